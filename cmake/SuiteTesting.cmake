@@ -1,0 +1,93 @@
+# Test programs: gtest cross-built with the suite's compiler, run by ctest under Wine
+# inside the prefix that scripts/wine-env prepares.
+
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Windows form of a Linux path, as Wine's Z: drive shows it.
+function(suite_windows_path out path)
+  string(REPLACE "/" "\\" win "${path}")
+  set(${out} "Z:${win}" PARENT_SCOPE)
+endfunction()
+
+# Checkers use Debian's Python, which has the packages scripts/setup installs
+# (Pillow, olefile), whatever other Python comes first on PATH.
+set(SUITE_PYTHON /usr/bin/python3)
+
+set(SUITE_INSTALL_DIR ${CMAKE_INSTALL_PREFIX})
+set(SUITE_TESTOUT_ROOT ${CMAKE_BINARY_DIR}/testout)
+set(SUITE_TEST_DRIVER ${CMAKE_SOURCE_DIR}/tests/rig/run-test)
+
+# suite_add_test(NAME <name> COMMAND <target> [args...]
+#                [CHECK <native command> [args...]]
+#                [TIMEOUT <seconds>] [LOCKS <resource>...] [SERIAL] [LABELS <label>...])
+#
+# Runs <target> under Wine with a fresh output folder, then, when CHECK is given,
+# the native checker (Python, Ghostscript, unzip, ...) on what the program wrote.
+# The program sees SUITE_INSTALL, SUITE_SOURCE, SUITE_BIN and SUITE_TESTOUT as
+# Windows paths; the checker sees the same names with _UNIX appended, as Linux paths.
+# Every test has a time limit (default 120 s).
+function(suite_add_test)
+  cmake_parse_arguments(ARG "SERIAL" "NAME;TIMEOUT" "COMMAND;CHECK;LOCKS;LABELS" ${ARGN})
+  if(NOT ARG_NAME OR NOT ARG_COMMAND)
+    message(FATAL_ERROR "suite_add_test needs NAME and COMMAND")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  list(POP_FRONT ARG_COMMAND program)
+  if(TARGET ${program})
+    set(program $<TARGET_FILE:${program}>)
+  endif()
+  set(outdir ${SUITE_TESTOUT_ROOT}/${ARG_NAME})
+  add_test(NAME ${ARG_NAME}
+           COMMAND bash ${SUITE_TEST_DRIVER} ${outdir} ${ARG_TIMEOUT}
+                   ${CMAKE_CROSSCOMPILING_EMULATOR} ${program} ${ARG_COMMAND}
+                   --check-- ${ARG_CHECK})
+  suite_windows_path(win_install ${SUITE_INSTALL_DIR})
+  suite_windows_path(win_source ${CMAKE_SOURCE_DIR})
+  suite_windows_path(win_bin ${CMAKE_BINARY_DIR}/bin)
+  suite_windows_path(win_out ${outdir})
+  # A little more than the driver's own limit, so the driver reports the overrun.
+  math(EXPR ctest_timeout "${ARG_TIMEOUT} + 30")
+  set_tests_properties(${ARG_NAME} PROPERTIES
+    TIMEOUT ${ctest_timeout}
+    ENVIRONMENT "SUITE_INSTALL=${win_install};SUITE_SOURCE=${win_source};SUITE_BIN=${win_bin};SUITE_TESTOUT=${win_out};SUITE_INSTALL_UNIX=${SUITE_INSTALL_DIR};SUITE_SOURCE_UNIX=${CMAKE_SOURCE_DIR};SUITE_BIN_UNIX=${CMAKE_BINARY_DIR}/bin;SUITE_TESTOUT_UNIX=${outdir}")
+  if(ARG_LOCKS)
+    set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
+  endif()
+  if(ARG_SERIAL)
+    set_tests_properties(${ARG_NAME} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(ARG_LABELS)
+    set_tests_properties(${ARG_NAME} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+# suite_add_gtest(<target> SOURCES <files...> [LIBS <libs...>] [other suite_add_test options])
+# A gtest program linked with the test kit, registered as one ctest test named <target>.
+function(suite_add_gtest target)
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS;ARGS;CHECK;LOCKS;LABELS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE suite_testkit GTest::gtest_main GTest::gmock ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(extra)
+  if(ARG_TIMEOUT)
+    list(APPEND extra TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  if(ARG_LOCKS)
+    list(APPEND extra LOCKS ${ARG_LOCKS})
+  endif()
+  if(ARG_LABELS)
+    list(APPEND extra LABELS ${ARG_LABELS})
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND extra SERIAL)
+  endif()
+  if(ARG_CHECK)
+    list(APPEND extra CHECK ${ARG_CHECK})
+  endif()
+  suite_add_test(NAME ${target} COMMAND ${target} ${ARG_ARGS} ${extra})
+endfunction()

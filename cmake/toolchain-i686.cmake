@@ -1,0 +1,11 @@
+# Cross build for 32-bit Windows with the mingw-w64 -posix compilers (built, not run).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(SUITE_TRIPLE i686-w64-mingw32)
+set(CMAKE_C_COMPILER   ${SUITE_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${SUITE_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${SUITE_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${SUITE_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

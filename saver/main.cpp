@@ -1,0 +1,7 @@
+#include <windows.h>
+
+#include "suite/placeholder_window.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+  return suite::RunPlaceholderWindow(instance, "TalvoSaver", "TalvoSaver", show);
+}

@@ -1,0 +1,324 @@
+#include "testkit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+namespace testkit {
+
+std::string Env(const char* name) {
+  char buffer[4096];
+  DWORD n = GetEnvironmentVariableA(name, buffer, sizeof buffer);
+  if (n == 0 || n >= sizeof buffer) return std::string();
+  return std::string(buffer, n);
+}
+
+std::string InstallDir() { return Env("SUITE_INSTALL"); }
+std::string SourceDir() { return Env("SUITE_SOURCE"); }
+std::string BinDir() { return Env("SUITE_BIN"); }
+
+std::string TestOut() {
+  std::string out = Env("SUITE_TESTOUT");
+  if (out.empty()) {
+    char buffer[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, buffer);
+    out = buffer;
+  }
+  return out;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  char last = folder.back();
+  if (last == '\\' || last == '/') return folder + name;
+  return folder + "\\" + name;
+}
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::string WindowClass(HWND hwnd) {
+  char name[256] = {};
+  GetClassNameA(hwnd, name, sizeof name);
+  return name;
+}
+
+// Reads a window's text without hanging on a thread that does not answer.
+std::string WindowText(HWND hwnd) {
+  char text[2048] = {};
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                           SMTO_ABORTIFHUNG, 1000, &result))
+    return std::string();
+  text[sizeof text - 1] = 0;
+  return text;
+}
+
+namespace {
+
+struct EnumTopLevel {
+  DWORD pid;
+  bool visibleOnly;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTopLevel(HWND hwnd, LPARAM param) {
+  auto* search = reinterpret_cast<EnumTopLevel*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == search->pid && (!search->visibleOnly || IsWindowVisible(hwnd)))
+    search->found.push_back(hwnd);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectChildren(HWND hwnd, LPARAM param) {
+  reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+  return TRUE;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+SeenDialog Describe(HWND dialog, DWORD pid) {
+  SeenDialog seen;
+  seen.hwnd = dialog;
+  seen.pid = pid;
+  seen.title = WindowText(dialog);
+  std::vector<HWND> children;
+  EnumChildWindows(dialog, CollectChildren, reinterpret_cast<LPARAM>(&children));
+  for (HWND child : children) {
+    if (GetParent(child) != dialog) continue;
+    std::string cls = Lower(WindowClass(child));
+    int id = GetDlgCtrlID(child);
+    if (cls == "static") {
+      std::string text = WindowText(child);
+      if (text.empty()) continue;
+      seen.statics.push_back(text);
+      if (id == 0xFFFF) seen.text = text;
+    } else if (cls == "button") {
+      LONG style = GetWindowLongA(child, GWL_STYLE) & 0x0F;
+      if (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON)
+        seen.buttons.emplace_back(id, WindowText(child));
+    }
+  }
+  if (seen.text.empty() && !seen.statics.empty()) seen.text = seen.statics.front();
+  return seen;
+}
+
+}  // namespace
+
+std::vector<HWND> TopLevelWindows(DWORD pid, bool visibleOnly) {
+  EnumTopLevel search{pid, visibleOnly, {}};
+  EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+int DefaultAnswer(const SeenDialog& dialog) {
+  for (int wanted : {IDOK, IDCANCEL, IDNO}) {
+    for (const auto& button : dialog.buttons)
+      if (button.first == wanted) return wanted;
+  }
+  if (!dialog.buttons.empty()) return dialog.buttons.front().first;
+  return IDCANCEL;
+}
+
+// ---------------------------------------------------------------------------
+// DialogWatcher
+
+struct DialogWatcher::State {
+  mutable std::mutex lock;
+  std::set<DWORD> pids;
+  DialogAnswer answer;
+  std::vector<SeenDialog> seen;
+  std::set<HWND> handled;
+  std::atomic<bool> stop{false};
+};
+
+namespace {
+
+DWORD WINAPI WatchLoop(LPVOID param) {
+  auto state = *reinterpret_cast<std::shared_ptr<DialogWatcher::State>*>(param);
+  delete reinterpret_cast<std::shared_ptr<DialogWatcher::State>*>(param);
+  while (!state->stop) {
+    std::set<DWORD> pids;
+    {
+      std::lock_guard<std::mutex> guard(state->lock);
+      pids = state->pids;
+      // Forget windows that are gone, so a reused handle is seen again.
+      for (auto it = state->handled.begin(); it != state->handled.end();)
+        it = IsWindow(*it) ? std::next(it) : state->handled.erase(it);
+    }
+    for (DWORD pid : pids) {
+      for (HWND hwnd : TopLevelWindows(pid, true)) {
+        if (WindowClass(hwnd) != "#32770") continue;
+        {
+          std::lock_guard<std::mutex> guard(state->lock);
+          if (state->handled.count(hwnd)) continue;
+        }
+        // Let the dialog finish its initialisation before it is read.
+        Sleep(50);
+        if (!IsWindow(hwnd)) continue;
+        SeenDialog seen = Describe(hwnd, pid);
+        DialogAnswer answer;
+        {
+          std::lock_guard<std::mutex> guard(state->lock);
+          answer = state->answer;
+        }
+        seen.pressed = answer ? answer(seen) : 0;
+        if (seen.pressed != 0) {
+          HWND button = GetDlgItem(hwnd, seen.pressed);
+          PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(seen.pressed, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button));
+        }
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->handled.insert(hwnd);
+        state->seen.push_back(seen);
+      }
+    }
+    Sleep(25);
+  }
+  return 0;
+}
+
+}  // namespace
+
+DialogWatcher::DialogWatcher(DialogAnswer answer) : state_(std::make_shared<State>()) {
+  state_->answer = std::move(answer);
+  state_->pids.insert(GetCurrentProcessId());
+  auto* handoff = new std::shared_ptr<State>(state_);
+  thread_ = CreateThread(nullptr, 0, WatchLoop, handoff, 0, nullptr);
+  if (!thread_) delete handoff;
+}
+
+DialogWatcher::~DialogWatcher() {
+  state_->stop = true;
+  if (thread_) {
+    WaitForSingleObject(thread_, 5000);
+    CloseHandle(thread_);
+  }
+}
+
+void DialogWatcher::Watch(DWORD pid) {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  state_->pids.insert(pid);
+}
+
+void DialogWatcher::SetAnswer(DialogAnswer answer) {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  state_->answer = std::move(answer);
+}
+
+std::vector<SeenDialog> DialogWatcher::Seen() const {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  return state_->seen;
+}
+
+bool DialogWatcher::WaitForCount(size_t count, DWORD timeoutMs) const {
+  DWORD start = GetTickCount();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(state_->lock);
+      if (state_->seen.size() >= count) return true;
+    }
+    if (GetTickCount() - start > timeoutMs) return false;
+    PumpMessages(20);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Process
+
+Process::~Process() {
+  if (Running()) Kill();
+  if (process_) CloseHandle(process_);
+}
+
+bool Process::Start(const std::string& exe, const std::string& args, const std::string& cwd) {
+  std::string commandLine = "\"" + exe + "\"";
+  if (!args.empty()) commandLine += " " + args;
+  std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
+  mutableLine.push_back(0);
+  std::string folder = cwd;
+  if (folder.empty()) {
+    size_t slash = exe.find_last_of("\\/");
+    if (slash != std::string::npos) folder = exe.substr(0, slash);
+  }
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessA(exe.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+    return false;
+  CloseHandle(info.hThread);
+  process_ = info.hProcess;
+  pid_ = info.dwProcessId;
+  return true;
+}
+
+HWND Process::WaitForWindow(const char* className, DWORD timeoutMs) const {
+  DWORD start = GetTickCount();
+  do {
+    for (HWND hwnd : TopLevelWindows(pid_, true)) {
+      if (!className || WindowClass(hwnd) == className) return hwnd;
+    }
+    if (!Running()) return nullptr;
+    Sleep(30);
+  } while (GetTickCount() - start < timeoutMs);
+  return nullptr;
+}
+
+void Process::CloseWindows() const {
+  for (HWND hwnd : TopLevelWindows(pid_, false)) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+}
+
+bool Process::WaitForExit(DWORD timeoutMs, DWORD* exitCode) {
+  if (!process_) return false;
+  if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+  if (exitCode) GetExitCodeProcess(process_, exitCode);
+  return true;
+}
+
+void Process::Kill() {
+  if (process_) {
+    TerminateProcess(process_, 99);
+    WaitForSingleObject(process_, 5000);
+  }
+}
+
+bool Process::Running() const {
+  return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+void PumpMessages(DWORD ms) {
+  DWORD start = GetTickCount();
+  do {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  } while (GetTickCount() - start < ms);
+}
+
+}  // namespace testkit

@@ -1,0 +1,102 @@
+// The kit every test program shares: where the suite and the test's output lie,
+// a watcher that answers message boxes and modal dialogs and records their texts,
+// and a handle on a program of the suite started under Wine.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// Environment given by the ctest driver (Windows paths).
+std::string Env(const char* name);
+std::string InstallDir();  // the installed suite (out/install)
+std::string SourceDir();   // the repository
+std::string BinDir();      // the build's modules (test doubles among them)
+std::string TestOut();     // this test's own, fresh output folder
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+bool FileExists(const std::string& path);
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& bytes);
+
+// One dialog box the watcher saw.
+struct SeenDialog {
+  HWND hwnd = nullptr;
+  DWORD pid = 0;
+  std::string title;
+  std::string text;                 // a message box's text (its static 0xFFFF), else the first static
+  std::vector<std::string> statics; // every static text, in child order
+  std::vector<std::pair<int, std::string>> buttons;  // id and caption
+  int pressed = 0;                  // the button id the watcher pressed
+};
+
+// Picks the button to press; 0 leaves the dialog alone (the test handles it).
+using DialogAnswer = std::function<int(const SeenDialog&)>;
+
+// The answer a careful user gives when a test does not say: OK, else Cancel,
+// else No, else the first button.
+int DefaultAnswer(const SeenDialog& dialog);
+
+// Watches for dialog boxes (class #32770) of the current process and of any
+// process added with Watch(), records them and presses the chosen button. It runs
+// on its own thread, so a modal loop on the test's thread is answered too.
+class DialogWatcher {
+ public:
+  explicit DialogWatcher(DialogAnswer answer = DefaultAnswer);
+  ~DialogWatcher();
+  DialogWatcher(const DialogWatcher&) = delete;
+  DialogWatcher& operator=(const DialogWatcher&) = delete;
+
+  void Watch(DWORD pid);
+  void SetAnswer(DialogAnswer answer);
+  std::vector<SeenDialog> Seen() const;
+  // Waits until at least `count` dialogs were seen; false on time-out.
+  bool WaitForCount(size_t count, DWORD timeoutMs) const;
+
+  struct State;  // shared with the watcher thread
+
+ private:
+  std::shared_ptr<State> state_;
+  HANDLE thread_ = nullptr;
+};
+
+// A program started under Wine (a test process starts it like any Windows program).
+class Process {
+ public:
+  Process() = default;
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // Starts `exe` with `args` (appended after the quoted program path) in `cwd`
+  // (empty: the program's own folder).
+  bool Start(const std::string& exe, const std::string& args = "", const std::string& cwd = "");
+  // The first visible top-level window of the process (of `className`, if given).
+  HWND WaitForWindow(const char* className, DWORD timeoutMs) const;
+  // Posts WM_CLOSE to every top-level window of the process.
+  void CloseWindows() const;
+  // Waits for the end; false on time-out. `exitCode` gets the code.
+  bool WaitForExit(DWORD timeoutMs, DWORD* exitCode = nullptr);
+  void Kill();
+  DWORD Pid() const { return pid_; }
+  HANDLE Handle() const { return process_; }
+  bool Running() const;
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+// Top-level windows of a process, visible ones only if `visibleOnly`.
+std::vector<HWND> TopLevelWindows(DWORD pid, bool visibleOnly);
+std::string WindowClass(HWND hwnd);
+std::string WindowText(HWND hwnd);
+
+// Runs the calling thread's message queue for `ms` milliseconds.
+void PumpMessages(DWORD ms);
+
+}  // namespace testkit
