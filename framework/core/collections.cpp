@@ -22,6 +22,16 @@ DWORD ReadCheckedCount(CArchive& ar, ULONGLONG nMinBytes) {
   return nCount;
 }
 
+// Reads a counted run of strings, handing each to addString.
+template <class ADD>
+void LoadStrings(CArchive& ar, ADD addString) {
+  for (DWORD nCount = ReadCheckedCount(ar, nMinStringBytes); nCount > 0; nCount--) {
+    CString str;
+    ar >> str;
+    addString(str);
+  }
+}
+
 template <class LIST>
 void StoreObjects(CArchive& ar, LIST& list) {
   ar.WriteCount((DWORD)list.GetCount());
@@ -53,11 +63,7 @@ void CStringList::Serialize(CArchive& ar) {
     ar.WriteCount((DWORD)GetCount());
     for (POSITION pos = GetHeadPosition(); pos != nullptr;) ar << GetNext(pos);
   } else {
-    for (DWORD nCount = ReadCheckedCount(ar, nMinStringBytes); nCount > 0; nCount--) {
-      CString str;
-      ar >> str;
-      AddTail(str);
-    }
+    LoadStrings(ar, [this](const CString& str) { AddTail(str); });
   }
 }
 
@@ -78,11 +84,7 @@ void CStringArray::Serialize(CArchive& ar) {
     for (const CString& str : m_data) ar << str;
   } else {
     RemoveAll();
-    for (DWORD nCount = ReadCheckedCount(ar, nMinStringBytes); nCount > 0; nCount--) {
-      CString str;
-      ar >> str;
-      Add(str);
-    }
+    LoadStrings(ar, [this](const CString& str) { Add(str); });
   }
 }
 

@@ -59,26 +59,10 @@ class ListOf {
   POSITION GetHeadPosition() const { return Pos(m_pNodeHead); }
   POSITION GetTailPosition() const { return Pos(m_pNodeTail); }
   // Returns the element at rPosition and moves rPosition on (NULL after the last).
-  TYPE& GetNext(POSITION& rPosition) {
-    Node* pNode = At(rPosition);
-    rPosition = Pos(pNode->pNext);
-    return pNode->data;
-  }
-  const TYPE& GetNext(POSITION& rPosition) const {
-    Node* pNode = At(rPosition);
-    rPosition = Pos(pNode->pNext);
-    return pNode->data;
-  }
-  TYPE& GetPrev(POSITION& rPosition) {
-    Node* pNode = At(rPosition);
-    rPosition = Pos(pNode->pPrev);
-    return pNode->data;
-  }
-  const TYPE& GetPrev(POSITION& rPosition) const {
-    Node* pNode = At(rPosition);
-    rPosition = Pos(pNode->pPrev);
-    return pNode->data;
-  }
+  TYPE& GetNext(POSITION& rPosition) { return Step(rPosition, true); }
+  const TYPE& GetNext(POSITION& rPosition) const { return Step(rPosition, true); }
+  TYPE& GetPrev(POSITION& rPosition) { return Step(rPosition, false); }
+  const TYPE& GetPrev(POSITION& rPosition) const { return Step(rPosition, false); }
   TYPE& GetAt(POSITION position) { return At(position)->data; }
   const TYPE& GetAt(POSITION position) const { return At(position)->data; }
   void SetAt(POSITION pos, ARG_TYPE newElement) { At(pos)->data = newElement; }
@@ -118,6 +102,12 @@ class ListOf {
     TYPE data;
   };
   static POSITION Pos(Node* pNode) { return reinterpret_cast<POSITION>(pNode); }
+  // The element at rPosition; rPosition moves to the next (or previous) node.
+  TYPE& Step(POSITION& rPosition, bool bForward) const {
+    Node* pNode = At(rPosition);
+    rPosition = Pos(bForward ? pNode->pNext : pNode->pPrev);
+    return pNode->data;
+  }
   static Node* At(POSITION pos) { return reinterpret_cast<Node*>(pos); }
 
   POSITION Link(Node* pPrev, Node* pNext, ARG_TYPE newElement) {

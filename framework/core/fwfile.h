@@ -202,6 +202,8 @@ class COleStreamFile : public CFile {
   void Abort() override;
 
  protected:
+  IStream* Stream() const;           // the stream; throws when none is attached
+  void Check(SCODE sc) const;        // throws on a failure code
   [[noreturn]] void ThrowStreamError(SCODE sc) const;
 
   IStream* m_lpStream;

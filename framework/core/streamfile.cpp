@@ -88,6 +88,15 @@ IStream* COleStreamFile::Detach() {
   return lpStream;
 }
 
+IStream* COleStreamFile::Stream() const {
+  if (m_lpStream == nullptr) ThrowStreamError(STG_E_INVALIDHANDLE);
+  return m_lpStream;
+}
+
+void COleStreamFile::Check(SCODE sc) const {
+  if (FAILED(sc)) ThrowStreamError(sc);
+}
+
 void COleStreamFile::ThrowStreamError(SCODE sc) const {
   if (sc == E_OUTOFMEMORY || sc == STG_E_INSUFFICIENTMEMORY) AfxThrowMemoryException();
   AfxThrowFileException(StreamErrorToCause(sc), sc, m_strFileName);
@@ -140,15 +149,13 @@ BOOL COleStreamFile::Open(LPCSTR lpszFileName, UINT, CFileException* pError) {
 
 UINT COleStreamFile::Read(void* lpBuf, UINT nCount) {
   ULONG nRead = 0;
-  SCODE sc = m_lpStream != nullptr ? m_lpStream->Read(lpBuf, nCount, &nRead) : STG_E_INVALIDHANDLE;
-  if (FAILED(sc)) ThrowStreamError(sc);
+  Check(Stream()->Read(lpBuf, nCount, &nRead));
   return nRead;
 }
 
 void COleStreamFile::Write(const void* lpBuf, UINT nCount) {
   ULONG nWritten = 0;
-  SCODE sc = m_lpStream != nullptr ? m_lpStream->Write(lpBuf, nCount, &nWritten) : STG_E_INVALIDHANDLE;
-  if (FAILED(sc)) ThrowStreamError(sc);
+  Check(Stream()->Write(lpBuf, nCount, &nWritten));
   if (nWritten != nCount) ThrowStreamError(STG_E_MEDIUMFULL);
 }
 
@@ -156,37 +163,31 @@ LONG COleStreamFile::Seek(LONG lOff, UINT nFrom) {
   LARGE_INTEGER move;
   move.QuadPart = lOff;
   ULARGE_INTEGER newPos = {};
-  SCODE sc = m_lpStream != nullptr ? m_lpStream->Seek(move, nFrom, &newPos) : STG_E_INVALIDHANDLE;
-  if (FAILED(sc)) ThrowStreamError(sc);
+  Check(Stream()->Seek(move, nFrom, &newPos));
   return (LONG)newPos.QuadPart;
 }
 
 DWORD COleStreamFile::GetPosition() const {
   LARGE_INTEGER zero = {};
   ULARGE_INTEGER pos = {};
-  SCODE sc = m_lpStream != nullptr ? m_lpStream->Seek(zero, STREAM_SEEK_CUR, &pos) : STG_E_INVALIDHANDLE;
-  if (FAILED(sc)) ThrowStreamError(sc);
+  Check(Stream()->Seek(zero, STREAM_SEEK_CUR, &pos));
   return (DWORD)pos.QuadPart;
 }
 
 DWORD COleStreamFile::GetLength() const {
   STATSTG stat = {};
-  SCODE sc = m_lpStream != nullptr ? m_lpStream->Stat(&stat, STATFLAG_NONAME) : STG_E_INVALIDHANDLE;
-  if (FAILED(sc)) ThrowStreamError(sc);
+  Check(Stream()->Stat(&stat, STATFLAG_NONAME));
   return (DWORD)stat.cbSize.QuadPart;
 }
 
 void COleStreamFile::SetLength(DWORD dwNewLen) {
   ULARGE_INTEGER size;
   size.QuadPart = dwNewLen;
-  SCODE sc = m_lpStream != nullptr ? m_lpStream->SetSize(size) : STG_E_INVALIDHANDLE;
-  if (FAILED(sc)) ThrowStreamError(sc);
+  Check(Stream()->SetSize(size));
 }
 
 void COleStreamFile::Flush() {
-  if (m_lpStream == nullptr) return;
-  SCODE sc = m_lpStream->Commit(STGC_DEFAULT);
-  if (FAILED(sc)) ThrowStreamError(sc);
+  if (m_lpStream != nullptr) Check(m_lpStream->Commit(STGC_DEFAULT));
 }
 
 void COleStreamFile::Close() {
