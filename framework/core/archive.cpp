@@ -19,8 +19,8 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void*)
 }
 
 CArchive::~CArchive() {
-  // A destructor must not throw: a failure here has nobody left to report to.
-  if (m_pFile != nullptr && IsStoring() && !(m_nMode & bNoFlushOnDelete)) {
+  // As Close, but a destructor must not throw: a failure here has nobody left to report to.
+  if (m_pFile != nullptr && !(m_nMode & bNoFlushOnDelete)) {
     try {
       Flush();
     } catch (CException* e) {

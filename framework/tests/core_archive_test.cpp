@@ -401,18 +401,27 @@ void StoreGraph(CFile& file, CObject* pRoot) {
   CString before("before");
   ar << before << pRoot << CString("after");
   ar.Close();
+  file.Write("TRAILER", 7);  // after the archive, in the same file
 }
 
 CObject* LoadGraph(CFile& file, CDocument* pDocument) {
-  CArchive ar(&file, CArchive::load);
-  ar.m_pDocument = pDocument;
-  CString before, after;
-  ar >> before;
-  CObject* pRoot = ar.ReadObject(RUNTIME_CLASS(CTestGroup));
-  ar >> after;
-  EXPECT_STREQ(before, "before");
-  EXPECT_STREQ(after, "after");
-  EXPECT_EQ(static_cast<CTestItem*>(static_cast<CTestGroup*>(pRoot)->m_children.GetHead())->m_pDocument, pDocument);
+  CObject* pRoot;
+  {
+    CArchive ar(&file, CArchive::load);
+    ar.m_pDocument = pDocument;
+    CString before, after;
+    ar >> before;
+    pRoot = ar.ReadObject(RUNTIME_CLASS(CTestGroup));
+    ar >> after;
+    EXPECT_STREQ(before, "before");
+    EXPECT_STREQ(after, "after");
+    EXPECT_EQ(static_cast<CTestItem*>(static_cast<CTestGroup*>(pRoot)->m_children.GetHead())->m_pDocument,
+              pDocument);
+  }
+  // The archive read ahead into its buffer; closing it gave back what it had not used.
+  char trailer[8] = {};
+  EXPECT_EQ(file.Read(trailer, 7), 7u);
+  EXPECT_STREQ(trailer, "TRAILER");
   return pRoot;
 }
 
@@ -426,7 +435,7 @@ TEST_F(ArchiveTest, GraphRoundTripsThroughAMemoryFile) {
   CDocument* pDocument = reinterpret_cast<CDocument*>(&file);
   CObject* loaded = LoadGraph(file, pDocument);
   EXPECT_EQ(Describe(loaded), Describe(original));
-  EXPECT_EQ(file.GetPosition(), file.GetLength());
+  EXPECT_EQ(file.GetPosition(), file.GetLength());  // the trailer was the last
   EXPECT_EQ(Store([&](CArchive& ar) { ar << loaded; }), Store([&](CArchive& ar) { ar << original; }));
   delete loaded;
   delete original;
