@@ -486,6 +486,39 @@ TEST_F(ArchiveTest, GraphRoundTripsThroughAStreamOfACompoundFile) {
   OleUninitialize();
 }
 
+TEST_F(ArchiveTest, GraphRoundTripsThroughAFileOnDiskAndACutCopyFails) {
+  std::string path = testkit::JoinPath(testkit::TestOut(), "graph.bin");
+  CTestGroup* original = MakeGraph();
+  {
+    CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    StoreGraph(file, original);
+  }
+  {
+    CFile file(path.c_str(), CFile::modeRead);
+    CObject* loaded = LoadGraph(file, nullptr);
+    EXPECT_EQ(Describe(loaded), Describe(original));
+    delete loaded;
+  }
+  {
+    // Cut inside the 70000-character string: its length is checked against the file.
+    CFile file(path.c_str(), CFile::modeReadWrite);
+    file.SetLength(2000);
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    CString before;
+    ar >> before;
+    try {
+      ar.ReadObject(RUNTIME_CLASS(CTestGroup));
+      ADD_FAILURE() << "read a cut file";
+    } catch (CArchiveException* e) {
+      EXPECT_EQ(e->m_cause, CArchiveException::endOfFile);
+      EXPECT_STREQ(e->m_strFileName, file.GetFilePath());
+      e->Delete();
+    }
+  }
+  delete original;
+}
+
 TEST_F(ArchiveTest, CollectionsRoundTrip) {
   CTestItem a(1, "a");
   CObArray objects;
