@@ -116,8 +116,9 @@ BOOL CreateMainWindow(HINSTANCE instance, int show) {
 
 BOOL PumpMessage(int* exitCode) {
   MSG message;
-  if (GetMessageA(&message, nullptr, 0, 0) <= 0) {
-    *exitCode = static_cast<int>(message.wParam);
+  BOOL got = GetMessageA(&message, nullptr, 0, 0);
+  if (got <= 0) {
+    *exitCode = got == 0 ? static_cast<int>(message.wParam) : 0;
     return FALSE;
   }
   if (TextSetupDialog) {

@@ -9,15 +9,9 @@
 #include <string>
 
 #include "testkit.h"
+#include "testsupport.h"
 
 namespace {
-
-std::string FixtureDir() {
-  for (int i = 1; i < __argc; ++i) {
-    if (std::strncmp(__argv[i], "--fixtures=", 11) == 0) return __argv[i] + 11;
-  }
-  return std::string();
-}
 
 // A folder holding Glenvo.exe and its settings file; the data kit stays in the install.
 std::string MakeAppFolder(const char* name, const std::string& status) {
@@ -84,6 +78,29 @@ TEST(GlenvoApp, TextToolSettingsGoBackToTheSettingsFile) {
   std::string exe = MakeAppFolder("settings",
                                   "[Status]\r\nFont=Times New Roman\r\nSize=20\r\nBold=1\r\nItalic=1\r\n"
                                   "Underline=0\r\nAlignment=2\r\n[TextTool]\r\nTextColorID=9\r\n");
+  testkit::Process app;
+  ASSERT_TRUE(app.Start(exe));
+  watcher.Watch(app.Pid());
+  ASSERT_NE(app.WaitForWindow("IMC_GLENVO10", 20000), nullptr);
+  app.CloseWindows();
+  DWORD code = 1;
+  ASSERT_TRUE(app.WaitForExit(20000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(watcher.Seen().empty());
+}
+
+TEST(GlenvoApp, InstalledKitIsFoundBesideTheProgram) {
+  // The installed settings name the kit's folders relative to the program.
+  testkit::DialogWatcher watcher;
+  std::string folder = testkit::JoinPath(testkit::TestOut(), "kit");
+  std::string cards = testkit::JoinPath(folder, "Cards");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryA(cards.c_str(), nullptr);
+  std::string exe = testkit::JoinPath(folder, "Glenvo.exe");
+  for (const char* file : {"Glenvo.exe", "Glenvo.INI", "Cards\\GREETING.CTP"}) {
+    ASSERT_TRUE(CopyFileA(testkit::JoinPath(testkit::InstallDir(), file).c_str(),
+                          testkit::JoinPath(folder, file).c_str(), FALSE)) << file;
+  }
   testkit::Process app;
   ASSERT_TRUE(app.Start(exe));
   watcher.Watch(app.Pid());

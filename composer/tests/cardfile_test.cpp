@@ -15,13 +15,6 @@
 
 namespace {
 
-std::string FixtureDir() {
-  for (int i = 1; i < __argc; ++i) {
-    if (std::strncmp(__argv[i], "--fixtures=", 11) == 0) return __argv[i] + 11;
-  }
-  return std::string();
-}
-
 std::string Fixture(const std::string& name) { return testkit::JoinPath(FixtureDir(), name); }
 
 std::string WrittenDir() {
@@ -72,6 +65,22 @@ TEST_F(CardFileTest, WrittenCardsReloadEqual) {
     ASSERT_EQ(ReadCardFile(nullptr, written.c_str()), kCardRead);
     EXPECT_EQ(DumpCard(kCardRead), loaded);
   }
+}
+
+TEST_F(CardFileTest, InstalledStartTemplateLoads) {
+  std::string start = testkit::JoinPath(testkit::InstallDir(), "Cards\\GREETING.CTP");
+  ASSERT_EQ(ReadCardFile(nullptr, start.c_str()), kCardRead);
+  EXPECT_EQ(Card.width, 500u);
+  EXPECT_EQ(Card.height, 352u);
+  EXPECT_NE(Card.wallpaperImage, nullptr);
+  EXPECT_NE(Card.stampImage, nullptr);
+  EXPECT_NE(Card.stampMaskImage, nullptr);
+  EXPECT_STREQ(Card.wallpaperPath, "C:\\Kit\\Wallpapers\\SKY.WPR");
+  ASSERT_EQ(FieldList.count, 1u);
+  TextFieldRecord greeting = {};
+  GetField(0, &greeting);
+  EXPECT_STREQ(static_cast<const char*>(GlobalLock(greeting.text)), "Greetings!");
+  GlobalUnlock(greeting.text);
 }
 
 TEST_F(CardFileTest, AddedFieldIsStoredWithThePictures) {

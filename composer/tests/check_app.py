@@ -41,6 +41,13 @@ expect(handover, "Status", "Size", "12")
 expect(handover, "Status", "Bold", "0")
 expect(handover, "TextTool", "TextColorID", "0")
 
+kit = read("kit")
+expect(kit, "CardInfo", "Template", os.environ["SUITE_TESTOUT"] + "\\kit\\Cards\\GREETING.CTP")
+expect(kit, "CardInfo", "CardPath", "Cards\\")
+for key, value in (("Font", "Arial"), ("Size", "28"), ("Bold", "1"), ("Alignment", "1")):
+    expect(kit, "Status", key, value)
+expect(kit, "TextTool", "TextColorID", "4")
+
 for failure in failures:
     print(failure)
 sys.exit(1 if failures else 0)

@@ -17,13 +17,6 @@
 
 namespace {
 
-std::string FixtureDir() {
-  for (int i = 1; i < __argc; ++i) {
-    if (std::strncmp(__argv[i], "--fixtures=", 11) == 0) return __argv[i] + 11;
-  }
-  return std::string();
-}
-
 std::string Fixture(const std::string& name) { return testkit::JoinPath(FixtureDir(), name); }
 
 std::string Title() {

@@ -42,6 +42,13 @@ std::string RectLine(const char* name, const RECT& rect) {
 
 }  // namespace
 
+std::string FixtureDir() {
+  for (int i = 1; i < __argc; ++i) {
+    if (std::strncmp(__argv[i], "--fixtures=", 11) == 0) return __argv[i] + 11;
+  }
+  return std::string();
+}
+
 void InitComposerForTest() {
   static bool done = false;
   if (done) return;

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The folder of the test cards, given to the test program as --fixtures=<folder>.
+std::string FixtureDir();
+
 // Loads the composer's strings from the test program (which carries the
 // composer's resources) and points the settings file into the test's folder.
 void InitComposerForTest();
