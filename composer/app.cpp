@@ -27,15 +27,9 @@ constexpr int kMainWidth = 640;
 constexpr int kMainHeight = 480;
 
 HPALETTE CreateGrayPalette() {
-  struct {
-    WORD version;
-    WORD count;
-    PALETTEENTRY entry[256];
-  } gray;
-  gray.version = 0x300;
-  gray.count = 256;
-  for (int i = 0; i < 256; ++i) gray.entry[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
-  return CreatePalette(reinterpret_cast<LOGPALETTE*>(&gray));
+  PALETTEENTRY gray[256];
+  FillGrayRamp(gray);
+  return CreatePalette256(gray);
 }
 
 bool IsHintMessage(UINT message) {

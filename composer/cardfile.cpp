@@ -270,17 +270,9 @@ bool ReadPhotoPalette(FileReader& reader, LoadedCard& loaded) {
   if (loaded.card.photoDesc.bitsPerPixel != 8 || ImageBlockSize(loaded.card.photoDesc) == 0) return true;
   uint8_t entries[256 * 4];
   if (!reader.Read(entries, sizeof entries)) return false;
-  struct {
-    WORD version;
-    WORD count;
-    PALETTEENTRY entry[256];
-  } logical;
-  logical.version = 0x300;
-  logical.count = 256;
-  for (int i = 0; i < 256; ++i) {
-    logical.entry[i] = {entries[i * 4], entries[i * 4 + 1], entries[i * 4 + 2], 0};
-  }
-  loaded.card.photoDesc.palette = CreatePalette(reinterpret_cast<LOGPALETTE*>(&logical));
+  PALETTEENTRY logical[256];
+  for (int i = 0; i < 256; ++i) logical[i] = {entries[i * 4], entries[i * 4 + 1], entries[i * 4 + 2], 0};
+  loaded.card.photoDesc.palette = CreatePalette256(logical);
   return loaded.card.photoDesc.palette != nullptr;
 }
 
@@ -428,7 +420,7 @@ void WritePhotoPalette(FileWriter& writer) {
   } else {
     // An 8-bit photo is always read with its palette; should one be missing,
     // a gray ramp keeps the file complete for the reader.
-    for (int i = 0; i < 256; ++i) entries[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+    FillGrayRamp(entries);
   }
   uint8_t stored[256 * 4];
   for (int i = 0; i < 256; ++i) {

@@ -147,6 +147,8 @@ void SendCard(HWND owner);
 // Painting routines.
 BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell);
 BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area);
+HPALETTE CreatePalette256(const PALETTEENTRY* entries);  // a 256-entry logical palette
+void FillGrayRamp(PALETTEENTRY* entries);                // entry i = (i, i, i), flags 0
 // Thumbnails.
 void LoadThumbIndex(const char* folder);
 void SaveThumbIndex();

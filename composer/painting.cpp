@@ -36,3 +36,19 @@ BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area) {
     }
   });
 }
+
+HPALETTE CreatePalette256(const PALETTEENTRY* entries) {
+  struct {
+    WORD version;
+    WORD count;
+    PALETTEENTRY entry[256];
+  } logical;
+  logical.version = 0x300;
+  logical.count = 256;
+  for (int i = 0; i < 256; ++i) logical.entry[i] = entries[i];
+  return CreatePalette(reinterpret_cast<LOGPALETTE*>(&logical));
+}
+
+void FillGrayRamp(PALETTEENTRY* entries) {
+  for (int i = 0; i < 256; ++i) entries[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+}

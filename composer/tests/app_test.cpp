@@ -27,6 +27,21 @@ std::string MakeAppFolder(const char* name, const std::string& status) {
   return exe;
 }
 
+// Starts the program, waits for its main window and closes it again: it ends
+// with exit code 0 and shows no message on the way.
+void StartAndClose(const std::string& exe) {
+  testkit::DialogWatcher watcher;
+  testkit::Process app;
+  ASSERT_TRUE(app.Start(exe));
+  watcher.Watch(app.Pid());
+  ASSERT_NE(app.WaitForWindow("IMC_GLENVO10", 20000), nullptr);
+  app.CloseWindows();
+  DWORD code = 1;
+  ASSERT_TRUE(app.WaitForExit(20000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(watcher.Seen().empty());
+}
+
 std::string WaitForTitle(HWND window, const std::string& wanted, DWORD timeoutMs) {
   char title[256] = "";
   for (DWORD waited = 0;; waited += 50) {
@@ -74,24 +89,14 @@ TEST(GlenvoApp, SecondStartHandsItsQuotedPathToTheRunningCopy) {
 }
 
 TEST(GlenvoApp, TextToolSettingsGoBackToTheSettingsFile) {
-  testkit::DialogWatcher watcher;
   std::string exe = MakeAppFolder("settings",
                                   "[Status]\r\nFont=Times New Roman\r\nSize=20\r\nBold=1\r\nItalic=1\r\n"
                                   "Underline=0\r\nAlignment=2\r\n[TextTool]\r\nTextColorID=9\r\n");
-  testkit::Process app;
-  ASSERT_TRUE(app.Start(exe));
-  watcher.Watch(app.Pid());
-  ASSERT_NE(app.WaitForWindow("IMC_GLENVO10", 20000), nullptr);
-  app.CloseWindows();
-  DWORD code = 1;
-  ASSERT_TRUE(app.WaitForExit(20000, &code));
-  EXPECT_EQ(code, 0u);
-  EXPECT_TRUE(watcher.Seen().empty());
+  StartAndClose(exe);
 }
 
 TEST(GlenvoApp, InstalledKitIsFoundBesideTheProgram) {
   // The installed settings name the kit's folders relative to the program.
-  testkit::DialogWatcher watcher;
   std::string folder = testkit::JoinPath(testkit::TestOut(), "kit");
   std::string cards = testkit::JoinPath(folder, "Cards");
   CreateDirectoryA(folder.c_str(), nullptr);
@@ -101,15 +106,7 @@ TEST(GlenvoApp, InstalledKitIsFoundBesideTheProgram) {
     ASSERT_TRUE(CopyFileA(testkit::JoinPath(testkit::InstallDir(), file).c_str(),
                           testkit::JoinPath(folder, file).c_str(), FALSE)) << file;
   }
-  testkit::Process app;
-  ASSERT_TRUE(app.Start(exe));
-  watcher.Watch(app.Pid());
-  ASSERT_NE(app.WaitForWindow("IMC_GLENVO10", 20000), nullptr);
-  app.CloseWindows();
-  DWORD code = 1;
-  ASSERT_TRUE(app.WaitForExit(20000, &code));
-  EXPECT_EQ(code, 0u);
-  EXPECT_TRUE(watcher.Seen().empty());
+  StartAndClose(exe);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -321,6 +322,18 @@ TEST_F(MainWindowTest, TitleMessagesAndHints) {
     SendMessageA(MainWindow, WM_MENUSELECT, MAKEWPARAM(row.item, row.flags), menu);
     EXPECT_EQ(MenuHintId, row.hint) << row.item;
   }
+}
+
+TEST_F(MainWindowTest, AboutBoxFromTheHelpMenu) {
+  testkit::DialogWatcher watcher;
+  SendMessageA(MainWindow, WM_COMMAND, IDM_ABOUT, 0);
+  std::vector<testkit::SeenDialog> seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  const testkit::SeenDialog& about = seen[0];
+  EXPECT_EQ(about.title, "About Vimble! Glenvo");
+  EXPECT_NE(std::find(about.statics.begin(), about.statics.end(), "Vimble! Glenvo version 1.30.00"),
+            about.statics.end());
+  EXPECT_EQ(about.pressed, IDOK);
 }
 
 }  // namespace
