@@ -205,6 +205,7 @@ bool ReadTextRecords(FileReader& reader, uint32_t fieldCount, LoadedCard& loaded
     size_t textBytes = (static_cast<size_t>(stored.lineCount) + 1) * kLineSlot;
     if (textBytes > reader.Remaining()) return false;
 
+    if (loaded.fields.size() >= kMaxFields) return false;
     TextFieldRecord field;
     CopyFieldRecord(stored, field);
     field.bufferCount = static_cast<uint16_t>(stored.lineCount + 20);
@@ -294,14 +295,25 @@ bool IsValidHeader(const CardRecordFile& stored, const FileReader& reader) {
   return stored.fieldCount <= reader.Remaining() / sizeof(TextFieldRecordFile);
 }
 
-// Replaces the current card and its text fields by what was read.
-void CommitCard(LoadedCard& loaded) {
+// Replaces the current card and its text fields by what was read. The new
+// list's block is allocated first, so that a failure keeps the current card.
+bool CommitCard(LoadedCard& loaded) {
+  FieldListState previous = FieldList;
+  InitFieldList();
+  if (!FieldList.entries || !ReserveFields(static_cast<uint32_t>(loaded.fields.size()))) {
+    if (FieldList.entries) GlobalFree(FieldList.entries);
+    FieldList = previous;
+    return false;
+  }
+  FieldListState fresh = FieldList;
+  FieldList = previous;
   FreeElementImages();
   FreeFieldList();
+  FieldList = fresh;
   Card = loaded.card;
-  InitFieldList();
   for (const TextFieldRecord& field : loaded.fields) AddField(&field);
   loaded.committed = true;
+  return true;
 }
 
 int ReadCardFrom(FileReader& reader, LoadedCard& loaded) {
@@ -533,7 +545,7 @@ int ReadCardFile(HWND, const char* path) {
   LoadedCard loaded;
   int result = ReadCardFrom(reader, loaded);
   CloseHandle(file);
-  if (result == kCardRead) CommitCard(loaded);
+  if (result == kCardRead && !CommitCard(loaded)) return kFileBadFormat;
   return result;
 }
 

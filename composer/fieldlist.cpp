@@ -62,8 +62,19 @@ void InitField(TextFieldRecord* record, char type) {
   SetRectEmpty(&record->rect);
 }
 
+BOOL ReserveFields(uint32_t count) {
+  uint32_t capacity = (count / kFieldListGrowth + 1) * kFieldListGrowth;
+  if (!FieldList.entries || capacity <= FieldList.capacity) return FieldList.entries != nullptr;
+  HGLOBAL grown = GlobalReAlloc(FieldList.entries, capacity * sizeof(FieldListEntry), GMEM_MOVEABLE | GMEM_ZEROINIT);
+  if (!grown) return FALSE;
+  FieldList.entries = grown;
+  FieldList.capacity = capacity;
+  return TRUE;
+}
+
 uint16_t AddField(const TextFieldRecord* record) {
-  if (!FieldList.entries) return kNoField;
+  // A list whose block could not grow has no free entry left.
+  if (!FieldList.entries || FieldList.count >= FieldList.capacity || FieldList.count >= kMaxFields) return kNoField;
   auto* entries = static_cast<FieldListEntry*>(GlobalLock(FieldList.entries));
   if (!entries) return kNoField;
   uint32_t index = FieldList.count;

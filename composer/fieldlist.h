@@ -10,6 +10,8 @@
 constexpr uint16_t kNoField = 0xFFFF;
 constexpr uint32_t kFieldListGrowth = 20;
 constexpr uint8_t kFieldDeleted = 0x01;
+// Indices are 16-bit and 0xFFFF means none, so a list holds at most this many entries.
+constexpr uint32_t kMaxFields = 0xFFFE;
 
 #pragma pack(push, 1)
 struct FieldListEntry {
@@ -42,6 +44,9 @@ extern const COLORREF ColorTable[kColorCount];
 extern char ColorNames[kColorCount][32];
 
 void InitFieldList();
+// Grows an empty list's block at once to the capacity that adding `count`
+// fields one by one would reach, so that a long list is read in linear time.
+BOOL ReserveFields(uint32_t count);
 void InitField(TextFieldRecord* record, char type);
 uint16_t AddField(const TextFieldRecord* record);
 void GetField(uint16_t index, TextFieldRecord* record);

@@ -43,15 +43,20 @@ class CardFileTest : public ::testing::Test {
   }
 };
 
-const char* const kGoodCards[] = {"full", "photo24", "bare", "widetile"};
+const char* const kGoodCards[] = {"full", "photo24", "bare", "widetile", "many"};
 
 TEST_F(CardFileTest, CardsFromTheWriterLoadWithTheirFields) {
-  for (const char* name : {"full", "photo24", "bare", "widetile", "misaligned"}) {
+  for (const char* name : {"full", "photo24", "bare", "widetile", "many", "misaligned"}) {
     SCOPED_TRACE(name);
     ResetCard();
     int result = ReadCardFile(nullptr, Fixture(std::string(name) + ".GLV").c_str());
     EXPECT_EQ(DumpCard(result), testkit::ReadFile(Fixture(std::string(name) + ".expected")));
   }
+  // 45 fields leave the list as adding them one by one does: room for 60.
+  EXPECT_EQ(ReadCardFile(nullptr, Fixture("many.GLV").c_str()), kCardRead);
+  EXPECT_EQ(FieldList.count, 45u);
+  EXPECT_EQ(FieldList.capacity, 60u);
+  EXPECT_EQ(FieldList.last, 44);
 }
 
 TEST_F(CardFileTest, WrittenCardsReloadEqual) {

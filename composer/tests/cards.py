@@ -78,7 +78,16 @@ def wide_tile_card():
     return card
 
 
-GOOD = {"full": full_card, "photo24": photo24_card, "bare": bare_card, "widetile": wide_tile_card}
+def many_fields_card():
+    """More fields than the list's first block holds."""
+    card = Card(width=50, height=50)
+    card.fields = [TextField(name="FIELD%d" % (i + 1), rect=(i, i, i + 5, i + 5), lines=["line %d" % i])
+                   for i in range(45)]
+    return card
+
+
+GOOD = {"full": full_card, "photo24": photo24_card, "bare": bare_card, "widetile": wide_tile_card,
+        "many": many_fields_card}
 
 
 def crc(data):
