@@ -1,0 +1,154 @@
+// Program-wide state and the procedures of the card composer.
+#pragma once
+#include <windows.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <initializer_list>
+
+#include "card.h"
+
+// ---- settings file and start-up ----
+
+// [CardInfo] of Glenvo.INI.
+struct CardInfoSettings {
+  int cardThumb;
+  int photoThumb;
+  char stampPath[256];
+  char photoPath[256];
+  char framePath[256];
+  char cardPath[256];
+  char wallPaperPath[256];
+  char tempPath[256];
+  char templatePath[256];
+  char thumbPath[256];
+};
+extern CardInfoSettings Settings;
+
+extern HINSTANCE AppInstance;
+extern HWND MainWindow;
+extern HMENU MainMenu;
+extern HACCEL MainAccelerators;
+extern char ProgramFolder[MAX_PATH];  // ends with a backslash
+extern char SettingsFile[MAX_PATH];   // Glenvo.INI beside the program
+extern char MessageCaption[20];
+extern char UntitledName[64];
+extern char CommandLinePath[256];
+extern int CurrentTemplateItem;  // item of the desk's template list, -1 none
+extern HPALETTE GrayPalette;
+extern HBRUSH HintBrush;
+extern int DisplayHorzRes, DisplayVertRes, DisplayLogPixelsX, DisplayLogPixelsY;
+
+// Setting ids of [Status] and [TextTool].
+enum StatusSetting {
+  kSettingToolbar = 2,
+  kSettingFont = 4,
+  kSettingSize = 5,
+  kSettingBold = 6,
+  kSettingItalic = 7,
+  kSettingUnderline = 8,
+  kSettingAlignment = 12,
+  kSettingTextColor = 26,
+  kSettingToolTip = 210,
+};
+
+void ReplaceExtension(char* path, const char* extension);
+void SetSettingsFileFromProgram(const char* programPath);
+BOOL ReadStatusSetting(int id, int* value);
+BOOL ReadStatusSettingText(int id, char* text, int size);
+void WriteStatusSetting(int id, const char* text);
+void LoadCardInfo();
+void LoadSettings();
+void SaveSettings();
+void ResetTextToolFont();
+
+BOOL InitResources(HINSTANCE instance);
+BOOL CreateMainWindow(HINSTANCE instance, int show);
+BOOL PumpMessage(int* exitCode);
+void FreeResources();
+void OpenCommandLineFile();
+
+// ---- main window ----
+
+extern int cardModified;
+extern char CurrentFilePath[256];
+extern char OpenPath[256];
+extern char DialogFolder[128];
+extern int OpenFilterIndex;
+extern int MenuHintId;
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void OnCommand(int id, HWND control, int notification);
+int OnFileCommand(int id, int fromCommandLine);
+int QuerySaveChanges();
+void UpdateTitle(const char* path);
+int ShowMessageId(HWND owner, UINT stringId, const char* argument, UINT flags);
+BOOL SetupFileDialog(HWND owner, int mode, OPENFILENAMEA* dialog, char* fileBuffer);
+BOOL QueryMenuState(int action);
+void UpdateMenuState(HMENU popup, int index);
+INT_PTR DialogBoxFromId(HWND owner, int dialogId, DLGPROC procedure);
+void OnDropFiles(HDROP drop);
+
+// Action codes of QueryMenuState.
+enum MenuAction {
+  kActionAcquire = 7,
+  kActionUndo = 9,
+  kActionSelectionA = 10,
+  kActionSelectionB = 11,
+  kActionClipboardDib = 12,
+  kActionClipboardText = 13,
+  kActionSelectSource = 20,
+};
+
+// ---- parts of the composer that the window calls into ----
+// Command bar, status bar and hints.
+void RegisterBarClasses(HINSTANCE instance);
+void CreateBars(HWND parent);
+void LayoutBars(HWND parent);
+void SetStatusText(int stringId);
+void ShowBusy(int stringId);
+void EndBusy();
+void CreateHintPopup(HWND parent);
+void HideHint();
+void TrackHint();
+// Desk panel.
+constexpr int kDeskPanelWidth = 110;
+void CreateDeskPanel(HWND parent);
+void LayoutDeskPanel(HWND parent);
+void DrawCardShadow(HDC dc);
+// Canvas.
+void RegisterCanvasClass(HINSTANCE instance);
+void CreateCanvas(HWND parent);
+void LayoutCanvas();
+void RepaintCanvas();
+BOOL IsPhotoSelected();
+// Card elements.
+void FreeElementImages();
+void ReloadElementImages();
+BOOL LoadPhoto(const char* path);
+BOOL ImportPictureAsPhoto(const char* path, BOOL* isPicture);
+// Text tools.
+extern HWND TextSetupDialog;
+void InitFontList();
+void FreeFontList();
+void LookupFace(LOGFONTA* font);
+void OnTextCommand(int id);
+void RepaintTextToolbar();
+// Edit commands and undo.
+void OnEditCommand(int id);
+BOOL HasUndoRecord();
+// Printing.
+void ResetPrintDlg();
+void PrinterSetup(HWND owner);
+void PrintCard(HWND owner);
+// Scanning and Send To.
+void OnScanCommand(int id);
+void SendCard(HWND owner);
+// Painting routines.
+BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell);
+BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area);
+HPALETTE CreatePalette256(const PALETTEENTRY* entries);  // a 256-entry logical palette
+void FillGrayRamp(PALETTEENTRY* entries);                // entry i = (i, i, i), flags 0
+// Thumbnails.
+void LoadThumbIndex(const char* folder);
+void SaveThumbIndex();

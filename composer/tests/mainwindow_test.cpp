@@ -1,0 +1,339 @@
+// The main window inside the test process: menu states, save prompts and a
+// cancelled Save As, Open that fails, dropped files, the command-line
+// hand-over message, the title, message boxes and menu hints.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fieldlist.h"
+#include "glenvo.h"
+#include "resource.h"
+#include "testkit.h"
+#include "testsupport.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) { return testkit::JoinPath(FixtureDir(), name); }
+
+std::string Title() {
+  char text[256] = "";
+  GetWindowTextA(MainWindow, text, sizeof text);
+  return text;
+}
+
+// Fills the file name box of a file dialog, as a user types it.
+void TypeFileName(HWND dialog, const std::string& name) {
+  for (int id : {0x480 /* edt1 */, 0x47c /* cmb13 */}) {
+    HWND box = GetDlgItem(dialog, id);
+    if (box) SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  }
+}
+
+HDROP MakeDrop(const std::vector<std::string>& names) {
+  size_t size = sizeof(DROPFILES) + 1;
+  for (const std::string& name : names) size += name.size() + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
+  drop->pFiles = sizeof(DROPFILES);
+  char* list = reinterpret_cast<char*>(drop + 1);
+  for (const std::string& name : names) {
+    std::memcpy(list, name.c_str(), name.size() + 1);
+    list += name.size() + 1;
+  }
+  GlobalUnlock(block);
+  return static_cast<HDROP>(block);
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitComposerForTest();
+    ASSERT_TRUE(CreateMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
+    UpdateTitle(nullptr);
+  }
+  void SetUp() override {
+    ASSERT_FALSE(FixtureDir().empty()) << "run with --fixtures=<folder>";
+    ASSERT_TRUE(IsWindow(MainWindow));
+    cardModified = 0;
+    SelectedField = kNoField;
+  }
+  void TearDown() override { cardModified = 0; }
+
+  static UINT StateOf(int popupIndex, int id) {
+    HMENU popup = GetSubMenu(MainMenu, popupIndex);
+    for (int item = 0; item < GetMenuItemCount(popup); ++item) {
+      if (GetMenuItemID(popup, item) == static_cast<UINT>(id)) EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
+    }
+    SendMessageA(MainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(popupIndex, FALSE));
+    return GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
+  }
+  static bool Enabled(int popupIndex, int id) { return StateOf(popupIndex, id) == 0; }
+
+  static uint16_t SelectNewField(LONG points, LONG weight, BYTE italic, BYTE underline, bool withText) {
+    uint16_t index = AddTextField("sel", {"text"}, {0, 0, 10, 10});
+    TextFieldRecord field = {};
+    GetField(index, &field);
+    field.font.lfHeight = points;
+    field.font.lfWeight = weight;
+    field.font.lfItalic = italic;
+    field.font.lfUnderline = underline;
+    if (!withText) {
+      GlobalFree(field.text);
+      field.text = nullptr;
+    }
+    SetField(index, &field);
+    SelectedField = index;
+    return index;
+  }
+};
+
+TEST_F(MainWindowTest, MenuStatesFollowTheCard) {
+  // File: always there, apart from the scanner items.
+  for (int id : {IDM_OPEN, IDM_SAVE, IDM_SAVE_AS, IDM_PRINT, IDM_EXIT}) EXPECT_TRUE(Enabled(0, id)) << id;
+  char source[128] = "";
+  GetProfileStringA("TWAIN", "Default Source", "", source, sizeof source);
+  OFSTRUCT found = {};
+  bool manager = OpenFile("TWAIN_32.DLL", &found, OF_EXIST) != HFILE_ERROR;
+  EXPECT_EQ(Enabled(0, IDM_SELECT_SOURCE), manager);
+  EXPECT_EQ(Enabled(0, IDM_ACQUIRE), manager && source[0] != '\0');
+
+  struct Row {
+    const char* what;
+    bool select, withText;
+    LONG points, weight;
+    BYTE italic, underline;
+    bool cut, reduce, enlarge, regular, styles;
+  } rows[] = {
+      {"nothing selected", false, false, 12, 400, 0, 0, false, false, false, false, false},
+      {"plain 12 pt", true, true, 12, 400, 0, 0, true, true, true, false, true},
+      {"bold 8 pt", true, true, 8, 700, 0, 0, true, false, true, true, true},
+      {"italic 72 pt", true, true, 72, 400, 1, 0, true, true, false, true, true},
+      {"underlined 9 pt", true, true, 9, 400, 0, 1, true, true, true, true, true},
+      {"field without text", true, false, 12, 400, 0, 0, false, true, true, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ResetCard();
+    SelectedField = kNoField;
+    if (row.select) SelectNewField(row.points, row.weight, row.italic, row.underline, row.withText);
+    for (int id : {IDM_CUT, IDM_COPY, IDM_CLEAR}) EXPECT_EQ(Enabled(1, id), row.cut) << id;
+    EXPECT_FALSE(Enabled(1, IDM_UNDO));
+    for (int id = IDM_CHANGE_STAMP; id <= IDM_CHANGE_WALLPAPER; ++id) EXPECT_TRUE(Enabled(1, id)) << id;
+    EXPECT_TRUE(Enabled(2, IDM_ADD_TEXT));
+    EXPECT_EQ(Enabled(2, IDM_REDUCE_FONT), row.reduce);
+    EXPECT_EQ(Enabled(2, IDM_ENLARGE_FONT), row.enlarge);
+    EXPECT_EQ(Enabled(2, IDM_REGULAR), row.regular);
+    for (int id : {IDM_BOLD, IDM_ITALIC, IDM_UNDERLINE}) EXPECT_EQ(Enabled(2, id), row.styles) << id;
+  }
+  // Opening the Text menu changes no field's style.
+  TextFieldRecord field = {};
+  GetField(SelectedField, &field);
+  EXPECT_EQ(field.font.lfWeight, 400);
+
+  // Add Text is grayed while the Text Setting dialog is open.
+  TextSetupDialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(Enabled(2, IDM_ADD_TEXT));
+  DestroyWindow(TextSetupDialog);
+  TextSetupDialog = nullptr;
+
+  // Paste items follow what the clipboard offers.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 6);
+  lstrcpyA(static_cast<char*>(GlobalLock(text)), "hello");
+  GlobalUnlock(text);
+  SetClipboardData(CF_TEXT, text);
+  CloseClipboard();
+  EXPECT_TRUE(Enabled(1, IDM_PASTE_TEXT));
+  EXPECT_FALSE(Enabled(1, IDM_PASTE_PHOTO));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + 4);
+  auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+  *header = {sizeof(BITMAPINFOHEADER), 1, 1, 1, 24, BI_RGB, 4, 0, 0, 0, 0};
+  GlobalUnlock(dib);
+  SetClipboardData(CF_DIB, dib);
+  CloseClipboard();
+  EXPECT_TRUE(Enabled(1, IDM_PASTE_PHOTO));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+TEST_F(MainWindowTest, CancelledSaveAsKeepsTheChanges) {
+  testkit::DialogWatcher watcher([](const testkit::SeenDialog& box) {
+    if (box.text == "Do you want to save this card?") return IDYES;
+    return IDCANCEL;  // the Save Card dialog
+  });
+  ResetCard();
+  cardModified = 1;
+  SendMessageA(MainWindow, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(MainWindow)) << "the close was cancelled";
+  EXPECT_EQ(cardModified, 1);
+
+  // The same before Open: the card stays, and so do its changes.
+  lstrcpyA(OpenPath, Fixture("full.GLV").c_str());
+  EXPECT_EQ(OnFileCommand(IDM_OPEN, 1), 0);
+  EXPECT_EQ(cardModified, 1);
+  EXPECT_EQ(Card.width, 0u);
+
+  std::vector<testkit::SeenDialog> seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].title, "Vimble! Glenvo");
+  EXPECT_EQ(seen[1].title, "Save Card");
+  EXPECT_EQ(seen[2].text, "Do you want to save this card?");
+  EXPECT_EQ(seen[3].title, "Save Card");
+}
+
+TEST_F(MainWindowTest, SaveAddsTheExtensionAndClearsTheFlag) {
+  std::string typed = testkit::JoinPath(testkit::TestOut(), "typed name");
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& box) {
+    if (box.title != "Save Card") return IDNO;
+    TypeFileName(box.hwnd, typed);
+    return IDOK;
+  });
+  ASSERT_EQ(ReadCardFile(nullptr, Fixture("photo24.GLV").c_str()), kCardRead);
+  CurrentFilePath[0] = '\0';
+  cardModified = 1;
+  EXPECT_EQ(OnFileCommand(IDM_SAVE, 0), 1) << "Save without a path asks for one";
+  EXPECT_TRUE(testkit::FileExists(typed + ".GLV"));
+  // The dialog adds the default extension; its letter case is the dialog's.
+  EXPECT_EQ(lstrcmpiA(CurrentFilePath, (typed + ".GLV").c_str()), 0) << CurrentFilePath;
+  EXPECT_EQ(lstrcmpiA(Title().c_str(), "Vimble! Glenvo - typed name.GLV"), 0) << Title();
+  EXPECT_EQ(cardModified, 0);
+  ASSERT_EQ(watcher.Seen().size(), 1u);
+
+  // Saving again goes to the same file without a dialog.
+  cardModified = 1;
+  EXPECT_EQ(OnFileCommand(IDM_SAVE, 0), 1);
+  EXPECT_EQ(cardModified, 0);
+  EXPECT_EQ(watcher.Seen().size(), 1u);
+}
+
+TEST_F(MainWindowTest, FailedSaveKeepsTheFlag) {
+  testkit::DialogWatcher watcher;
+  ResetCard();
+  Card.width = 10;
+  Card.height = 10;
+  std::string nowhere = testkit::JoinPath(testkit::TestOut(), "missing folder\\card.GLV");
+  lstrcpyA(CurrentFilePath, nowhere.c_str());
+  cardModified = 1;
+  EXPECT_EQ(OnFileCommand(IDM_SAVE, 0), 0);
+  EXPECT_EQ(cardModified, 1);
+  ASSERT_EQ(watcher.Seen().size(), 1u);
+  EXPECT_EQ(watcher.Seen()[0].text, "Can not create " + nowhere + " file!");
+  CurrentFilePath[0] = '\0';
+}
+
+TEST_F(MainWindowTest, FailedOpenKeepsTheCardAndItsPath) {
+  lstrcpyA(OpenPath, Fixture("full.GLV").c_str());
+  ASSERT_EQ(OnFileCommand(IDM_OPEN, 1), 1);
+  EXPECT_EQ(Title(), "Vimble! Glenvo - full.GLV");
+  std::string before = DumpCard(kCardRead);
+  for (const char* bad : {"malformed\\photo_truncated.GLV", "malformed\\bad_magic.GLV", "absent.GLV"}) {
+    SCOPED_TRACE(bad);
+    lstrcpyA(OpenPath, Fixture(bad).c_str());
+    EXPECT_EQ(OnFileCommand(IDM_OPEN, 1), 0);
+    EXPECT_EQ(std::string(CurrentFilePath), Fixture("full.GLV"));
+    EXPECT_EQ(Title(), "Vimble! Glenvo - full.GLV");
+    EXPECT_EQ(DumpCard(kCardRead), before);
+  }
+}
+
+TEST_F(MainWindowTest, DroppedCardOpensAfterThePrompt) {
+  testkit::DialogWatcher watcher([](const testkit::SeenDialog&) { return IDNO; });
+  ResetCard();
+  cardModified = 1;
+  std::string quoted = "\"" + Fixture("photo24.GLV") + "\"";
+  SendMessageA(MainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({quoted, Fixture("full.GLV")})), 0);
+  EXPECT_EQ(Title(), "Vimble! Glenvo - photo24.GLV") << "only the first file counts";
+  EXPECT_EQ(Card.width, 64u);
+  EXPECT_EQ(cardModified, 0);
+  ASSERT_EQ(watcher.Seen().size(), 1u);
+  EXPECT_EQ(watcher.Seen()[0].text, "Do you want to save this card?");
+}
+
+TEST_F(MainWindowTest, CommandLineMessageOpensQuotedPaths) {
+  testkit::DialogWatcher watcher;
+  std::string folder = testkit::JoinPath(testkit::TestOut(), "my cards");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string card = testkit::JoinPath(folder, "a card with blanks.dat");  // the first byte decides
+  ASSERT_TRUE(testkit::WriteFile(card, testkit::ReadFile(Fixture("full.GLV"))));
+  WritePrivateProfileStringA("CardInfo", "CommandLine", ("\"" + card + "\"").c_str(), SettingsFile);
+  SendMessageA(MainWindow, WM_OPEN_COMMAND_LINE, 0, 0);
+  EXPECT_EQ(Title(), "Vimble! Glenvo - a card with blanks.dat");
+  EXPECT_EQ(std::string(CurrentFilePath), card);
+  EXPECT_TRUE(watcher.Seen().empty());
+
+  // Neither a card nor a picture: a message, and the card and its changes stay.
+  std::string text = testkit::JoinPath(testkit::TestOut(), "notes.txt");
+  ASSERT_TRUE(testkit::WriteFile(text, "just words"));
+  WritePrivateProfileStringA("CardInfo", "CommandLine", text.c_str(), SettingsFile);
+  cardModified = 1;
+  SendMessageA(MainWindow, WM_OPEN_COMMAND_LINE, 0, 0);
+  ASSERT_EQ(watcher.Seen().size(), 1u);
+  EXPECT_EQ(watcher.Seen()[0].text, "Could not read the imported type");
+  EXPECT_EQ(cardModified, 1);
+  EXPECT_EQ(Card.width, 120u);
+}
+
+TEST_F(MainWindowTest, TitleMessagesAndHints) {
+  struct {
+    const char* path;
+    const char* title;
+  } titles[] = {
+      {nullptr, "Vimble! Glenvo - Untitled"},
+      {"", "Vimble! Glenvo - Untitled"},
+      {"C:\\cards\\spring.GLV", "Vimble! Glenvo - spring.GLV"},
+      {"plain.GLV", "Vimble! Glenvo - plain.GLV"},
+  };
+  for (const auto& row : titles) {
+    UpdateTitle(row.path);
+    EXPECT_EQ(Title(), row.title);
+  }
+
+  testkit::DialogWatcher watcher;
+  ShowMessageId(MainWindow, 9999, nullptr, MB_OK);
+  ShowMessageId(MainWindow, IDS_CANNOT_CREATE, "X.GLV", MB_OK);
+  ShowMessageId(MainWindow, IDS_CANNOT_CREATE, std::string(400, 'n').c_str(), MB_OK);
+  ASSERT_TRUE(watcher.WaitForCount(3, 5000));
+  EXPECT_EQ(watcher.Seen()[0].text, "Error!");
+  EXPECT_EQ(watcher.Seen()[1].text, "Can not create X.GLV file!");
+  EXPECT_EQ(watcher.Seen()[2].text.rfind("Can not create nnnn", 0), 0u);
+
+  struct {
+    UINT item, flags;
+    bool withMenu;
+    int hint;
+  } hints[] = {
+      {0, 0xFFFF, false, 1000},
+      {2, MF_POPUP, true, 1012},
+      {IDM_OPEN, 0, true, IDM_OPEN},
+      {0, MF_POPUP | MF_SYSMENU, true, 1001},
+      {SC_CLOSE, MF_SYSMENU, true, SC_CLOSE},
+  };
+  for (const auto& row : hints) {
+    LPARAM menu = row.withMenu ? reinterpret_cast<LPARAM>(MainMenu) : 0;
+    SendMessageA(MainWindow, WM_MENUSELECT, MAKEWPARAM(row.item, row.flags), menu);
+    EXPECT_EQ(MenuHintId, row.hint) << row.item;
+  }
+}
+
+TEST_F(MainWindowTest, AboutBoxFromTheHelpMenu) {
+  testkit::DialogWatcher watcher;
+  SendMessageA(MainWindow, WM_COMMAND, IDM_ABOUT, 0);
+  std::vector<testkit::SeenDialog> seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  const testkit::SeenDialog& about = seen[0];
+  EXPECT_EQ(about.title, "About Vimble! Glenvo");
+  EXPECT_NE(std::find(about.statics.begin(), about.statics.end(), "Vimble! Glenvo version 1.30.00"),
+            about.statics.end());
+  EXPECT_EQ(about.pressed, IDOK);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "testsupport.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "fieldlist.h"
+#include "glenvo.h"
+#include "testkit.h"
+
+namespace {
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string BlockCrc(HGLOBAL block, size_t size) {
+  if (!block || size == 0) return "none";
+  auto* data = static_cast<const uint8_t*>(GlobalLock(block));
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", Crc32(data, size));
+  GlobalUnlock(block);
+  return text;
+}
+
+std::string DescLine(const char* name, const ImageDesc& desc) {
+  char line[128];
+  std::snprintf(line, sizeof line, "desc %s %u %u %u %u %u %u %d\n", name, desc.fileType, desc.bytesPerLine,
+                desc.width, desc.height, desc.planes, desc.bitsPerPixel, desc.resolution);
+  return line;
+}
+
+std::string RectLine(const char* name, const RECT& rect) {
+  char line[128];
+  std::snprintf(line, sizeof line, "rect %s %ld %ld %ld %ld\n", name, rect.left, rect.top, rect.right, rect.bottom);
+  return line;
+}
+
+}  // namespace
+
+std::string FixtureDir() {
+  for (int i = 1; i < __argc; ++i) {
+    if (std::strncmp(__argv[i], "--fixtures=", 11) == 0) return __argv[i] + 11;
+  }
+  return std::string();
+}
+
+void InitComposerForTest() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  std::string settings = testkit::JoinPath(testkit::TestOut(), "Glenvo.INI");
+  lstrcpynA(SettingsFile, settings.c_str(), sizeof SettingsFile);
+  lstrcpynA(ProgramFolder, (testkit::TestOut() + "\\").c_str(), sizeof ProgramFolder);
+  InitResources(GetModuleHandleA(nullptr));
+  lstrcpyA(Settings.wallPaperPath, "C:\\Kit\\Wallpapers\\");
+  lstrcpyA(Settings.stampPath, "C:\\Kit\\Stamps\\");
+  lstrcpyA(Settings.photoPath, "C:\\Kit\\Photos\\");
+  lstrcpyA(Settings.framePath, "C:\\Kit\\Frames\\");
+}
+
+void ResetCard() {
+  FreeElementImages();
+  FreeFieldList();
+  std::memset(&Card, 0, sizeof Card);
+  InitFieldList();
+}
+
+uint16_t AddTextField(const char* name, std::initializer_list<const char*> lines, RECT rect) {
+  TextFieldRecord field = {};
+  InitField(&field, 'A');
+  lstrcpynA(field.name, name, sizeof field.name);
+  field.rect = rect;
+  field.lineCount = static_cast<uint16_t>(lines.size());
+  field.bufferCount = static_cast<uint16_t>(lines.size() + 20);
+  field.text = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, field.bufferCount * kLineSlot);
+  auto* slots = static_cast<char*>(GlobalLock(field.text));
+  size_t i = 0;
+  for (const char* line : lines) lstrcpynA(slots + kLineSlot * i++, line, kLineSlot);
+  GlobalUnlock(field.text);
+  return AddField(&field);
+}
+
+std::string DumpCard(int result) {
+  char line[512];
+  std::string out;
+  std::snprintf(line, sizeof line, "result %d\ncard %u %u marker %u back %u\n", result, Card.width, Card.height,
+                Card.marker, Card.backStyle);
+  out += line;
+  out += std::string("path wallpaper ") + Card.wallpaperPath + "\n";
+  out += std::string("path stamp ") + Card.stampPath + "\n";
+  out += std::string("path photo ") + Card.photoPath + "\n";
+  out += std::string("path frame ") + Card.framePath + "\n";
+  out += RectLine("stamp", Card.stampRect) + RectLine("photo", Card.photoRect) + RectLine("frame", Card.frameRect);
+  out += DescLine("tile", Card.wallpaperTile) + DescLine("stamp", Card.stampDesc) +
+         DescLine("stampMask", Card.stampMaskDesc) + DescLine("frame", Card.frameDesc) +
+         DescLine("frameMask", Card.frameMaskDesc) + DescLine("photo", Card.photoDesc);
+  out += "block canvas " + BlockCrc(Card.wallpaperImage, CanvasStride(Card.width) * Card.height) + "\n";
+  out += "block stamp " + BlockCrc(Card.stampImage, ImageBlockSize(Card.stampDesc)) + "\n";
+  out += "block stampMask " + BlockCrc(Card.stampMaskImage, ImageBlockSize(Card.stampMaskDesc)) + "\n";
+  out += "block frame " + BlockCrc(Card.frameImage, ImageBlockSize(Card.frameDesc)) + "\n";
+  out += "block frameMask " + BlockCrc(Card.frameMaskImage, ImageBlockSize(Card.frameMaskDesc)) + "\n";
+  out += "block photo " + BlockCrc(Card.photoImage, ImageBlockSize(Card.photoDesc)) + "\n";
+  if (Card.photoDesc.palette) {
+    PALETTEENTRY entries[256] = {};
+    GetPaletteEntries(Card.photoDesc.palette, 0, 256, entries);
+    std::snprintf(line, sizeof line, "palette %08x\n", Crc32(reinterpret_cast<uint8_t*>(entries), sizeof entries));
+    out += line;
+  } else {
+    out += "palette none\n";
+  }
+  ForEachField([&](uint16_t, const FieldListEntry& entry) {
+    const TextFieldRecord& field = entry.record;
+    const LOGFONTA& font = field.font;
+    std::snprintf(line, sizeof line, "field %s %c %d %d %ld %ld %u %u %u %u %u %u %s %08lx %u %ld %ld %ld %ld %u %u\n",
+                  field.name, field.type, field.spacingA, field.spacingB, font.lfHeight, font.lfWeight, font.lfItalic,
+                  font.lfUnderline, font.lfStrikeOut, font.lfCharSet, font.lfQuality, font.lfPitchAndFamily,
+                  font.lfFaceName, static_cast<unsigned long>(field.color), field.align, field.rect.left,
+                  field.rect.top, field.rect.right, field.rect.bottom, field.lineCount, field.bufferCount);
+    out += line;
+    auto* slots = static_cast<const char*>(GlobalLock(field.text));
+    for (unsigned i = 0; slots && i < field.lineCount; ++i) out += std::string("line ") + (slots + i * kLineSlot) + "\n";
+    if (slots) GlobalUnlock(field.text);
+  });
+  return out;
+}
