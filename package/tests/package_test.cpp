@@ -619,6 +619,8 @@ TEST_F(ViewerTest, DefaultFolderInTempIsEmptiedFirst) {
   EXPECT_EQ(testkit::ReadFile(Out("outside\\keep.txt")), "keep");
   if (linked) {
     EXPECT_FALSE(Exists(folder + "\\link"));
+  } else {
+    std::printf("note: no symbolic link could be made here; the link case was not tried\n");
   }
 }
 
