@@ -131,8 +131,9 @@ class Builder {
 // Starts a package (or the viewer) and waits for its end; the exit code. Any
 // box it shows is answered and recorded in `seen`; without `seen` none may come.
 DWORD RunPackage(const std::string& package, const std::string& args,
-                 std::vector<testkit::SeenDialog>* seen = nullptr) {
-  testkit::DialogWatcher watcher;
+                 std::vector<testkit::SeenDialog>* seen = nullptr,
+                 testkit::DialogAnswer answer = testkit::DefaultAnswer) {
+  testkit::DialogWatcher watcher(answer);
   testkit::Process process;
   if (!process.Start(package, args, testkit::TestOut())) return 0xDEAD;
   watcher.Watch(process.Pid());
@@ -146,6 +147,21 @@ DWORD RunPackage(const std::string& package, const std::string& args,
   }
   return code;
 }
+
+// TEMP as the programs started meanwhile see it.
+class ScopedTemp {
+ public:
+  explicit ScopedTemp(const std::string& value) {
+    DWORD length = GetEnvironmentVariableA("TEMP", saved_, MAX_PATH);
+    had_ = length > 0 && length < MAX_PATH;
+    SetEnvironmentVariableA("TEMP", value.c_str());
+  }
+  ~ScopedTemp() { SetEnvironmentVariableA("TEMP", had_ ? saved_ : nullptr); }
+
+ private:
+  char saved_[MAX_PATH] = {};
+  bool had_ = false;
+};
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -560,13 +576,19 @@ TEST_F(ViewerTest, CraftedEntriesEndTheReadingAndNothingLandsOutside) {
   EXPECT_TRUE(Exists(Out("entries\\12\\in\\empty.txt")));
 }
 
-TEST_F(ViewerTest, CommandLengthBeyondTheFileUnpacksNothing) {
+TEST_F(ViewerTest, CommandLengthIsUnsignedAndBoundedByTheFile) {
   std::string entries = crafting::Entry("unpack.dll", unzipLibrary_) + crafting::Entry("a.txt", "a");
+  // 40,000 bytes: above 32,767, so only an unsigned reading finds the entries.
+  std::string room = Out("long command");
+  RunCrafted(room, crafting::Package(viewer_, 0, std::string(40000, 'x'), entries));
+  EXPECT_EQ(testkit::ReadFile(room + "\\in\\a.txt"), "a");
+
+  // 65,535 announced where far fewer bytes follow: nothing is unpacked.
   std::string bytes = crafting::Package(viewer_, 0, "", entries);
   size_t lengthAt = viewer_.size() + 16;
   bytes[lengthAt] = static_cast<char>(0xFF);
   bytes[lengthAt + 1] = static_cast<char>(0xFF);
-  std::string room = Out("long command");
+  room = Out("command beyond the end");
   RunCrafted(room, bytes.substr(0, lengthAt + 2 + 1000));
   EXPECT_TRUE(Listing(room + "\\in").empty());
 }
@@ -606,11 +628,10 @@ TEST_F(ViewerTest, DefaultFolderInTempIsEmptiedFirst) {
                                     SYMBOLIC_LINK_FLAG_DIRECTORY) != 0;
   std::string package = SmallPackage(Out("temp.exe"));
 
-  char saved[MAX_PATH] = {};
-  GetEnvironmentVariableA("TEMP", saved, MAX_PATH);
-  SetEnvironmentVariableA("TEMP", (temp + "\\").c_str());  // one trailing "\" is dropped
-  EXPECT_EQ(RunPackage(package, ""), 1u);
-  SetEnvironmentVariableA("TEMP", saved);
+  {
+    ScopedTemp scopedTemp(temp + "\\");  // one trailing "\" is dropped
+    EXPECT_EQ(RunPackage(package, ""), 1u);
+  }
 
   EXPECT_FALSE(Exists(folder + "\\stale.txt"));
   EXPECT_FALSE(Exists(folder + "\\stale sub"));
@@ -646,40 +667,23 @@ TEST_F(ViewerTest, ProgramCommandRunsInAFolderWithBlanks) {
 }
 
 TEST_F(ViewerTest, HelpBoxAndCancelledFolderDialog) {
-  std::string viewer = JoinPath(testkit::InstallDir(), "Pandor32.exe");
-  {
-    testkit::DialogWatcher watcher;
-    testkit::Process process;
-    ASSERT_TRUE(process.Start(viewer, "/?", testkit::TestOut()));
-    watcher.Watch(process.Pid());
-    DWORD code = 99;
-    ASSERT_TRUE(process.WaitForExit(20000, &code));
-    EXPECT_EQ(code, 0u);
-    ASSERT_EQ(watcher.Seen().size(), 1u);
-    EXPECT_EQ(watcher.Seen()[0].title, "Option");
-    EXPECT_EQ(watcher.Seen()[0].text,
-              "/d (show select folder dialog)\n/s DirName(specify directory name to unpack)\n"
-              "if no option specify, the program would use a temporary directory to locate files");
-  }
-  {
-    std::string temp = Out("dialog temp");
-    MakeFolders(temp);
-    char saved[MAX_PATH] = {};
-    GetEnvironmentVariableA("TEMP", saved, MAX_PATH);
-    SetEnvironmentVariableA("TEMP", temp.c_str());
-    std::string package = SmallPackage(Out("dialog.exe"));
-    testkit::DialogWatcher watcher([](const testkit::SeenDialog&) { return IDCANCEL; });
-    testkit::Process process;
-    ASSERT_TRUE(process.Start(package, "-D", testkit::TestOut()));
-    SetEnvironmentVariableA("TEMP", saved);
-    watcher.Watch(process.Pid());
-    DWORD code = 99;
-    ASSERT_TRUE(process.WaitForExit(20000, &code));
-    EXPECT_EQ(code, 1u);
-    ASSERT_EQ(watcher.Seen().size(), 1u);
-    EXPECT_EQ(watcher.Seen()[0].title, "Select a Directory");
-    EXPECT_TRUE(Listing(temp).empty());
-  }
+  std::vector<testkit::SeenDialog> seen;
+  EXPECT_EQ(RunPackage(JoinPath(testkit::InstallDir(), "Pandor32.exe"), "/?", &seen), 0u);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "Option");
+  EXPECT_EQ(seen[0].text,
+            "/d (show select folder dialog)\n/s DirName(specify directory name to unpack)\n"
+            "if no option specify, the program would use a temporary directory to locate files");
+
+  std::string temp = Out("dialog temp");
+  MakeFolders(temp);
+  std::string package = SmallPackage(Out("dialog.exe"));
+  ScopedTemp scopedTemp(temp);
+  EXPECT_EQ(RunPackage(package, "-D", &seen, [](const testkit::SeenDialog&) { return IDCANCEL; }),
+            1u);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "Select a Directory");
+  EXPECT_TRUE(Listing(temp).empty());
 }
 
 // The string with `id` in the language `language` of a module's string table.
