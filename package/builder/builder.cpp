@@ -86,7 +86,10 @@ std::string TemporaryPath(const char* extension) {
   char name[32];
   std::snprintf(name, sizeof name, "ZIP%05lu.%s",
                 static_cast<unsigned long>(GetCurrentThreadId() % 100000), extension);
-  return folder + name;
+  // Made absolute now: folder mode changes the current folder before zipping.
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA((folder + name).c_str(), MAX_PATH, full, nullptr);
+  return length > 0 && length < MAX_PATH ? std::string(full, length) : folder + name;
 }
 
 void PumpMessages() {
