@@ -686,6 +686,45 @@ TEST_F(ViewerTest, HelpBoxAndCancelledFolderDialog) {
   EXPECT_TRUE(Listing(temp).empty());
 }
 
+BOOL CALLBACK FindChooserPage(HWND child, LPARAM found) {
+  HWND ok = GetDlgItem(child, IDOK);
+  if (testkit::WindowClass(child) == "#32770" && ok && IsWindowVisible(ok)) {
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST_F(ViewerTest, FolderChosenInTheDialogReceivesTheFiles) {
+  std::string package = SmallPackage(Out("chooser.exe"));
+  std::string chosen = Out("chosen folder");
+  MakeFolders(chosen);
+  testkit::DialogWatcher watcher([](const testkit::SeenDialog&) { return 0; });
+  testkit::Process process;
+  ASSERT_TRUE(process.Start(package, "/d", chosen));  // the dialog opens on the current folder
+  watcher.Watch(process.Pid());
+  ASSERT_TRUE(watcher.WaitForCount(1, 20000));
+  HWND box = watcher.Seen()[0].hwnd;
+  HWND page = nullptr;
+  for (int i = 0; i < 100 && !page; ++i) {
+    EnumChildWindows(box, FindChooserPage, reinterpret_cast<LPARAM>(&page));
+    if (!page) Sleep(50);
+  }
+  ASSERT_NE(page, nullptr) << "the chooser's own OK button";
+  // Only the chooser's buttons are left to the user.
+  for (int hidden : {1152, 1136, IDOK, IDCANCEL}) {
+    HWND control = GetDlgItem(box, hidden);
+    if (control) {
+      EXPECT_FALSE(IsWindowVisible(control)) << hidden;
+    }
+  }
+  PostMessageA(GetDlgItem(page, IDOK), BM_CLICK, 0, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(process.WaitForExit(20000, &code));
+  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(testkit::ReadFile(chosen + "\\note.txt"), "a note");
+}
+
 // The string with `id` in the language `language` of a module's string table.
 std::wstring ResourceString(HMODULE module, UINT id, WORD language) {
   HRSRC found = FindResourceExW(module, reinterpret_cast<LPCWSTR>(RT_STRING),
