@@ -655,15 +655,18 @@ TEST_F(ViewerTest, ProgramCommandRunsInAFolderWithBlanks) {
   std::string package = Out("recorder.exe");
   ASSERT_EQ(builder.Make32(WriteSettings(Out("recorder.ini"), {content, package, "recorder.exe"})), 1);
 
-  std::string folder = Out("unpack with blanks\\run here");
-  MakeFolders(folder);
-  EXPECT_EQ(RunPackage(package, "-s " + Quoted(folder)), 1u);
-  std::string record;
-  for (int i = 0; i < 200 && record.empty(); ++i) {
-    Sleep(50);
-    record = testkit::ReadFile(folder + "\\recorded.txt");
+  // With "u" the stored command is taken from the unpack folder as it stands.
+  for (const char* asStored : {"", "/U "}) {
+    std::string folder = Out(asStored[0] ? "unpack with blanks\\run as stored"
+                                         : "unpack with blanks\\run here");
+    EXPECT_EQ(RunPackage(package, asStored + ("-s " + Quoted(folder))), 1u);
+    std::string record;
+    for (int i = 0; i < 200 && record.empty(); ++i) {
+      Sleep(50);
+      record = testkit::ReadFile(folder + "\\recorded.txt");
+    }
+    EXPECT_EQ(record, Quoted(folder + "\\recorder.exe") + "\n" + folder + "\n");
   }
-  EXPECT_EQ(record, Quoted(folder + "\\recorder.exe") + "\n" + folder + "\n");
 }
 
 TEST_F(ViewerTest, HelpBoxAndCancelledFolderDialog) {
