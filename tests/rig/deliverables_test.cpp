@@ -24,7 +24,9 @@ struct ProgramCase {
 const ProgramCase kPrograms[] = {
     {"cardmain.exe", "", "Cardwright32"},
     {"Glenvo.exe", "", "IMC_GLENVO10"},
-    {"Pandor32.exe", "", nullptr},
+    // Without a package behind it the viewer only unpacks nothing; its help box
+    // shows that it starts, and closing the box ends it with 0.
+    {"Pandor32.exe", "/?", "#32770"},
     {"Parcelo.exe", "", nullptr},
     {"Talvowiz.exe", "", "IMC_QARN40"},
     {"TalvoSaver.scr", "", nullptr},

@@ -1,0 +1,8 @@
+// Resource ids of Pandor32.exe.
+#pragma once
+
+#define IDS_SELECT_FOLDER 2000
+#define IDS_OPTION_CAPTION 2001
+#define IDS_OPTION_HELP 2002
+#define IDS_CANNOT_CREATE_FOLDER 2003
+#define IDD_FOLDER_CHOOSER 1000

@@ -1,0 +1,437 @@
+// "pack.dll": writes one standard zip archive (deflate) of the files named in a
+// ZipParams block. The block's rules are in package/zipblocks.h.
+#include <windows.h>
+#include <shlwapi.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "package/zipblocks.h"
+
+namespace {
+
+const DWORD kBlock = 32768;
+const size_t kMaxMembers = 65535;  // no zip64 records: the count field is 16 bits
+
+struct ArchiveError {
+  int code;
+};
+
+void PutU16(std::string& out, uint32_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void PutU32(std::string& out, uint32_t value) {
+  PutU16(out, value & 0xFFFF);
+  PutU16(out, value >> 16);
+}
+
+bool IsRooted(const std::string& name) {
+  return (!name.empty() && (name[0] == '\\' || name[0] == '/')) ||
+         (name.size() >= 2 && name[1] == ':');
+}
+
+std::string LastPart(const std::string& name) {
+  size_t cut = name.find_last_of("\\/:");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// A relative name without "." or ".." steps may keep its folders in the
+// archive; any other name keeps only its last part.
+bool KeepsFolders(const std::string& name) {
+  if (IsRooted(name)) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    std::string part = name.substr(start, end - start);
+    if (part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string ZipName(std::string name) {
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  return name;
+}
+
+struct DosStamp {
+  uint16_t time = 0;
+  uint16_t date = (1 << 5) | 1;  // 1 January 1980
+};
+
+DosStamp StampOf(const FILETIME& written) {
+  DosStamp stamp;
+  FILETIME local;
+  WORD date = 0, time = 0;
+  if (FileTimeToLocalFileTime(&written, &local) && FileTimeToDosDateTime(&local, &date, &time)) {
+    stamp.date = date;
+    stamp.time = time;
+  }
+  return stamp;
+}
+
+struct CentralEntry {
+  std::string name;
+  uint16_t method;
+  DosStamp stamp;
+  uint32_t crc;
+  uint32_t packedSize;
+  uint32_t size;
+  uint32_t attributes;
+  uint32_t offset;
+};
+
+class ZipWriter {
+ public:
+  ZipWriter(HANDLE archive, int level, PackCallback callback)
+      : archive_(archive), level_(level), callback_(callback), buffer_(kBlock), packed_(kBlock) {
+    haveIdentity_ = GetFileInformationByHandle(archive, &identity_) != 0;
+  }
+
+  void AddFolder(const std::string& storedName, const FILETIME& written) {
+    CentralEntry entry{ZipName(storedName) + "/", 0, StampOf(written), 0, 0, 0,
+                       FILE_ATTRIBUTE_DIRECTORY, 0};
+    WriteLocalHeader(entry);
+    Finish(entry);
+  }
+
+  // Adds one file; false when the file is the archive itself and was skipped.
+  bool AddFile(const std::string& diskPath, const std::string& storedName) {
+    HANDLE file = CreateFileA(diskPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      // The archive is open for writing, so reading it fails on sharing; a
+      // handle without access still tells whether this is that file.
+      if (error == ERROR_SHARING_VIOLATION && IsTheArchive(diskPath)) return false;
+      throw ArchiveError{error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                             ? kPackNoSuchFile
+                             : kPackCannotRead};
+    }
+    struct Closer {
+      HANDLE h;
+      ~Closer() { CloseHandle(h); }
+    } closer{file};
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) throw ArchiveError{kPackCannotRead};
+    if (SameFile(info)) return false;
+    if (info.nFileSizeHigh != 0 || info.nFileSizeLow == 0xFFFFFFFF) throw ArchiveError{kPackTooLarge};
+
+    CentralEntry entry{ZipName(storedName), static_cast<uint16_t>(level_ == 0 ? 0 : 8),
+                       StampOf(info.ftLastWriteTime), 0, 0, 0,
+                       info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE),
+                       0};
+    WriteLocalHeader(entry);
+    CopyData(file, entry);
+    PatchLocalHeader(entry);
+    Finish(entry);
+    return true;
+  }
+
+  void WriteDirectory() {
+    uint64_t start = offset_;
+    std::string central;
+    for (const CentralEntry& entry : entries_) {
+      PutU32(central, 0x02014b50);
+      PutU16(central, 20);  // made by: MS-DOS attributes, zip 2.0
+      PutU16(central, 20);  // needed to extract
+      PutU16(central, 0);
+      PutU16(central, entry.method);
+      PutU16(central, entry.stamp.time);
+      PutU16(central, entry.stamp.date);
+      PutU32(central, entry.crc);
+      PutU32(central, entry.packedSize);
+      PutU32(central, entry.size);
+      PutU16(central, static_cast<uint32_t>(entry.name.size()));
+      PutU16(central, 0);  // extra field
+      PutU16(central, 0);  // comment
+      PutU16(central, 0);  // disk
+      PutU16(central, 0);  // internal attributes
+      PutU32(central, entry.attributes);
+      PutU32(central, entry.offset);
+      central += entry.name;
+    }
+    Write(central);
+    std::string end;
+    PutU32(end, 0x06054b50);
+    PutU16(end, 0);
+    PutU16(end, 0);
+    PutU16(end, static_cast<uint32_t>(entries_.size()));
+    PutU16(end, static_cast<uint32_t>(entries_.size()));
+    PutU32(end, static_cast<uint32_t>(central.size()));
+    PutU32(end, static_cast<uint32_t>(start));
+    PutU16(end, 0);
+    Write(end);
+  }
+
+ private:
+  bool SameFile(const BY_HANDLE_FILE_INFORMATION& info) const {
+    return haveIdentity_ && info.dwVolumeSerialNumber == identity_.dwVolumeSerialNumber &&
+           info.nFileIndexHigh == identity_.nFileIndexHigh &&
+           info.nFileIndexLow == identity_.nFileIndexLow;
+  }
+
+  bool IsTheArchive(const std::string& path) const {
+    HANDLE probe = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool same = GetFileInformationByHandle(probe, &info) && SameFile(info);
+    CloseHandle(probe);
+    return same;
+  }
+
+  void WriteLocalHeader(CentralEntry& entry) {
+    if (entries_.size() >= kMaxMembers) throw ArchiveError{kPackTooLarge};
+    entry.offset = static_cast<uint32_t>(offset_);
+    std::string header;
+    PutU32(header, 0x04034b50);
+    PutU16(header, 20);
+    PutU16(header, 0);
+    PutU16(header, entry.method);
+    PutU16(header, entry.stamp.time);
+    PutU16(header, entry.stamp.date);
+    PutU32(header, 0);  // CRC and sizes are filled in once the data is written
+    PutU32(header, 0);
+    PutU32(header, 0);
+    PutU16(header, static_cast<uint32_t>(entry.name.size()));
+    PutU16(header, 0);
+    header += entry.name;
+    Write(header);
+  }
+
+  void PatchLocalHeader(const CentralEntry& entry) {
+    std::string fields;
+    PutU32(fields, entry.crc);
+    PutU32(fields, entry.packedSize);
+    PutU32(fields, entry.size);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(entry.offset) + 14;
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(offset_);
+    DWORD written = 0;
+    if (!SetFilePointerEx(archive_, at, nullptr, FILE_BEGIN) ||
+        !WriteFile(archive_, fields.data(), static_cast<DWORD>(fields.size()), &written, nullptr) ||
+        written != fields.size() || !SetFilePointerEx(archive_, end, nullptr, FILE_BEGIN))
+      throw ArchiveError{kPackCannotWrite};
+  }
+
+  void Finish(const CentralEntry& entry) {
+    entries_.push_back(entry);
+    if (callback_) callback_(static_cast<LONG>(entries_.size()));
+  }
+
+  void CopyData(HANDLE file, CentralEntry& entry) {
+    z_stream stream = {};
+    bool deflating = entry.method == 8;
+    if (deflating && deflateInit2(&stream, level_, Z_DEFLATED, -MAX_WBITS, 8,
+                                  Z_DEFAULT_STRATEGY) != Z_OK)
+      throw ArchiveError{kPackCannotWrite};
+    struct StreamEnd {
+      z_stream* s;
+      bool on;
+      ~StreamEnd() {
+        if (on) deflateEnd(s);
+      }
+    } streamEnd{&stream, deflating};
+
+    uint32_t crc = crc32(0, nullptr, 0);
+    uint64_t size = 0, packedSize = 0;
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(file, buffer_.data(), kBlock, &got, nullptr)) throw ArchiveError{kPackCannotRead};
+      size += got;
+      if (size >= 0xFFFFFFFFull) throw ArchiveError{kPackTooLarge};
+      crc = crc32(crc, buffer_.data(), got);
+      bool last = got == 0;
+      if (!deflating) {
+        Write(std::string(reinterpret_cast<char*>(buffer_.data()), got));
+        packedSize += got;
+      } else {
+        stream.next_in = buffer_.data();
+        stream.avail_in = got;
+        int status;
+        do {
+          stream.next_out = packed_.data();
+          stream.avail_out = kBlock;
+          status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+          if (status == Z_STREAM_ERROR) throw ArchiveError{kPackCannotWrite};
+          DWORD produced = kBlock - stream.avail_out;
+          Write(std::string(reinterpret_cast<char*>(packed_.data()), produced));
+          packedSize += produced;
+        } while (stream.avail_out == 0 || (last && status != Z_STREAM_END));
+      }
+      if (packedSize >= 0xFFFFFFFFull) throw ArchiveError{kPackTooLarge};
+      if (last) break;
+    }
+    entry.crc = crc;
+    entry.size = static_cast<uint32_t>(size);
+    entry.packedSize = static_cast<uint32_t>(packedSize);
+  }
+
+  void Write(const std::string& bytes) {
+    if (bytes.empty()) return;
+    if (offset_ + bytes.size() >= 0xFFFFFFFFull) throw ArchiveError{kPackTooLarge};
+    DWORD written = 0;
+    if (!WriteFile(archive_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size())
+      throw ArchiveError{kPackCannotWrite};
+    offset_ += written;
+  }
+
+  HANDLE archive_;
+  int level_;
+  PackCallback callback_;
+  BY_HANDLE_FILE_INFORMATION identity_ = {};
+  bool haveIdentity_ = false;
+  std::vector<unsigned char> buffer_;
+  std::vector<unsigned char> packed_;
+  std::vector<CentralEntry> entries_;
+  uint64_t offset_ = 0;
+};
+
+bool HasPattern(const std::string& name) {
+  return LastPart(name).find_first_of("*?") != std::string::npos;
+}
+
+std::string JoinName(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  char last = folder.back();
+  return (last == '\\' || last == '/' || last == ':') ? folder + name : folder + "\\" + name;
+}
+
+struct Walk {
+  ZipWriter& writer;
+  bool recurse;
+};
+
+// Adds the files of `folder` matching `pattern` and, when recursing, every
+// sub-folder with its whole tree. Links and junctions are not followed.
+void AddFolderContents(Walk& walk, const std::string& folder, const std::string& stored,
+                       const std::string& pattern) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(JoinName(folder.empty() ? "." : folder, "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return;
+    throw ArchiveError{error == ERROR_PATH_NOT_FOUND ? kPackNoSuchFile : kPackCannotRead};
+  }
+  struct Closer {
+    HANDLE h;
+    ~Closer() { FindClose(h); }
+  } closer{search};
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string diskPath = JoinName(folder, name);
+    std::string storedName = stored.empty() ? name : stored + "/" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!walk.recurse || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+      walk.writer.AddFolder(storedName, found.ftLastWriteTime);
+      AddFolderContents(walk, diskPath, storedName, pattern);
+    } else if (PathMatchSpecA(name.c_str(), pattern.c_str())) {
+      walk.writer.AddFile(diskPath, storedName);
+    }
+  } while (FindNextFileA(search, &found));
+}
+
+void AddName(ZipWriter& writer, const std::string& name, bool singleFile, bool recurse) {
+  if (name.empty()) return;
+  Walk walk{writer, recurse && !singleFile};
+  if (HasPattern(name)) {
+    size_t cut = name.find_last_of("\\/:");
+    std::string folder = cut == std::string::npos ? "" : name.substr(0, cut + (name[cut] == ':'));
+    std::string stored = (!singleFile && KeepsFolders(folder)) ? ZipName(folder) : "";
+    while (!stored.empty() && stored.back() == '/') stored.pop_back();
+    AddFolderContents(walk, folder, stored, LastPart(name));
+    return;
+  }
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) throw ArchiveError{kPackNoSuchFile};
+  std::string stored = (!singleFile && KeepsFolders(name)) ? ZipName(name) : LastPart(name);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    while (!stored.empty() && stored.back() == '/') stored.pop_back();
+    if (stored.empty()) stored = LastPart(name);
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data);
+    if (!stored.empty()) writer.AddFolder(stored, data.ftLastWriteTime);
+    Walk tree{writer, !singleFile};
+    AddFolderContents(tree, name, stored, "*");
+    return;
+  }
+  writer.AddFile(name, stored);
+}
+
+// Writes the archive through `target` (an open, empty file).
+int WriteArchive(HANDLE target, const ZipParams* block) {
+  try {
+    ZipWriter writer(target, block->level, block->callback);
+    for (LONG i = 0; i < block->nameCount; ++i) {
+      const char* name = block->names[i];
+      AddName(writer, name ? name : "", block->singleFile != 0, block->recurse != 0);
+    }
+    writer.WriteDirectory();
+    return kPackOk;
+  } catch (const ArchiveError& error) {
+    return error.code;
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t cut = path.find_last_of("\\/:");
+  if (cut == std::string::npos) return ".";
+  return path.substr(0, cut + 1);
+}
+
+}  // namespace
+
+extern "C" int GetZipDllVersion(void) { return kPackDllVersion; }
+
+extern "C" int ZipDllExec(ZipParams* block) {
+  if (!block || block->layoutMark != kBlockLayoutMark || !block->archivePath ||
+      !block->archivePath[0] || block->nameCount < 0 ||
+      static_cast<size_t>(block->nameCount) > kMaxMembers || block->level < 0 || block->level > 9)
+    return kPackBadBlock;
+  const std::string archivePath = block->archivePath;
+
+  if (block->createNew) {
+    // Created exclusively: an archive of that name belongs to someone else.
+    HANDLE archive = CreateFileA(archivePath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (archive == INVALID_HANDLE_VALUE)
+      return GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS
+                 ? kPackArchiveExists
+                 : kPackCannotWrite;
+    int result = WriteArchive(archive, block);
+    CloseHandle(archive);
+    if (result != kPackOk) DeleteFileA(archivePath.c_str());
+    return result;
+  }
+
+  // Replacing an archive: write a new file beside it and swap it in at the end,
+  // so a failure leaves the old archive as it was.
+  char temporary[MAX_PATH];
+  if (!GetTempFileNameA(FolderOf(archivePath).c_str(), "zip", 0, temporary)) return kPackCannotWrite;
+  HANDLE archive = CreateFileA(temporary, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (archive == INVALID_HANDLE_VALUE) {
+    DeleteFileA(temporary);
+    return kPackCannotWrite;
+  }
+  int result = WriteArchive(archive, block);
+  CloseHandle(archive);
+  if (result == kPackOk &&
+      !MoveFileExA(temporary, archivePath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+    result = kPackCannotWrite;
+  if (result != kPackOk) DeleteFileA(temporary);
+  return result;
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
