@@ -9,7 +9,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -54,33 +53,7 @@ struct Bmp {
 
 std::string FixtureDir() { return testkit::Env("BMP_FIXTURES"); }
 
-std::map<std::string, std::string> ReadExpect(const std::string& path) {
-  std::map<std::string, std::string> fields;
-  std::string text = testkit::ReadFile(path);
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    size_t space = line.find(' ');
-    if (space != std::string::npos) fields[line.substr(0, space)] = line.substr(space + 1);
-    at = end + 1;
-  }
-  return fields;
-}
-
-std::vector<std::string> FixtureNames() {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(testkit::JoinPath(FixtureDir(), "*.expect").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = found.cFileName;
-    names.push_back(name.substr(0, name.size() - 7));
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
+std::vector<std::string> FixtureNames() { return ExpectNames(FixtureDir()); }
 
 // --- BMP bytes for the byte cases --------------------------------------------------
 void Put16(std::string& s, uint16_t v) {

@@ -20,6 +20,7 @@ EXPECTED = {
     "bmpcodec.dll": dict(COMMON, **{"_fioEncodeImgExt@28": 13, "_fioGetError@0": 14,
                                     "_fioSavePaletteExt@12": 15, "fioDecodeImg": 53,
                                     "fioEncodeImg": 54}),
+    "gifcodec.dll": dict(COMMON, **{"_fioGetError@0": 13, "fioWriteOptionDlg": 44}),
 }
 
 

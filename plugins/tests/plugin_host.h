@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,8 +18,11 @@ namespace plugintest {
 
 class PluginLibrary {
  public:
-  explicit PluginLibrary(const char* fileName) {
-    module_ = LoadLibraryA(testkit::JoinPath(testkit::InstallDir(), fileName).c_str());
+  // From the installed suite.
+  explicit PluginLibrary(const char* fileName)
+      : PluginLibrary(testkit::InstallDir(), fileName) {}
+  PluginLibrary(const std::string& folder, const char* fileName) {
+    module_ = LoadLibraryA(testkit::JoinPath(folder, fileName).c_str());
   }
   ~PluginLibrary() {
     if (module_) FreeLibrary(module_);
@@ -103,6 +107,36 @@ class GuardedBuffer {
   std::vector<uint8_t> bytes_;
   size_t size_;
 };
+
+// A fixture's <name>.expect: one "key value" a line.
+inline std::map<std::string, std::string> ReadExpect(const std::string& path) {
+  std::map<std::string, std::string> fields;
+  std::string text = testkit::ReadFile(path);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    size_t space = line.find(' ');
+    if (space != std::string::npos) fields[line.substr(0, space)] = line.substr(space + 1);
+    at = end + 1;
+  }
+  return fields;
+}
+
+// Names of the fixtures in a folder that have a <name>.expect.
+inline std::vector<std::string> ExpectNames(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(testkit::JoinPath(folder, "*.expect").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    names.push_back(name.substr(0, name.size() - 7));
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
 
 inline std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
