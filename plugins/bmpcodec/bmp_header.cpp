@@ -4,6 +4,10 @@
 
 #include "bmp_codec.h"
 
+using fio::Get16;
+using fio::Get32;
+using fio::Put16;
+using fio::Put32;
 using fio::ReadExact;
 using fio::SeekFile;
 using fio::WriteExact;
@@ -16,19 +20,6 @@ constexpr int kFileHeaderBytes = 14;
 constexpr int kInfoHeaderBytes = 40;
 constexpr int kCoreHeaderBytes = 12;
 constexpr int kLargestSide = 32767;  // the info record carries 16-bit signed sizes
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-void Put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  Put16(p, v);
-  Put16(p + 2, v >> 16);
-}
 
 // Only an exact white-then-black table of a 1-bit file is turned round; other
 // two-colour pictures keep their colours and their pixels.
@@ -333,8 +324,8 @@ int WINAPI fioIsCorrectHeader(const char* path) {
   if (ReadExact(file, head, sizeof head) &&
       ((head[0] == 'B' && head[1] == 'M') || SeekFile(file, 0, FILE_BEGIN) == 0) &&
       ReadExact(file, raw, sizeof raw)) {
-    uint32_t size = bmp::Get32(raw);
-    answer = (size == 40 && bmp::Get32(raw + 16) == BI_RGB) || size == 12;
+    uint32_t size = Get32(raw);
+    answer = (size == 40 && Get32(raw + 16) == BI_RGB) || size == 12;
   }
   CloseHandle(file);
   return answer;

@@ -49,6 +49,20 @@ bool WriteExact(HANDLE file, const void* buffer, DWORD count);
 LONG SeekFile(HANDLE file, LONG distance, DWORD method);  // -1 on failure
 bool IsNoFile(HANDLE file);
 
+// Little-endian fields of the file formats.
+inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t Get32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+inline void Put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void Put32(uint8_t* p, uint32_t v) {
+  Put16(p, v);
+  Put16(p + 2, v >> 16);
+}
+
 // A skip count travels in the low 16 bits of its slot, as a signed number.
 inline int ShortArg(int value) { return static_cast<int16_t>(value & 0xFFFF); }
 

@@ -57,6 +57,17 @@ enum StringId : UINT {
 };
 constexpr int kOptionDialog = 500;
 
+// The rows of a read or save: in memory (mode 1 block, bounded by the block's
+// own size; mode 3 buffer, bounded by `size`) or in a second file (mode 2). Any
+// other mode has no rows and is refused.
+struct GifRows {
+  fio::MemoryRows memory;
+  uint8_t* rows = nullptr;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  LONG fileSkip = 0;
+  bool Open(const FioImageData& image, int skipSlot);
+};
+
 std::string LoadText(UINT id, int bufferSize);
 // The options file: beside the plug-in, or in the Windows folder (bare name)
 // when the plug-in runs from a CD-ROM.

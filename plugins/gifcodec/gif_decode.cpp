@@ -44,13 +44,6 @@ class CodeReader {
   int bitCount_ = 0;
 };
 
-// Where decoded rows go: memory (mode 1 block or mode 3 buffer) or a second file.
-struct RowTarget {
-  uint8_t* rows = nullptr;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  LONG fileSkip = 0;
-};
-
 // Interlaced row order: pass 1 every 8th row from 0, pass 2 every 8th from 4,
 // pass 3 every 4th from 2, pass 4 every 2nd from 1.
 const int kPassStart[] = {0, 4, 2, 1};
@@ -58,7 +51,7 @@ const int kPassStep[] = {8, 8, 4, 2};
 
 class Decoder {
  public:
-  Decoder(HANDLE file, const RowTarget& target) : reader_(file), target_(target) {}
+  Decoder(HANDLE file, const GifRows& target) : reader_(file), target_(target) {}
   ~Decoder() {
     if (progressBegun_) fio::ProgressEnd();
   }
@@ -69,7 +62,7 @@ class Decoder {
   bool Emit(uint8_t pixel);
 
   CodeReader reader_;
-  RowTarget target_;
+  const GifRows& target_;
   const GifState& state_ = State();
   uint8_t* pixelRow_ = nullptr;
   size_t pixelRowSize_ = 0;
@@ -191,33 +184,33 @@ bool Decoder::Run() {
 
 int DecodeGifImage(HANDLE file, FioImageData* image, int skipSlot) {
   if (fio::IsNoFile(file) || !image) return 0;
-  const GifState& state = State();
-  int skip = fio::ShortArg(skipSlot);
-  RowTarget target;
-  fio::MemoryRows memory;
-  switch (image->mode) {
-    case kFioModeMemory:
-    case kFioModeBuffer: {
-      // The rows must fit the host's block (its own size) or buffer (`size`).
-      if (!memory.Open(*image, skip, image->mode == kFioModeMemory)) return 0;
-      uint64_t need = static_cast<uint64_t>(state.imageHeight) * static_cast<uint32_t>(state.rowStride);
-      if (need > memory.capacity()) return 0;
-      target.rows = memory.rows();
-      break;
-    }
-    case kFioModeFile:
-      if (skip < 0 || SeekFile(image->file, 0, FILE_BEGIN) < 0) return 0;
-      target.file = image->file;
-      target.fileSkip = skip;
-      break;
-    default:
-      return 0;  // no target to decode into
-  }
+  GifRows target;
+  if (!target.Open(*image, skipSlot)) return 0;
   Decoder decoder(file, target);
   return decoder.Run() ? 1 : 0;
 }
 
 }  // namespace
+
+bool GifRows::Open(const FioImageData& image, int skipSlot) {
+  const GifState& state = State();
+  int skip = fio::ShortArg(skipSlot);
+  switch (image.mode) {
+    case kFioModeMemory:
+    case kFioModeBuffer: {
+      if (!memory.Open(image, skip, image.mode == kFioModeMemory)) return false;
+      uint64_t need = static_cast<uint64_t>(state.imageHeight) * static_cast<uint32_t>(state.rowStride);
+      rows = memory.rows();
+      return need <= memory.capacity();
+    }
+    case kFioModeFile:
+      file = image.file;
+      fileSkip = skip;
+      return skip >= 0 && SeekFile(file, 0, FILE_BEGIN) >= 0;
+    default:
+      return false;
+  }
+}
 
 }  // namespace gif
 

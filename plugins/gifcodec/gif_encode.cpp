@@ -5,6 +5,7 @@
 
 #include "gif_codec.h"
 
+using fio::Put16;
 using fio::SeekFile;
 using fio::WriteExact;
 
@@ -15,11 +16,6 @@ namespace {
 constexpr int kHashSlots = 5003;
 constexpr int kAccumulatorBytes = 256;
 constexpr int kFlushBits = 2032;  // 254 whole bytes
-
-void Put16(uint8_t* p, int v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 // 2 -> 1, 4 -> 2, ... 256 -> 8, anything else 0.
 int ColourTableSizeCode(int count) {
@@ -104,16 +100,9 @@ bool WriteGifHeader(HANDLE file, const FioImageInfo* info, LONG startOffset) {
   return true;
 }
 
-// Where the host's rows come from.
-struct RowSource {
-  const uint8_t* rows = nullptr;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  LONG fileSkip = 0;
-};
-
 class Encoder {
  public:
-  Encoder(HANDLE file, const RowSource& source) : file_(file), source_(source) {}
+  Encoder(HANDLE file, const GifRows& source) : file_(file), source_(source) {}
   ~Encoder() {
     if (progressBegun_) fio::ProgressEnd();
   }
@@ -129,7 +118,7 @@ class Encoder {
   bool FlushAll();
 
   HANDLE file_;
-  RowSource source_;
+  const GifRows& source_;
   GifState& state_ = State();
   // Hash table of strings: code 0 marks an empty slot.
   uint16_t* slotCode_ = nullptr;
@@ -352,27 +341,8 @@ bool Encoder::Run() {
 
 int EncodeGifImage(HANDLE file, const FioImageData* image, int skipSlot) {
   if (fio::IsNoFile(file) || !image) return 0;
-  const GifState& state = State();
-  int skip = fio::ShortArg(skipSlot);
-  RowSource source;
-  fio::MemoryRows memory;
-  switch (image->mode) {
-    case kFioModeMemory:
-    case kFioModeBuffer: {
-      if (!memory.Open(*image, skip, image->mode == kFioModeMemory)) return 0;
-      uint64_t need = static_cast<uint64_t>(state.imageHeight) * static_cast<uint32_t>(state.rowStride);
-      if (need > memory.capacity()) return 0;
-      source.rows = memory.rows();
-      break;
-    }
-    case kFioModeFile:
-      if (skip < 0 || SeekFile(image->file, 0, FILE_BEGIN) < 0) return 0;
-      source.file = image->file;
-      source.fileSkip = skip;
-      break;
-    default:
-      return 0;  // no rows to take
-  }
+  GifRows source;
+  if (!source.Open(*image, skipSlot)) return 0;
   Encoder encoder(file, source);
   return encoder.Run() ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include "gif_codec.h"
 
+using fio::Get16;
 using fio::ReadExact;
 using fio::SeekFile;
 
@@ -19,8 +20,6 @@ constexpr uint8_t kGraphicControl = 0xF9;
 constexpr uint8_t kPlainText = 0x01;
 constexpr uint8_t kApplication = 0xFF;
 constexpr int kLargestSide = 32767;  // the info record carries 16-bit signed sizes
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 bool SkipSubBlocks(HANDLE file) {
   for (;;) {

@@ -30,23 +30,14 @@ const char* const kExports[] = {
     "fioReadDIBImgExt",   "fioSaveDIBImgExt",  "fioReadHeaderExt",    "fioSaveHeaderExt",
 };
 
-struct Bmp {
+// Base first: the entries are bound from the library that the base loads.
+struct BmpLibrary {
   PluginLibrary lib{"bmpcodec.dll"};
-  FioReadHeaderProc readHeader = lib.Get<FioReadHeaderProc>("fioReadHeader");
-  FioReadHeaderExtProc readHeaderExt = lib.Get<FioReadHeaderExtProc>("fioReadHeaderExt");
-  FioReadPaletteProc readPalette = lib.Get<FioReadPaletteProc>("fioReadPalette");
-  FioReadImgProc readImg = lib.Get<FioReadImgProc>("fioReadImg");
-  FioReadDIBImgProc readDIBImg = lib.Get<FioReadDIBImgProc>("fioReadDIBImg");
-  FioSetWaitingCallbackProc setCallback =
-      lib.Get<FioSetWaitingCallbackProc>("fioSetWaitingCallback");
-  FioSaveHeaderProc saveHeader = lib.Get<FioSaveHeaderProc>("fioSaveHeader");
-  FioSaveImgProc saveImg = lib.Get<FioSaveImgProc>("fioSaveImg");
+};
+
+struct Bmp : BmpLibrary, PluginEntries {
+  Bmp() : PluginEntries(lib) {}
   FioSaveDataProc saveData = lib.Get<FioSaveDataProc>("fioSaveData");
-  FioNoArgProc getError = lib.Get<FioNoArgProc>("_fioGetError@0");
-  FioNoArgProc getErrorCode = lib.Get<FioNoArgProc>("fioGetErrorCode");
-  FioIntArgProc setSubformat = lib.Get<FioIntArgProc>("fioSetSubformat");
-  FioIntArgProc getSubformat = lib.Get<FioIntArgProc>("fioGetSubformat");
-  FioGetCapProc getCap = lib.Get<FioGetCapProc>("fioGetCap");
   FioDecodeImgProc decodeImg = lib.Get<FioDecodeImgProc>("fioDecodeImg");
   FioIsCorrectHeaderProc isCorrectHeader = lib.Get<FioIsCorrectHeaderProc>("fioIsCorrectHeader");
 };
@@ -103,37 +94,8 @@ std::string BuildBmp(const BmpSpec& spec) {
   return file + info + table + spec.pixels;
 }
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
-
-// Reads a file through header and pixel entries into a guarded buffer (mode 3).
-struct ReadOutcome {
-  int header = 0;
-  int pixels = 0;
-  bool guardsIntact = true;
-  std::string rows;
-  FioImageInfo info{};
-};
-
-ReadOutcome ReadIntoGuarded(Bmp& bmp, const std::string& path, size_t targetSize, uint8_t fill = 0) {
-  ReadOutcome out;
-  HostFile file(path, OF_READ);
-  if (!file.ok()) return out;
-  out.header = bmp.readHeader(file.get(), &out.info, 1);
-  if (out.info.palette && out.header) DeleteObject(out.info.palette);
-  if (!out.header) return out;
-  GuardedBuffer target(targetSize, fill);
-  FioImageData data{};
-  data.size = static_cast<uint32_t>(targetSize);
-  data.mode = kFioModeBuffer;
-  data.buffer = target.data();
-  out.pixels = bmp.readDIBImg(file.get(), &data, 0);
-  out.guardsIntact = target.GuardsIntact();
-  out.rows = target.Contents();
-  return out;
+ReadOutcome ReadIntoGuarded(Bmp& bmp, const std::string& path, size_t size, uint8_t fill = 0) {
+  return plugintest::ReadIntoGuarded(bmp, path, size, fill, 1);
 }
 
 TEST(BmpExports, EveryNameIsBoundAndSharedBodiesAreOne) {

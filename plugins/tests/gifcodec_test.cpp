@@ -37,21 +37,15 @@ std::string PluginFolder() {
   return folder;
 }
 
-struct Gif {
-  explicit Gif(const std::string& folder = PluginFolder()) : lib(folder, "gifcodec.dll") {}
+// Base first: the entries are bound from the library that the member loads.
+struct GifLibrary {
+  explicit GifLibrary(const std::string& folder) : lib(folder, "gifcodec.dll") {}
   PluginLibrary lib;
-  FioReadHeaderProc readHeader = lib.Get<FioReadHeaderProc>("fioReadHeader");
-  FioReadHeaderExtProc readHeaderExt = lib.Get<FioReadHeaderExtProc>("fioReadHeaderExt");
-  FioReadPaletteProc readPalette = lib.Get<FioReadPaletteProc>("fioReadPalette");
-  FioReadImgProc readImg = lib.Get<FioReadImgProc>("fioReadImg");
-  FioReadDIBImgProc readDIBImg = lib.Get<FioReadDIBImgProc>("fioReadDIBImg");
-  FioReadDIBImgExtProc readDIBImgExt = lib.Get<FioReadDIBImgExtProc>("fioReadDIBImgExt");
-  FioSetWaitingCallbackProc setCallback =
-      lib.Get<FioSetWaitingCallbackProc>("fioSetWaitingCallback");
-  FioSaveHeaderProc saveHeader = lib.Get<FioSaveHeaderProc>("fioSaveHeader");
-  FioSaveImgProc saveImg = lib.Get<FioSaveImgProc>("fioSaveImg");
-  FioSaveDIBImgProc saveDIBImg = lib.Get<FioSaveDIBImgProc>("fioSaveDIBImg");
-  FioIntArgProc setSaveOption = lib.Get<FioIntArgProc>("fioSetSaveOption");
+};
+
+struct Gif : GifLibrary, PluginEntries {
+  explicit Gif(const std::string& folder = PluginFolder())
+      : GifLibrary(folder), PluginEntries(lib) {}
 };
 
 std::string OptionsFile(const std::string& folder = PluginFolder()) {
@@ -71,38 +65,7 @@ void SetOptions(const char* compress, const char* transparent, const char* index
   if (index) WritePrivateProfileStringA("GIF", "TRANSPARENT_INDEX", index, OptionsFile().c_str());
 }
 
-// Reads a GIF through header and pixel entries into a guarded buffer (mode 3).
-struct ReadOutcome {
-  int header = 0;
-  int pixels = 0;
-  bool guardsIntact = true;
-  std::string rows;
-  FioImageInfo info{};
-};
-
-ReadOutcome ReadIntoGuarded(Gif& gif, const std::string& path, size_t size, uint8_t fill = 0) {
-  ReadOutcome out;
-  HostFile file(path, OF_READ);
-  out.header = gif.readHeader(file.get(), &out.info, 0);
-  if (!out.header) return out;
-  GuardedBuffer target(size, fill);
-  FioImageData data{};
-  data.size = static_cast<uint32_t>(size);
-  data.mode = kFioModeBuffer;
-  data.buffer = target.data();
-  out.pixels = gif.readImg(file.get(), &data);
-  out.guardsIntact = target.GuardsIntact();
-  out.rows = target.Contents();
-  return out;
-}
-
 // --- GIF bytes for the byte cases -----------------------------------------------
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
-
 // A GIF with a 2^bits-entry global table and the given LZW data (sub-blocks added).
 std::string BuildGif(int width, int height, int tableBits, int codeSize, const std::string& lzw,
                      uint8_t imageFlags = 0, bool terminate = true) {

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <tuple>
@@ -38,6 +39,41 @@ class PluginLibrary {
 
  private:
   HMODULE module_ = nullptr;
+};
+
+// The entries both plug-ins have, bound by name.
+struct PluginEntries {
+  explicit PluginEntries(const PluginLibrary& lib)
+      : readHeader(lib.Get<FioReadHeaderProc>("fioReadHeader")),
+        readHeaderExt(lib.Get<FioReadHeaderExtProc>("fioReadHeaderExt")),
+        readPalette(lib.Get<FioReadPaletteProc>("fioReadPalette")),
+        readImg(lib.Get<FioReadImgProc>("fioReadImg")),
+        readDIBImg(lib.Get<FioReadDIBImgProc>("fioReadDIBImg")),
+        readDIBImgExt(lib.Get<FioReadDIBImgExtProc>("fioReadDIBImgExt")),
+        setCallback(lib.Get<FioSetWaitingCallbackProc>("fioSetWaitingCallback")),
+        saveHeader(lib.Get<FioSaveHeaderProc>("fioSaveHeader")),
+        saveImg(lib.Get<FioSaveImgProc>("fioSaveImg")),
+        setSaveOption(lib.Get<FioIntArgProc>("fioSetSaveOption")),
+        getError(lib.Get<FioNoArgProc>("_fioGetError@0")),
+        getErrorCode(lib.Get<FioNoArgProc>("fioGetErrorCode")),
+        setSubformat(lib.Get<FioIntArgProc>("fioSetSubformat")),
+        getSubformat(lib.Get<FioIntArgProc>("fioGetSubformat")),
+        getCap(lib.Get<FioGetCapProc>("fioGetCap")) {}
+  FioReadHeaderProc readHeader;
+  FioReadHeaderExtProc readHeaderExt;
+  FioReadPaletteProc readPalette;
+  FioReadImgProc readImg;
+  FioReadDIBImgProc readDIBImg;
+  FioReadDIBImgExtProc readDIBImgExt;
+  FioSetWaitingCallbackProc setCallback;
+  FioSaveHeaderProc saveHeader;
+  FioSaveImgProc saveImg;
+  FioIntArgProc setSaveOption;
+  FioNoArgProc getError;
+  FioNoArgProc getErrorCode;
+  FioIntArgProc setSubformat;
+  FioIntArgProc getSubformat;
+  FioGetCapProc getCap;
 };
 
 // An open file as a host passes it: OpenFile's number widened to a handle.
@@ -138,6 +174,12 @@ inline std::vector<std::string> ExpectNames(const std::string& folder) {
   return names;
 }
 
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
 inline std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
@@ -168,6 +210,33 @@ inline std::string PaletteHex(HPALETTE palette) {
     bytes += static_cast<char>(e.peBlue);
   }
   return Hex(bytes);
+}
+
+// A file read through the header and pixel entries into a guarded buffer (mode 3).
+struct ReadOutcome {
+  int header = 0;
+  int pixels = 0;
+  bool guardsIntact = true;
+  std::string rows;
+  FioImageInfo info{};
+};
+
+inline ReadOutcome ReadIntoGuarded(const PluginEntries& plugin, const std::string& path,
+                                   size_t size, uint8_t fill = 0, int wantPalette = 0) {
+  ReadOutcome out;
+  HostFile file(path, OF_READ);
+  out.header = plugin.readHeader(file.get(), &out.info, wantPalette);
+  if (out.info.palette && out.header) DeleteObject(out.info.palette);
+  if (!out.header) return out;
+  GuardedBuffer target(size, fill);
+  FioImageData data{};
+  data.size = static_cast<uint32_t>(size);
+  data.mode = kFioModeBuffer;
+  data.buffer = target.data();
+  out.pixels = plugin.readImg(file.get(), &data);
+  out.guardsIntact = target.GuardsIntact();
+  out.rows = target.Contents();
+  return out;
 }
 
 }  // namespace plugintest
