@@ -289,6 +289,31 @@ TEST(BmpHeader, CountsPositionsAndTheWhiteFirstTable) {
   }
 }
 
+TEST(BmpHeader, TrueColourTablesAndSixteenBitPadding) {
+  Bmp bmp;
+  // A 24-bit file with colours used 4 hands those four entries out as a palette.
+  BmpSpec spec;
+  spec.width = 1;
+  spec.bits = 24;
+  spec.used = 4;
+  spec.table = Bytes({1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0});
+  spec.pixels = Bytes({9, 8, 7, 0});
+  HostFile file(WriteTemp("true_colour_table.bmp", BuildBmp(spec)), OF_READ);
+  FioImageInfo info{};
+  ASSERT_EQ(bmp.readHeader(file.get(), &info, 1), 1);
+  EXPECT_EQ(info.typeCode, kFioTrueColour);
+  EXPECT_EQ(PaletteHex(info.palette), "0302010605040908070c0b0a");
+  DeleteObject(info.palette);
+
+  // 16-bit rows come out 24-bit; the row padding behind 3 x width is not written.
+  std::string path = testkit::JoinPath(testkit::Env("BMP_FIXTURES"), "hand_16bit.bmp");
+  ReadOutcome out = ReadIntoGuarded(bmp, path, 3 * 8, 0xEE);
+  ASSERT_EQ(out.pixels, 1);
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(out.rows.substr(row * 8 + 6, 2), "\xEE\xEE") << "row " << row;
+  EXPECT_EQ(Hex(out.rows.substr(16, 6)), "ffffffff0000") << "0x7FFF and 0x001F";
+}
+
 TEST(BmpHeader, ReadPaletteAndStartOffsetAndProbe) {
   Bmp bmp;
   BmpSpec spec;

@@ -395,6 +395,17 @@ TEST(GifDecode, TargetsModesAndTheStopRequest) {
     }
     EXPECT_EQ(testkit::ReadFile(path), std::string(10, '\0') + rows);
   }
+  // A second file that cannot be written: the read reports it.
+  {
+    HostFile file(noise, OF_READ);
+    FioImageInfo info{};
+    ASSERT_EQ(gif.readHeader(file.get(), &info, 0), 1);
+    HostFile readOnly(WriteTemp("read_only.raw", "x"), OF_READ);
+    FioImageData data{};
+    data.mode = kFioModeFile;
+    data.file = readOnly.get();
+    EXPECT_EQ(gif.readDIBImg(file.get(), &data, 0), 0);
+  }
   // Stop at row 5: result 0, image rows 0 to 5 delivered.
   {
     HostFile file(noise, OF_READ);
