@@ -21,6 +21,45 @@ def palette_colour(i):
     return (i, 255 - i, (i * 7) & 255)
 
 
+def clear_codes(data):
+    """(number of codes read, next free code) at every clear code of the image data
+    after the first, decoding the code stream as a GIF reader does."""
+    flags = data[10]
+    at = 13 + 3 * (2 << (flags & 7)) if flags & 0x80 else 13
+    while data[at] == 0x21:
+        at += 2
+        while data[at]:
+            at += data[at] + 1
+        at += 1
+    at += 10
+    code_size = data[at]
+    at += 1
+    stream = bytearray()
+    while data[at]:
+        stream += data[at + 1:at + 1 + data[at]]
+        at += data[at] + 1
+    clear, end = 1 << code_size, (1 << code_size) + 1
+    bits, nxt, prev, count, pos, found = code_size + 1, clear + 2, None, 0, 0, []
+    while pos + bits <= len(stream) * 8:
+        value = int.from_bytes(stream[pos // 8:pos // 8 + 3].ljust(3, b"\0"), "little")
+        code = value >> (pos % 8) & ((1 << bits) - 1)
+        pos += bits
+        count += 1
+        if code == end:
+            break
+        if code == clear:
+            if count > 1:
+                found.append((count, nxt))
+            bits, nxt, prev = code_size + 1, clear + 2, None
+            continue
+        if prev is not None and nxt < 4096:
+            nxt += 1
+            if nxt == 1 << bits and bits < 12:
+                bits += 1
+        prev = code
+    return found
+
+
 for name in sorted(os.listdir(out)):
     if not (name.startswith("out_") and name.endswith(".expect")):
         continue
@@ -68,6 +107,16 @@ for name in sorted(os.listdir(out)):
             want = b"".join(bytes(palette_colour(i)) for i in indexes)
             if got != want:
                 failures.append(f"{base}: gif2rgb colours differ")
+exhaust = os.path.join(out, "out_probe_exhaust.gif")
+if os.path.exists(exhaust):
+    restarts = clear_codes(open(exhaust, "rb").read())
+    if not any(nxt < 4096 for _, nxt in restarts):
+        failures.append(f"out_probe_exhaust: no restart before the table was full: {restarts}")
+else:
+    failures.append("out_probe_exhaust.gif not written")
+noise = clear_codes(open(os.path.join(out, "out_noise_large.gif"), "rb").read())
+if not noise or any(nxt != 4096 for _, nxt in noise):
+    failures.append(f"out_noise_large: restarts should come with a full table: {noise[:5]}")
 if checked < 8:
     failures.append(f"only {checked} written GIFs found")
 for f in failures:

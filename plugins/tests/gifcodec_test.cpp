@@ -612,6 +612,23 @@ TEST(GifEncode, WrittenFilesDecodeToTheirIndexes) {
     EXPECT_TRUE(out.rows == want) << "rows read back differ";
   }
 
+  // Pixels that leave the string table no free slot on one probe sequence (made by
+  // make_gif_fixtures.py): the save ends, and the checker finds the early restart.
+  {
+    std::string raw = testkit::ReadFile(testkit::JoinPath(FixtureDir(), "probe_exhaust.raw"));
+    ASSERT_EQ(raw.size() % 100, 0u);
+    Picture crafted{"out_probe_exhaust", 100, static_cast<int>(raw.size() / 100), 8,
+                    kFioEightBitPalette, 256, std::vector<uint8_t>(raw.begin(), raw.end())};
+    SetOptions("0", "0", nullptr);
+    Gif gif;
+    EXPECT_EQ(SavePicture(gif, crafted, "out_probe_exhaust.gif"), 1);
+    std::string want = DibRows(crafted);
+    ReadOutcome out = ReadIntoGuarded(
+        gif, testkit::JoinPath(testkit::TestOut(), "out_probe_exhaust.gif"), want.size());
+    EXPECT_EQ(out.pixels, 1);
+    EXPECT_TRUE(out.rows == want) << "rows read back differ";
+  }
+
   // Header bytes: flags, table sizes, code size, the extension and the screen.
   std::string four = FileBytes("out_4bit.gif");
   EXPECT_EQ(four.substr(0, 6), "GIF89a");

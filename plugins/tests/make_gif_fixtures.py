@@ -120,4 +120,73 @@ with open(os.path.join(out, "local_table.gif"), "wb") as f:
     f.write(local_file)
 os.remove(os.path.join(out, "local_source.gif"))
 describe("local_table")
+
+
+# --- A picture that leaves the encoder's string table no free slot --------------
+# The encoder finds strings in a table of 5003 slots by probing from a hash with
+# odd increasing steps, which reaches only about half of the slots. These pixels
+# fill every slot that the probe from one hash value reaches, then ask for a new
+# string with that hash: the encoder must give up probing and start a new table.
+SLOTS = 5003
+
+
+def probe_slots(start):
+    seen, slot, step = set(), start, 1
+    for _ in range(SLOTS + 1):
+        seen.add(slot)
+        slot = (slot + step) % SLOTS
+        step += 2
+    return seen
+
+
+def string_hash(ent, c):
+    return ((c << 5) ^ ent) % SLOTS
+
+
+def exhausting_pixels(start=1191):
+    reach = probe_slots(start)
+    occupied, strings = set(), set()
+
+    def place(ent, c):
+        slot, step = string_hash(ent, c), 1
+        while slot in occupied:
+            slot = (slot + step) % SLOTS
+            step += 2
+        occupied.add(slot)
+        strings.add((ent, c))
+
+    def open_slots_from(p, free):
+        return sum(1 for c in range(0, 256, 4) if (p, c) not in strings and string_hash(p, c) in free)
+
+    pixels = [0]
+    # Every new pair of pixels is a new string: one table entry each.
+    while reach - occupied:
+        free = reach - occupied
+        p = pixels[-1]
+        direct = [c for c in range(256) if (p, c) not in strings and string_hash(p, c) in free]
+        choices = direct[::max(1, len(direct) // 24)] if direct else \
+            [c for c in range(256) if (p, c) not in strings]
+        c = max(choices, key=lambda b: open_slots_from(b, free))
+        place(p, c)
+        pixels.append(c)
+        assert len(strings) < 3838, "the table would restart before it is full"
+    for value in (start, start + SLOTS):
+        for p in range(256):
+            c = (value ^ p) >> 5
+            if (value ^ p) & 31 or c > 255 or (p, c) in strings or string_hash(p, c) != start:
+                continue
+            if pixels[-1] != p:
+                if (pixels[-1], p) in strings:
+                    continue
+                place(pixels[-1], p)
+                pixels.append(p)
+            pixels.append(c)
+            return pixels
+    raise AssertionError("no final string")
+
+
+pixels = exhausting_pixels()
+pixels += [0] * (-len(pixels) % 100)
+with open(os.path.join(out, "probe_exhaust.raw"), "wb") as f:
+    f.write(bytes(pixels))
 print("fixtures written to", out)
