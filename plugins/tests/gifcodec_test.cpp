@@ -588,6 +588,8 @@ TEST(GifEncode, WrittenFilesDecodeToTheirIndexes) {
       {Pattern("out_8bit", 33, 17, 8, 256, 4, false), "0", "1", "300"},
       {Pattern("out_8bit_interlaced", 40, 31, 8, 256, 5, true), "5", "0", nullptr},
       {Pattern("out_8bit_20colours", 9, 5, 8, 20, 6, false), "0", "0", nullptr},
+      // 8-bit rows with a 16-entry palette are still read a byte a pixel.
+      {Pattern("out_8bit_16colours", 11, 6, 8, 16, 13, true), "0", "0", nullptr},
       {Pattern("out_noise_large", 400, 300, 8, 256, 7, true), "0", "0", nullptr},
       {Pattern("out_noise_4bit", 300, 200, 4, 16, 8, true), "1", "0", nullptr},
   };
