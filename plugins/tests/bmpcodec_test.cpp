@@ -56,7 +56,7 @@ void Put32(std::string& s, uint32_t v) {
   Put16(s, static_cast<uint16_t>(v >> 16));
 }
 
-struct BmpSpec {
+struct BmpLayout {
   int32_t width = 4;
   int32_t height = 1;
   uint16_t bits = 8;
@@ -68,30 +68,30 @@ struct BmpSpec {
   int32_t offsetDelta = 0;  // added to the true pixel offset (a lying file header)
 };
 
-std::string BuildBmp(const BmpSpec& spec) {
+std::string BuildBmp(const BmpLayout& layout) {
   std::string info;
-  Put32(info, spec.headerSize);
-  Put32(info, static_cast<uint32_t>(spec.width));
-  Put32(info, static_cast<uint32_t>(spec.height));
+  Put32(info, layout.headerSize);
+  Put32(info, static_cast<uint32_t>(layout.width));
+  Put32(info, static_cast<uint32_t>(layout.height));
   Put16(info, 1);
-  Put16(info, spec.bits);
-  Put32(info, spec.compression);
+  Put16(info, layout.bits);
+  Put32(info, layout.compression);
   Put32(info, 0);
   Put32(info, 2835);
   Put32(info, 2835);
-  Put32(info, spec.used);
+  Put32(info, layout.used);
   Put32(info, 0);
-  std::string table = spec.table;
-  if (table.empty() && spec.bits <= 8) {
-    int colours = spec.bits == 8 ? (spec.used ? spec.used : 256) : 1 << spec.bits;
+  std::string table = layout.table;
+  if (table.empty() && layout.bits <= 8) {
+    int colours = layout.bits == 8 ? (layout.used ? layout.used : 256) : 1 << layout.bits;
     for (int i = 0; i < colours; ++i) table += std::string{char(i), char(i), char(i), 0};
   }
   std::string file = "BM";
   uint32_t offset = 14 + 40 + static_cast<uint32_t>(table.size());
-  Put32(file, offset + static_cast<uint32_t>(spec.pixels.size()));
+  Put32(file, offset + static_cast<uint32_t>(layout.pixels.size()));
   Put32(file, 0);
-  Put32(file, offset + spec.offsetDelta);
-  return file + info + table + spec.pixels;
+  Put32(file, offset + layout.offsetDelta);
+  return file + info + table + layout.pixels;
 }
 
 ReadOutcome ReadIntoGuarded(Bmp& bmp, const std::string& path, size_t size, uint8_t fill = 0) {
@@ -221,15 +221,15 @@ TEST(BmpFixtures, ReadAsHostsReadAndWriteBack) {
 TEST(BmpHeader, CountsPositionsAndTheWhiteFirstTable) {
   Bmp bmp;
   // A 1-bit file 33 pixels wide has 8 bytes a line.
-  BmpSpec spec;
-  spec.width = 33;
-  spec.height = 2;
-  spec.bits = 1;
-  spec.table = Bytes({255, 255, 255, 0, 0, 0, 0, 0});
-  spec.pixels = std::string(16, '\x0F');
-  std::string whiteFirst = WriteTemp("white_first.bmp", BuildBmp(spec));
-  spec.table = Bytes({0, 0, 0, 0, 255, 255, 255, 0});
-  std::string blackFirst = WriteTemp("black_first.bmp", BuildBmp(spec));
+  BmpLayout layout;
+  layout.width = 33;
+  layout.height = 2;
+  layout.bits = 1;
+  layout.table = Bytes({255, 255, 255, 0, 0, 0, 0, 0});
+  layout.pixels = std::string(16, '\x0F');
+  std::string whiteFirst = WriteTemp("white_first.bmp", BuildBmp(layout));
+  layout.table = Bytes({0, 0, 0, 0, 255, 255, 255, 0});
+  std::string blackFirst = WriteTemp("black_first.bmp", BuildBmp(layout));
 
   // Without the palette the table is not turned round and nor are the pixels.
   ReadOutcome plain = [&] {
@@ -292,13 +292,13 @@ TEST(BmpHeader, CountsPositionsAndTheWhiteFirstTable) {
 TEST(BmpHeader, TrueColourTablesAndSixteenBitPadding) {
   Bmp bmp;
   // A 24-bit file with colours used 4 hands those four entries out as a palette.
-  BmpSpec spec;
-  spec.width = 1;
-  spec.bits = 24;
-  spec.used = 4;
-  spec.table = Bytes({1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0});
-  spec.pixels = Bytes({9, 8, 7, 0});
-  HostFile file(WriteTemp("true_colour_table.bmp", BuildBmp(spec)), OF_READ);
+  BmpLayout layout;
+  layout.width = 1;
+  layout.bits = 24;
+  layout.used = 4;
+  layout.table = Bytes({1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0});
+  layout.pixels = Bytes({9, 8, 7, 0});
+  HostFile file(WriteTemp("true_colour_table.bmp", BuildBmp(layout)), OF_READ);
   FioImageInfo info{};
   ASSERT_EQ(bmp.readHeader(file.get(), &info, 1), 1);
   EXPECT_EQ(info.typeCode, kFioTrueColour);
@@ -316,11 +316,11 @@ TEST(BmpHeader, TrueColourTablesAndSixteenBitPadding) {
 
 TEST(BmpHeader, ReadPaletteAndStartOffsetAndProbe) {
   Bmp bmp;
-  BmpSpec spec;
-  spec.bits = 8;
-  spec.used = 20;
-  spec.pixels = std::string(4, '\x05');
-  std::string image = BuildBmp(spec);
+  BmpLayout layout;
+  layout.bits = 8;
+  layout.used = 20;
+  layout.pixels = std::string(4, '\x05');
+  std::string image = BuildBmp(layout);
   std::string path = WriteTemp("offset.bmp", std::string(100, 'x') + image);
   HostFile file(path, OF_READ);
   FioImageInfo info;
@@ -346,7 +346,7 @@ TEST(BmpHeader, ReadPaletteAndStartOffsetAndProbe) {
     int answer;
   } probes[] = {{40, 0, 1}, {40, 1, 0}, {12, 0, 1}, {108, 0, 0}};
   for (const ProbeCase& probe : probes) {
-    BmpSpec s;
+    BmpLayout s;
     s.headerSize = probe.headerSize;
     s.compression = probe.compression;
     s.pixels = "abcd";
@@ -400,14 +400,14 @@ TEST(BmpRle, ByteCasesAndMalformedRuns) {
   for (const RleCase& c : cases) {
     SCOPED_TRACE(c.what);
     Bmp bmp;
-    BmpSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.bits = c.bits;
-    spec.compression = c.bits == 8 ? 1 : 2;
-    spec.pixels = c.data;
+    BmpLayout layout;
+    layout.width = c.width;
+    layout.height = c.height;
+    layout.bits = c.bits;
+    layout.compression = c.bits == 8 ? 1 : 2;
+    layout.pixels = c.data;
     size_t stride = (c.bits * c.width + 31) / 32 * 4;
-    ReadOutcome out = ReadIntoGuarded(bmp, WriteTemp("rle.bmp", BuildBmp(spec)),
+    ReadOutcome out = ReadIntoGuarded(bmp, WriteTemp("rle.bmp", BuildBmp(layout)),
                                       stride * c.height, 0xEE);
     ASSERT_EQ(out.header, 1);
     EXPECT_EQ(out.pixels, c.result);
@@ -419,20 +419,20 @@ TEST(BmpRle, ByteCasesAndMalformedRuns) {
 }
 
 TEST(BmpProgress, StopEndsAPlainReadButNotARunLengthRead) {
-  BmpSpec plain;
+  BmpLayout plain;
   plain.height = 12;
   plain.pixels = std::string(48, '\x01');
-  BmpSpec rle = plain;
+  BmpLayout rle = plain;
   rle.compression = 1;
   rle.pixels.clear();
   for (int i = 0; i < 12; ++i) rle.pixels += Bytes({4, 1, 0, 0});
   rle.pixels += Bytes({0, 1});
-  for (const auto& [spec, result] : {std::pair<BmpSpec, int>{plain, 0}, {rle, 1}}) {
+  for (const auto& [layout, result] : {std::pair<BmpLayout, int>{plain, 0}, {rle, 1}}) {
     Bmp bmp;
     ProgressCalls().clear();
     StopAt() = 5;
     bmp.setCallback(RecordProgress);
-    ReadOutcome out = ReadIntoGuarded(bmp, WriteTemp("stop.bmp", BuildBmp(spec)), 48);
+    ReadOutcome out = ReadIntoGuarded(bmp, WriteTemp("stop.bmp", BuildBmp(layout)), 48);
     EXPECT_EQ(out.pixels, result);
     EXPECT_EQ(ProgressCalls().back(), ProgressCall(0, 12, 12));
     if (result == 0) {
@@ -447,12 +447,12 @@ TEST(BmpProgress, StopEndsAPlainReadButNotARunLengthRead) {
 TEST(BmpMalformed, FailuresLeaveTheGuardsAlone) {
   struct Case {
     const char* what;
-    BmpSpec spec;
+    BmpLayout layout;
     int header;
     int internalError;  // after the pixel read; -1 not checked
   };
-  auto spec = [](auto change) {
-    BmpSpec s;
+  auto layout = [](auto change) {
+    BmpLayout s;
     s.width = 4;
     s.height = 2;
     s.pixels = std::string(8, '\x02');
@@ -460,22 +460,22 @@ TEST(BmpMalformed, FailuresLeaveTheGuardsAlone) {
     return s;
   };
   const Case cases[] = {
-      {"pixel data cut inside a row", spec([](BmpSpec& s) { s.pixels.resize(5); }), 1, -1},
-      {"pixel data cut after a row", spec([](BmpSpec& s) { s.pixels.resize(4); }), 1, 2},
-      {"colours used above 256", spec([](BmpSpec& s) { s.used = 1000; }), 0, -1},
-      {"width beyond 16 bits", spec([](BmpSpec& s) { s.width = 70000; }), 0, -1},
-      {"height beyond 16 bits", spec([](BmpSpec& s) { s.height = -70000; }), 0, -1},
-      {"negative width", spec([](BmpSpec& s) { s.width = -4; }), 0, -1},
-      {"108-byte header", spec([](BmpSpec& s) { s.headerSize = 108; }), 0, -1},
-      {"bit fields", spec([](BmpSpec& s) { s.bits = 16; s.compression = 3; }), 1, 4},
-      {"RLE8 with 4 bits", spec([](BmpSpec& s) { s.bits = 4; s.compression = 1; }), 1, 4},
-      {"pixel offset past the end", spec([](BmpSpec& s) { s.offsetDelta = 4000; }), 1, 2},
-      {"table cut short", spec([](BmpSpec& s) { s.table = "abc"; s.pixels.clear(); }), 0, -1},
+      {"pixel data cut inside a row", layout([](BmpLayout& s) { s.pixels.resize(5); }), 1, -1},
+      {"pixel data cut after a row", layout([](BmpLayout& s) { s.pixels.resize(4); }), 1, 2},
+      {"colours used above 256", layout([](BmpLayout& s) { s.used = 1000; }), 0, -1},
+      {"width beyond 16 bits", layout([](BmpLayout& s) { s.width = 70000; }), 0, -1},
+      {"height beyond 16 bits", layout([](BmpLayout& s) { s.height = -70000; }), 0, -1},
+      {"negative width", layout([](BmpLayout& s) { s.width = -4; }), 0, -1},
+      {"108-byte header", layout([](BmpLayout& s) { s.headerSize = 108; }), 0, -1},
+      {"bit fields", layout([](BmpLayout& s) { s.bits = 16; s.compression = 3; }), 1, 4},
+      {"RLE8 with 4 bits", layout([](BmpLayout& s) { s.bits = 4; s.compression = 1; }), 1, 4},
+      {"pixel offset past the end", layout([](BmpLayout& s) { s.offsetDelta = 4000; }), 1, 2},
+      {"table cut short", layout([](BmpLayout& s) { s.table = "abc"; s.pixels.clear(); }), 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bmp bmp;
-    ReadOutcome out = ReadIntoGuarded(bmp, WriteTemp("bad.bmp", BuildBmp(c.spec)), 8);
+    ReadOutcome out = ReadIntoGuarded(bmp, WriteTemp("bad.bmp", BuildBmp(c.layout)), 8);
     EXPECT_EQ(out.header, c.header);
     EXPECT_EQ(out.pixels, 0);
     EXPECT_TRUE(out.guardsIntact);
@@ -485,7 +485,7 @@ TEST(BmpMalformed, FailuresLeaveTheGuardsAlone) {
   }
   // A header larger than the target: the read is refused, the target untouched.
   Bmp bmp;
-  BmpSpec big;
+  BmpLayout big;
   big.width = 4;
   big.height = 4;
   big.pixels = std::string(16, '\x03');
@@ -595,10 +595,10 @@ int WINAPI CollectRow(void* row, INT_PTR user, int index, int) {
 
 TEST(BmpDecode, RowCallbackGetsTheTopRowFirst) {
   Bmp bmp;
-  BmpSpec spec;
-  spec.height = 3;
-  spec.pixels = "bot0mid1top2";
-  HostFile file(WriteTemp("decode.bmp", BuildBmp(spec)), OF_READ);
+  BmpLayout layout;
+  layout.height = 3;
+  layout.pixels = "bot0mid1top2";
+  HostFile file(WriteTemp("decode.bmp", BuildBmp(layout)), OF_READ);
   DecodedRows rows;
   EXPECT_EQ(bmp.decodeImg(file.get(), 0, 0, CollectRow, reinterpret_cast<INT_PTR>(&rows), 0), 1);
   EXPECT_EQ(rows.indexes, (std::vector<int>{0, 1, 2}));
