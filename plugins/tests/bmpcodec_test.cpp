@@ -20,15 +20,9 @@ using namespace plugintest;
 
 namespace {
 
-const char* const kExports[] = {
-    "fioReadPalette",     "fioReadHeader",     "fioReadImg",          "fioSavePalette",
-    "fioSaveHeader",      "fioSaveImg",        "fioSaveData",         "fioIsCorrectHeader",
-    "fioNeedSaveOption",  "fioNeedReadOption", "fioSetSaveOption",    "fioSetReadOption",
-    "_fioEncodeImgExt@28", "_fioGetError@0",   "_fioSavePaletteExt@12", "fioReadDIBImg",
-    "fioSaveDIBImg",      "fioSetWaitingCallback", "fioSetSubformat", "fioGetSubformat",
-    "fioGetCap",          "fioDecodeImg",      "fioEncodeImg",        "fioGetErrorCode",
-    "fioReadDIBImgExt",   "fioSaveDIBImgExt",  "fioReadHeaderExt",    "fioSaveHeaderExt",
-};
+// Exported by bmpcodec only.
+const char* const kBmpOnlyExports[] = {"_fioEncodeImgExt@28", "_fioSavePaletteExt@12",
+                                       "fioDecodeImg", "fioEncodeImg"};
 
 // Base first: the entries are bound from the library that the base loads.
 struct BmpLibrary {
@@ -101,7 +95,8 @@ ReadOutcome ReadIntoGuarded(Bmp& bmp, const std::string& path, size_t size, uint
 TEST(BmpExports, EveryNameIsBoundAndSharedBodiesAreOne) {
   Bmp bmp;
   ASSERT_NE(bmp.lib.module(), nullptr) << "bmpcodec.dll did not load from the installed suite";
-  for (const char* name : kExports) EXPECT_NE(bmp.lib.Raw(name), nullptr) << name;
+  for (const char* name : kCommonExports) EXPECT_NE(bmp.lib.Raw(name), nullptr) << name;
+  for (const char* name : kBmpOnlyExports) EXPECT_NE(bmp.lib.Raw(name), nullptr) << name;
   for (const char* absent : {"fioWriteOptionDlg", "fioGetError", "fioSavePaletteExt"})
     EXPECT_EQ(bmp.lib.Raw(absent), nullptr) << absent;
   EXPECT_EQ(bmp.lib.Raw("fioNeedSaveOption"), bmp.lib.Raw("fioNeedReadOption"));

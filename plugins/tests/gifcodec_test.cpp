@@ -101,20 +101,12 @@ std::string PackCodes(const std::vector<std::pair<int, int>>& codes) {
   return out;
 }
 
-const char* const kCommonExports[] = {
-    "fioReadPalette",    "fioReadHeader",     "fioReadImg",            "fioSavePalette",
-    "fioSaveHeader",     "fioSaveImg",        "fioSaveData",           "fioIsCorrectHeader",
-    "fioNeedSaveOption", "fioNeedReadOption", "fioSetSaveOption",      "fioSetReadOption",
-    "_fioGetError@0",    "fioReadDIBImg",     "fioSaveDIBImg",         "fioSetWaitingCallback",
-    "fioWriteOptionDlg", "fioSetSubformat",   "fioGetSubformat",       "fioGetCap",
-    "fioGetErrorCode",   "fioReadDIBImgExt",  "fioSaveDIBImgExt",      "fioReadHeaderExt",
-    "fioSaveHeaderExt",
-};
 
 TEST(GifExports, CommonSetWithoutTheBmpOnlyEntries) {
   Gif gif;
   ASSERT_NE(gif.lib.module(), nullptr);
   for (const char* name : kCommonExports) EXPECT_NE(gif.lib.Raw(name), nullptr) << name;
+  EXPECT_NE(gif.lib.Raw("fioWriteOptionDlg"), nullptr);
   for (const char* name : {"_fioEncodeImgExt@28", "_fioSavePaletteExt@12", "fioDecodeImg",
                            "fioEncodeImg"})
     EXPECT_EQ(gif.lib.Raw(name), nullptr) << name;

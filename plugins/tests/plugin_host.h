@@ -41,6 +41,16 @@ class PluginLibrary {
   HMODULE module_ = nullptr;
 };
 
+// Export names both plug-ins have.
+inline const char* const kCommonExports[] = {
+    "fioReadPalette",    "fioReadHeader",     "fioReadImg",       "fioSavePalette",
+    "fioSaveHeader",     "fioSaveImg",        "fioSaveData",      "fioIsCorrectHeader",
+    "fioNeedSaveOption", "fioNeedReadOption", "fioSetSaveOption", "fioSetReadOption",
+    "_fioGetError@0",    "fioReadDIBImg",     "fioSaveDIBImg",    "fioSetWaitingCallback",
+    "fioSetSubformat",   "fioGetSubformat",   "fioGetCap",        "fioGetErrorCode",
+    "fioReadDIBImgExt",  "fioSaveDIBImgExt",  "fioReadHeaderExt", "fioSaveHeaderExt",
+};
+
 // The entries both plug-ins have, bound by name.
 struct PluginEntries {
   explicit PluginEntries(const PluginLibrary& lib)
