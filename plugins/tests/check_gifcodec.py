@@ -21,9 +21,8 @@ def palette_colour(i):
     return (i, 255 - i, (i * 7) & 255)
 
 
-def clear_codes(data):
-    """(number of codes read, next free code) at every clear code of the image data
-    after the first, decoding the code stream as a GIF reader does."""
+def descriptor_at(data):
+    """Offset of the image separator: after the global table and the extensions."""
     flags = data[10]
     at = 13 + 3 * (2 << (flags & 7)) if flags & 0x80 else 13
     while data[at] == 0x21:
@@ -31,7 +30,13 @@ def clear_codes(data):
         while data[at]:
             at += data[at] + 1
         at += 1
-    at += 10
+    return at
+
+
+def clear_codes(data):
+    """(number of codes read, next free code) at every clear code of the image data
+    after the first, decoding the code stream as a GIF reader does."""
+    at = descriptor_at(data) + 10
     code_size = data[at]
     at += 1
     stream = bytearray()
@@ -90,7 +95,7 @@ for name in sorted(os.listdir(out)):
         failures.append(f"{base}: giftext: {text.stdout[-200:]} {text.stderr[-200:]}")
     if f"Width = {width}, Height = {height}" not in text.stdout:
         failures.append(f"{base}: giftext sizes: {text.stdout[:300]}")
-    interlaced = data[13 + 3 * (2 << (data[10] & 7)) + (8 if data[13 + 3 * (2 << (data[10] & 7))] == 0x21 else 0) + 9] & 0x40
+    interlaced = data[descriptor_at(data) + 9] & 0x40
     if ("Image is Interlaced" in text.stdout) != bool(interlaced):
         failures.append(f"{base}: giftext and the descriptor disagree on interlacing")
     match = re.search(r"Transparent Index: (\d+)", text.stdout)
