@@ -166,6 +166,33 @@ bool AnyClear(const Reference& ref) {
   return false;
 }
 
+std::string PlaceableMetafile() {
+  HDC recorder = CreateMetaFileA(nullptr);
+  SetWindowOrgEx(recorder, 0, 0, nullptr);
+  SetWindowExtEx(recorder, 1000, 500, nullptr);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(recorder, red);
+  SelectObject(recorder, GetStockObject(NULL_PEN));
+  Rectangle(recorder, 0, 0, 300, 500);
+  HFONT font = CreateFontA(-300, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  SelectObject(recorder, font);
+  SetBkMode(recorder, TRANSPARENT);
+  SetTextColor(recorder, RGB(0, 0, 255));
+  TextOutA(recorder, 400, 50, "Hi", 2);
+  SelectObject(recorder, oldBrush);
+  HMETAFILE metafile = CloseMetaFile(recorder);
+  DeleteObject(red);
+  DeleteObject(font);
+  UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
+  std::string bits(size, '\0');
+  GetMetaFileBitsEx(metafile, size, &bits[0]);
+  DeleteMetaFile(metafile);
+  // The placeable header: key, handle, box 0,0 - 1000,500 at 1000 units an inch, checksum.
+  uint16_t words[11] = {0xCDD7, 0x9AC6, 0, 0, 0, 1000, 500, 1000, 0, 0, 0};
+  for (int i = 0; i < 10; ++i) words[10] ^= words[i];
+  return std::string(reinterpret_cast<char*>(words), 22) + bits;
+}
+
 // ---- files ----
 
 TEST(ImagingFiles, EveryFixtureGivesItsInformationAndPixelsAtEveryDepth) {
@@ -345,9 +372,11 @@ TEST(ImagingFiles, TruncatedAndAlteredFilesNeverCrash) {
     rc = ImgGetFileInfo(scratch.c_str(), &info);
     EXPECT_TRUE(rc == IMG_SUCCESS || (rc < 0 && rc >= -27)) << rc;
   };
-  for (const char* file : files) {
+  std::vector<std::pair<std::string, std::string>> pictures;
+  for (const char* file : files) pictures.emplace_back(file, testkit::ReadFile(Fixture(file)));
+  pictures.emplace_back("metafile", PlaceableMetafile());
+  for (const auto& [file, good] : pictures) {
     SCOPED_TRACE(file);
-    const std::string good = testkit::ReadFile(Fixture(file));
     ASSERT_FALSE(good.empty());
     const size_t step = good.size() / 150 + 1;
     for (size_t cut = 0; cut < good.size(); cut += step) attempt(good.substr(0, cut));
@@ -700,33 +729,6 @@ TEST(ImagingPaint, PalettesAndDisplayMode) {
 }
 
 // ---- metafiles ----
-
-std::string PlaceableMetafile() {
-  HDC recorder = CreateMetaFileA(nullptr);
-  SetWindowOrgEx(recorder, 0, 0, nullptr);
-  SetWindowExtEx(recorder, 1000, 500, nullptr);
-  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-  HGDIOBJ oldBrush = SelectObject(recorder, red);
-  SelectObject(recorder, GetStockObject(NULL_PEN));
-  Rectangle(recorder, 0, 0, 300, 500);
-  HFONT font = CreateFontA(-300, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
-  SelectObject(recorder, font);
-  SetBkMode(recorder, TRANSPARENT);
-  SetTextColor(recorder, RGB(0, 0, 255));
-  TextOutA(recorder, 400, 50, "Hi", 2);
-  SelectObject(recorder, oldBrush);
-  HMETAFILE metafile = CloseMetaFile(recorder);
-  DeleteObject(red);
-  DeleteObject(font);
-  UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
-  std::string bits(size, '\0');
-  GetMetaFileBitsEx(metafile, size, &bits[0]);
-  DeleteMetaFile(metafile);
-  // The placeable header: key, handle, box 0,0 - 1000,500 at 1000 units an inch, checksum.
-  uint16_t words[11] = {0xCDD7, 0x9AC6, 0, 0, 0, 1000, 500, 1000, 0, 0, 0};
-  for (int i = 0; i < 10; ++i) words[10] ^= words[i];
-  return std::string(reinterpret_cast<char*>(words), 22) + bits;
-}
 
 TEST(ImagingMetafiles, TextIsRasterisedAndWhatIsNotDrawnIsTransparent) {
   LeakGuard guard;

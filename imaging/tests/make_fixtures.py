@@ -310,6 +310,15 @@ def pcx_header(bits, planes, xmax, ymax, bytes_per_line, encoding=1, xmin=0):
     return h
 
 
+def wmf(records):
+    """A placeable metafile of the given (function, parameters) records."""
+    body = b"".join(struct.pack("<IH", 3 + len(params) // 2, function) + params for function, params in records)
+    body += struct.pack("<IH", 3, 0)
+    words = 9 + len(body) // 2
+    return (struct.pack("<IHhhhhHIH", 0x9AC6CDD7, 0, 0, 0, 100, 100, 1440, 0, 0) +
+            struct.pack("<HHHIHIH", 1, 9, 0x300, words, 0, 3, 0) + body)
+
+
 def broken(folder):
     os.makedirs(folder, exist_ok=True)
     good8 = bmp_header(4, 2, 8, colors=4, palette=gray_palette(4), data=bytes([0, 1, 2, 3, 3, 2, 1, 0]))
@@ -361,6 +370,14 @@ def broken(folder):
          struct.pack("<HHHIHIH", 1, 9, 0x300, 5000, 0, 3, 0), -7),
         ("wmf_record_past_end.wmf", struct.pack("<IHhhhhHIH", 0x9AC6CDD7, 0, 0, 0, 100, 100, 1440, 0, 0) +
          struct.pack("<HHHIHIH", 1, 9, 0x300, 9 + 3, 0, 3, 0) + struct.pack("<IH", 900, 0x20C), -9),
+        ("wmf_polygon_count.wmf", wmf([(0x324, struct.pack("<hhhhh", 1000, 0, 0, 10, 10))]), -9),
+        ("wmf_text_length.wmf", wmf([(0x521, struct.pack("<h", 500) + b"ab" + struct.pack("<hh", 0, 0))]), -9),
+        ("wmf_dib_too_big.wmf", wmf([(0xF43, struct.pack("<IHhhhhhhhh", 0xCC0020, 0, 1, 1, 0, 0, 1, 1, 0, 0) +
+                                     struct.pack("<IiiHHIIiiII", 40, 4000, 4000, 1, 24, 0, 0, 0, 0, 0, 0) +
+                                     bytes(16))]), -9),
+        ("wmf_object_index.wmf", wmf([(0x12D, struct.pack("<H", 0xFF00))]), -9),
+        ("wmf_region_scans.wmf", wmf([(0x6FF, struct.pack("<hhihhhhhhh", 0, 6, 0, 0, 50, 0, 0, 0, 9, 9) +
+                                       struct.pack("<hhhhhh", 2, 0, 9, 0, 9, 2))]), -9),
         ("jpeg_cut.jpg", b"\xff\xd8\xff\xe0" + bytes(10), -9),
         ("tiff_cut.tif", b"II*\x00\x08\x00\x00\x00" + bytes(4), -9),
     ]
