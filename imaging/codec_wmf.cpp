@@ -64,7 +64,7 @@ bool RecordFits(uint16_t function, const uint8_t* params, size_t n, size_t objec
     case 0x429:  // FRAMEREGION
       return words(0) < objects && words(2) < objects;
     case 0x6FF: {  // CREATEREGION: a 22-byte header, then scans of 8 bytes plus their coordinates
-      size_t scans = words(12), at = 22;
+      size_t scans = words(10), at = 22;
       if (scans == size_t(-1)) return false;
       for (size_t i = 0; i < scans; ++i) {
         size_t count = words(at);
