@@ -82,6 +82,34 @@ Taps MakeTaps(int from, int to, bool smooth) {
 
 uint8_t Clamp8(float v) { return uint8_t(std::clamp(int(v + 0.5f), 0, 255)); }
 
+// A weighted mix of colours in which the transparent colour takes no part: a
+// result mostly made of it stays that colour, so smoothing leaves no fringe of it.
+struct Blend {
+  float sum[4] = {0, 0, 0, 0};  // blue, green, red, alpha, weighted
+  float opaque = 0, clear = 0;   // weights of ordinary and of transparent samples
+  void Add(uint32_t c, float w, bool transparent) {
+    if (transparent) {
+      clear += w;
+      return;
+    }
+    sum[0] += w * B(c);
+    sum[1] += w * G(c);
+    sum[2] += w * R(c);
+    sum[3] += w * (c >> 24);
+    opaque += w;
+  }
+  void Add(const Blend& part, float w) {
+    for (int ch = 0; ch < 4; ++ch) sum[ch] += w * part.sum[ch];
+    opaque += w * part.opaque;
+    clear += w * part.clear;
+  }
+  uint32_t Result(uint32_t key) const {
+    if (opaque <= 0 || clear > opaque) return key;
+    return (uint32_t(Clamp8(sum[3] / opaque)) << 24) | (uint32_t(Clamp8(sum[2] / opaque)) << 16) |
+           (uint32_t(Clamp8(sum[1] / opaque)) << 8) | Clamp8(sum[0] / opaque);
+  }
+};
+
 }  // namespace
 
 int ImgResize(ImgBitmap* bitmap, int width, int height, int flags) {
@@ -107,34 +135,26 @@ int ImgResize(ImgBitmap* bitmap, int width, int height, int flags) {
       return Replace(bitmap, target, true);
     }
     source.ToTrueColor();
-    // Horizontal pass into floats, then the vertical pass into the target.
-    std::vector<float> mid(size_t(width) * source.height * 4);
+    // Horizontal pass, then the vertical pass into the target.
+    const bool keyed = source.hasTransparent;
+    const uint32_t key = FromColorRef(source.transparent) & 0xFFFFFF;
+    std::vector<Blend> mid(size_t(width) * source.height);
     for (int y = 0; y < source.height; ++y) {
       const uint32_t* row = &source.argb[size_t(y) * source.width];
       for (int x = 0; x < width; ++x) {
-        float acc[4] = {0, 0, 0, 0};
+        Blend& out = mid[size_t(y) * width + x];
         for (int k = 0; k < across.count[x]; ++k) {
           uint32_t c = row[across.first[x] + k];
-          float w = across.weights[across.offset[x] + k];
-          acc[0] += w * B(c);
-          acc[1] += w * G(c);
-          acc[2] += w * R(c);
-          acc[3] += w * (c >> 24);
+          out.Add(c, across.weights[across.offset[x] + k], keyed && (c & 0xFFFFFF) == key);
         }
-        std::memcpy(&mid[(size_t(y) * width + x) * 4], acc, sizeof acc);
       }
     }
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
-        float acc[4] = {0, 0, 0, 0};
-        for (int k = 0; k < down.count[y]; ++k) {
-          const float* m = &mid[(size_t(down.first[y] + k) * width + x) * 4];
-          float w = down.weights[down.offset[y] + k];
-          for (int ch = 0; ch < 4; ++ch) acc[ch] += w * m[ch];
-        }
-        target.argb[size_t(y) * width + x] = (uint32_t(Clamp8(acc[3])) << 24) |
-                                             (uint32_t(Clamp8(acc[2])) << 16) | (uint32_t(Clamp8(acc[1])) << 8) |
-                                             Clamp8(acc[0]);
+        Blend out;
+        for (int k = 0; k < down.count[y]; ++k)
+          out.Add(mid[size_t(down.first[y] + k) * width + x], down.weights[down.offset[y] + k]);
+        target.argb[size_t(y) * width + x] = out.Result(key);
       }
     return Replace(bitmap, target, true);
   } catch (const std::bad_alloc&) {
@@ -200,6 +220,8 @@ int ImgRotate(ImgBitmap* bitmap, int hundredthsClockwise, int flags, COLORREF fi
     target.transparent = source.transparent;
     const uint32_t fillColor = FromColorRef(fill);
     const bool smooth = (flags & IMG_ROTATE_SMOOTH) != 0;
+    const bool keyed = source.hasTransparent;
+    const uint32_t key = FromColorRef(source.transparent) & 0xFFFFFF;
     auto sample = [&](int x, int y) { return (x < 0 || y < 0 || x >= w || y >= h) ? fillColor : source.argb[size_t(y) * w + x]; };
     for (int y = 0; y < th; ++y)
       for (int x = 0; x < tw; ++x) {
@@ -216,16 +238,10 @@ int ImgRotate(ImgBitmap* bitmap, int hundredthsClockwise, int flags, COLORREF fi
             out = fillColor;
           } else {
             uint32_t p[4] = {sample(x0, y0), sample(x0 + 1, y0), sample(x0, y0 + 1), sample(x0 + 1, y0 + 1)};
-            double wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-            double acc[4] = {0, 0, 0, 0};
-            for (int k = 0; k < 4; ++k) {
-              acc[0] += wt[k] * B(p[k]);
-              acc[1] += wt[k] * G(p[k]);
-              acc[2] += wt[k] * R(p[k]);
-              acc[3] += wt[k] * (p[k] >> 24);
-            }
-            out = (uint32_t(Clamp8(float(acc[3]))) << 24) | (uint32_t(Clamp8(float(acc[2]))) << 16) |
-                  (uint32_t(Clamp8(float(acc[1]))) << 8) | Clamp8(float(acc[0]));
+            float wt[4] = {float((1 - fx) * (1 - fy)), float(fx * (1 - fy)), float((1 - fx) * fy), float(fx * fy)};
+            Blend blend;
+            for (int k = 0; k < 4; ++k) blend.Add(p[k], wt[k], keyed && (p[k] & 0xFFFFFF) == key);
+            out = blend.Result(key);
           }
         }
         target.argb[size_t(y) * tw + x] = out;

@@ -528,6 +528,34 @@ TEST(ImagingTransforms, OffAngleRotationGrowsTheCanvasWithTheFillColour) {
   }
 }
 
+// Smoothing never mixes the transparent colour into its neighbours: a turned and
+// resized green cut-out shows only the transparent colour, green, the white fill
+// and mixes of green and white.
+TEST(ImagingTransforms, SmoothingLeavesNoFringeOfTheTransparentColour) {
+  LeakGuard guard;
+  for (int depth : {24, 8}) {
+    SCOPED_TRACE(depth);
+    Owned bitmap;
+    ASSERT_EQ(ImgLoadFile(Fixture("cutgreen.tga").c_str(), &bitmap, depth), IMG_SUCCESS);
+    ASSERT_TRUE(ImgHasTransparentColor(&bitmap.b));
+    ASSERT_EQ(ImgResize(&bitmap, 61, 45, 2), IMG_SUCCESS);
+    ASSERT_EQ(ImgRotate(&bitmap, 33000, 3, 0xFFFFFF), IMG_SUCCESS);
+    ASSERT_TRUE(ImgHasTransparentColor(&bitmap.b));
+    const COLORREF k = bitmap->TransparentColor;
+    const uint32_t key = (uint32_t(GetRValue(k)) << 16) | (uint32_t(GetGValue(k)) << 8) | GetBValue(k);
+    int clear = 0;
+    for (uint32_t c : Pixels(bitmap.b).px) {
+      if (c == key) {
+        ++clear;
+        continue;
+      }
+      uint8_t r = uint8_t(c >> 16), g = uint8_t(c >> 8), b = uint8_t(c);
+      EXPECT_TRUE(g >= 250 && std::abs(int(r) - int(b)) <= 8) << std::hex << c;
+    }
+    EXPECT_GT(clear, 150);
+  }
+}
+
 TEST(ImagingTransforms, ShadingMovesEveryChannelSixtyPercentTowardWhite) {
   LeakGuard guard;
   auto light = [](uint32_t c) {

@@ -279,6 +279,9 @@ def fixtures(folder):
     t.add("tif32.tif", 3, 32)
     t.write()
 
+    # A green cut-out, for smoothing next to the transparent colour.
+    cutout(Image.new("RGB", (W, H), (0, 255, 0))).save(p("cutgreen.tga"))
+
     # Recognised but never loaded, and for the rotation check.
     p256.save(p("pic.gif"))
     convert(p("bmp24.bmp"), "-rotate", "90", "BMP3:" + p("rot90_im.bmp"))
