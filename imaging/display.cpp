@@ -83,6 +83,74 @@ int Blit(HDC dc, const RECT& destination, const RECT& area, int height, const vo
   return lines == 0 || lines == int(GDI_ERROR) ? IMG_ERR_NO_MEMORY : IMG_SUCCESS;
 }
 
+// Printers cannot combine a mask with what is already on the page, so there
+// the picture is clipped to its pixels that are not the transparent colour.
+int PaintClipped(HDC dc, const ImgBitmap& bitmap, const RECT& area, const RECT& destination) {
+  POINT corners[2] = {{destination.left, destination.top}, {destination.right, destination.bottom}};
+  LPtoDP(dc, corners, 2);
+  const double left = corners[0].x, top = corners[0].y;
+  const double scaleX = double(corners[1].x - corners[0].x) / (area.right - area.left);
+  const double scaleY = double(corners[1].y - corners[0].y) / (area.bottom - area.top);
+  const uint32_t key = FromColorRef(bitmap.TransparentColor) & 0xFFFFFF;
+  std::vector<RECT> runs;
+  for (int y = area.top; y < area.bottom; ++y) {
+    const int stored = bitmap.Height - 1 - y;
+    LONG y0 = LONG(top + (y - area.top) * scaleY), y1 = LONG(top + (y + 1 - area.top) * scaleY);
+    for (int x = area.left; x < area.right;) {
+      if ((PixelAt(bitmap, stored, x) & 0xFFFFFF) == key) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < area.right && (PixelAt(bitmap, stored, end) & 0xFFFFFF) != key) ++end;
+      LONG x0 = LONG(left + (x - area.left) * scaleX), x1 = LONG(left + (end - area.left) * scaleX);
+      runs.push_back(RECT{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
+      x = end;
+    }
+  }
+  if (runs.empty()) return IMG_SUCCESS;
+  std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
+  auto* region = reinterpret_cast<RGNDATA*>(data.data());
+  region->rdh = RGNDATAHEADER{sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(runs.size()),
+                              DWORD(runs.size() * sizeof(RECT)), RECT{0, 0, 0, 0}};
+  std::copy(runs.begin(), runs.end(), reinterpret_cast<RECT*>(region->Buffer));
+  HRGN shape = ExtCreateRegion(nullptr, DWORD(data.size()), region);
+  if (!shape) return IMG_ERR_NO_MEMORY;
+  HRGN current = CreateRectRgn(0, 0, 0, 0);
+  if (GetClipRgn(dc, current) == 1) CombineRgn(shape, shape, current, RGN_AND);
+  DeleteObject(current);
+  SelectClipRgn(dc, shape);
+  DeleteObject(shape);
+  // Where the printer rounds the clip differently from the picture, the edge
+  // shows the neighbouring picture colour instead of the transparent colour.
+  const int w = bitmap.Width, h = bitmap.Height;
+  std::vector<uint32_t> picture(size_t(w) * h);
+  std::vector<bool> clear(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = PixelAt(bitmap, y, x) & 0xFFFFFF;
+      picture[size_t(y) * w + x] = c;
+      clear[size_t(y) * w + x] = c == key;
+    }
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = &picture[size_t(y) * w];
+    int first = 0;
+    while (first < w && clear[size_t(y) * w + first]) ++first;
+    if (first == w) {  // nothing opaque in the row: take the row below it on the page
+      for (int x = 0; x < w; ++x) row[x] = y > 0 ? picture[size_t(y - 1) * w + x] : 0xFFFFFF;
+      continue;
+    }
+    uint32_t last = row[first];
+    for (int x = 0; x < w; ++x) {
+      if (clear[size_t(y) * w + x]) row[x] = last;
+      else last = row[x];
+    }
+  }
+  DibInfo info{};
+  info.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  return Blit(dc, destination, area, h, picture.data(), reinterpret_cast<BITMAPINFO*>(&info), SRCCOPY);
+}
+
 int PaintWith(HDC dc, const ImgBitmap* bitmap, const RECT* source, const RECT* sourceClip, const RECT* destination,
               const RECT* destinationClip, DWORD rop, bool transparent) {
   if (!dc || !destination) return IMG_ERR_INVALID_PARAMETER;
@@ -99,6 +167,8 @@ int PaintWith(HDC dc, const ImgBitmap* bitmap, const RECT* source, const RECT* s
     DibInfo info;
     Describe(*bitmap, info);
     rc = Blit(dc, *destination, area, bitmap->Height, BitsOf(*bitmap), reinterpret_cast<BITMAPINFO*>(&info), rop);
+  } else if (GetDeviceCaps(dc, TECHNOLOGY) != DT_RASDISPLAY) {
+    rc = PaintClipped(dc, *bitmap, area, *destination);
   } else {
     // A mask keeps the background where the transparent colour is (AND with
     // white), then the picture with that colour made black is ORed on top.

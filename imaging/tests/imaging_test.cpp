@@ -683,6 +683,34 @@ TEST(ImagingPaint, TransparentPaintSkipsExactlyTheTransparentColourAndHitTestsAg
   EXPECT_NE(ImgIsPixelOpaque(&bitmap.b, -1, -1), 0);
 }
 
+// Printed through the PostScript driver, a transparent picture shows the page
+// under its transparent colour (check_saved.py renders the page with Ghostscript).
+TEST(ImagingPaint, TransparentPaintOnAPrinter) {
+  LeakGuard guard;
+  Owned bitmap;
+  ASSERT_EQ(ImgLoadFile(Fixture("cutgreen.tga").c_str(), &bitmap, 24), IMG_SUCCESS);
+  HDC dc = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr) << "no printer: the rig's CUPS queue is missing";
+  CreateDirectoryA(Out("saved").c_str(), nullptr);
+  const std::string output = Out("saved\\printed.ps");
+  DOCINFOA doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = "transparent picture";
+  doc.lpszOutput = output.c_str();
+  ASSERT_GT(StartDocA(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+  RECT page{200, 200, 200 + 37 * 20, 200 + 23 * 20};
+  RECT under{100, 100, 1100, 800};
+  FillRect(dc, &under, grey);
+  DeleteObject(grey);
+  EXPECT_EQ(ImgPaintTransparent(dc, &bitmap.b, nullptr, nullptr, &page, nullptr, SRCCOPY), IMG_SUCCESS);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  EXPECT_TRUE(testkit::FileExists(output));
+}
+
 TEST(ImagingPaint, BitmapFromTheDeviceBitmapOfAnExport) {
   LeakGuard guard;
   // As the document export draws: a screen-compatible bitmap in a memory DC under anisotropic mapping.
