@@ -310,12 +310,9 @@ int RasterFromBitmap(const ImgBitmap& bitmap, Raster& out) {
         case 8:
           out.index[base + x] = std::min<uint8_t>(row[x], last);
           break;
-        case 16: {
-          unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
-          unsigned r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-          out.argb[base + x] = Rgb(uint8_t(r << 3 | r >> 2), uint8_t(g << 3 | g >> 2), uint8_t(b << 3 | b >> 2));
+        case 16:
+          out.argb[base + x] = From555(row[2 * x] | (row[2 * x + 1] << 8));
           break;
-        }
         case 24:
           out.argb[base + x] = Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
           break;
@@ -402,7 +399,7 @@ int BitmapFromRaster(const Raster& raster, int bitsPerPixel, ImgBitmap* out,
           uint32_t c = raster.ColorAt(base + x);
           switch (bitsPerPixel) {
             case 16: {
-              unsigned v = ((R(c) >> 3) << 10) | ((G(c) >> 3) << 5) | (B(c) >> 3);
+              unsigned v = To555(c);
               row[2 * x] = uint8_t(v);
               row[2 * x + 1] = uint8_t(v >> 8);
               break;

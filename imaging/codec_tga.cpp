@@ -48,10 +48,7 @@ int ReadHeader(Reader& in, TgaHeader& h) {
   return IMG_SUCCESS;
 }
 
-uint32_t Color16(uint32_t v) {
-  uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-  return (((v >> 15) & 1) ? 0xFF000000u : 0) | ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
-}
+uint32_t Color16(uint32_t v) { return (From555(v) & 0xFFFFFF) | (((v >> 15) & 1) ? 0xFF000000u : 0); }
 
 uint32_t PixelValue(const uint8_t* p, int bytes) {
   switch (bytes) {

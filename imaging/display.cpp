@@ -54,11 +54,8 @@ uint32_t PixelAt(const ImgBitmap& bitmap, int storedRow, int x) {
       const RGBQUAD& q = PaletteSlots(bitmap)[index];
       return Rgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
     }
-    case 16: {
-      unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
-      unsigned r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-      return Rgb(uint8_t(r << 3 | r >> 2), uint8_t(g << 3 | g >> 2), uint8_t(b << 3 | b >> 2));
-    }
+    case 16:
+      return From555(row[2 * x] | (row[2 * x + 1] << 8));
     case 24:
       return Rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     default:

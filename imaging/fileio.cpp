@@ -128,6 +128,15 @@ int WriteReplacing(const char* path, const std::vector<uint8_t>& bytes) {
   return IMG_SUCCESS;
 }
 
+// Reads a picture file and tells its format and size.
+int Examine(const char* path, std::vector<uint8_t>& bytes, int& format, FileFacts& facts) {
+  int rc = ReadWholeFile(path, bytes);
+  if (rc != IMG_SUCCESS) return rc;
+  format = DetectFormat(bytes);
+  if (!format) return IMG_ERR_FORMAT;
+  return Facts(format, bytes, facts);
+}
+
 }  // namespace
 
 namespace imaging {
@@ -158,12 +167,9 @@ int ImgGetFileInfo(const char* path, ImgFileInfo* info, UINT flags, void* reserv
   if (!info) return IMG_ERR_INVALID_PARAMETER;
   *info = ImgFileInfo{};
   std::vector<uint8_t> bytes;
-  int rc = ReadWholeFile(path, bytes);
-  if (rc != IMG_SUCCESS) return rc;
-  int format = DetectFormat(bytes);
-  if (!format) return IMG_ERR_FORMAT;
+  int format = 0;
   FileFacts facts;
-  rc = Facts(format, bytes, facts);
+  int rc = Examine(path, bytes, format, facts);
   if (rc != IMG_SUCCESS) return rc;
   info->Format = format;
   info->Width = facts.width;
@@ -179,12 +185,9 @@ int ImgLoadFile(const char* path, ImgBitmap* bitmap, int bitsPerPixel, int order
   if (order != IMG_ORDER_BGR) return IMG_ERR_INVALID_PARAMETER;
   if (bitsPerPixel != 0 && !ValidDepth(bitsPerPixel)) return IMG_ERR_BITS_PER_PIXEL;
   std::vector<uint8_t> bytes;
-  int rc = ReadWholeFile(path, bytes);
-  if (rc != IMG_SUCCESS) return rc;
-  int format = DetectFormat(bytes);
-  if (!format) return IMG_ERR_FORMAT;
+  int format = 0;
   FileFacts facts;
-  rc = Facts(format, bytes, facts);
+  int rc = Examine(path, bytes, format, facts);
   if (rc != IMG_SUCCESS) return rc;
   Raster raster;
   rc = Decode(format, bytes, raster);

@@ -76,9 +76,11 @@ struct ImgFileInfo {
   DWORD FileSize;
 };
 
-// Files. ImgLoadFile's bitsPerPixel 0 keeps the file's depth; 8 bits or less
-// reduces the colours to a palette. ImgSaveFile writes through a temporary file
-// beside the target; qFactor (JPEG only) is 2..255, lower is better, 0 = default.
+// Files. ImgLoadFile fills the record (an initialised one, or one freed
+// before) with new pixels; bitsPerPixel 0 keeps the file's depth, 8 bits or
+// less reduces the colours to a palette. ImgSaveFile writes through a temporary
+// file beside the target, taking the next richer depth where the format lacks
+// the one asked for; qFactor (JPEG only) is 2..255, lower is better, 0 = default.
 int ImgGetFileInfo(const char* path, ImgFileInfo* info, UINT flags = 0, void* reserved = nullptr);
 int ImgLoadFile(const char* path, ImgBitmap* bitmap, int bitsPerPixel, int order = IMG_ORDER_BGR,
                 void* reserved = nullptr);
@@ -95,7 +97,8 @@ int ImgCopyToTemporary(const ImgBitmap* bitmap, ImgBitmap* temporary);
 int ImgConvertBack(ImgBitmap* bitmap, int reserved, const ImgBitmap* temporary, int flags);
 int ImgFromDeviceBitmap(HBITMAP deviceBitmap, ImgBitmap* bitmap, HPALETTE palette);
 
-// Transforms, in place.
+// Transforms, in place. Resize and rotate give the record new pixels and free
+// its old ones: plain copies of it must not be used afterwards.
 int ImgResize(ImgBitmap* bitmap, int width, int height, int flags);
 int ImgFlip(ImgBitmap* bitmap);
 int ImgRotate(ImgBitmap* bitmap, int hundredthsClockwise, int flags, COLORREF fill);

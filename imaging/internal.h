@@ -48,6 +48,13 @@ inline uint8_t G(uint32_t c) { return uint8_t(c >> 8); }
 inline uint8_t B(uint32_t c) { return uint8_t(c); }
 inline COLORREF ToColorRef(uint32_t c) { return RGB(R(c), G(c), B(c)); }
 inline uint32_t FromColorRef(COLORREF c) { return Rgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+// A 5-5-5 pixel (the top bit ignored) as an opaque colour, each channel's bits
+// repeated downward so that full scale is 255.
+inline uint32_t From555(unsigned v) {
+  unsigned r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+  return Rgb(uint8_t(r << 3 | r >> 2), uint8_t(g << 3 | g >> 2), uint8_t(b << 3 | b >> 2));
+}
+inline unsigned To555(uint32_t c) { return ((R(c) >> 3) << 10) | ((G(c) >> 3) << 5) | (B(c) >> 3); }
 
 bool ValidDepth(int bitsPerPixel);
 // A record with fresh, zeroed pixels and an empty palette.

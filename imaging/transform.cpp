@@ -274,11 +274,9 @@ int ImgShade(ImgBitmap* bitmap, int amount) {
     uint8_t* row = BitsOf(*bitmap) + size_t(y) * bitmap->BytesPerLine;
     for (int x = 0; x < bitmap->Width; ++x) {
       if (bitmap->BitsPerPixel == 16) {
-        unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
-        unsigned r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-        uint8_t r8 = uint8_t(r << 3 | r >> 2), g8 = uint8_t(g << 3 | g >> 2), b8 = uint8_t(b << 3 | b >> 2);
-        if (isKey(r8, g8, b8)) continue;
-        v = ((light(r8) >> 3) << 10) | ((light(g8) >> 3) << 5) | (light(b8) >> 3);
+        uint32_t c = From555(row[2 * x] | (row[2 * x + 1] << 8));
+        if (isKey(R(c), G(c), B(c))) continue;
+        unsigned v = To555(Rgb(light(R(c)), light(G(c)), light(B(c))));
         row[2 * x] = uint8_t(v);
         row[2 * x + 1] = uint8_t(v >> 8);
       } else {
