@@ -124,7 +124,10 @@ int DecodeRle(Reader& in, const BmpHeader& h, Raster& out) {
   };
   for (;;) {
     uint8_t count, value;
-    if (!in.U8(count) || !in.U8(value)) return IMG_ERR_READ;
+    if (!in.U8(count) || !in.U8(value)) {
+      // Some writers stop after the last row's end of line without an end of bitmap.
+      return y >= h.height ? IMG_SUCCESS : IMG_ERR_READ;
+    }
     if (count) {
       for (int i = 0; i < count; ++i) {
         uint8_t v = four ? ((i & 1) ? value & 15 : value >> 4) : value;

@@ -31,11 +31,13 @@ int ReadHeader(Reader& in, TgaHeader& h) {
     default: return IMG_ERR_SUBTYPE;
   }
   if (h.width == 0 || h.height == 0 || int64_t(h.width) * h.height > kMaxPixels) return IMG_ERR_INVALID_SIZE;
+  // A colour map is read (and skipped) whatever the image type, so its entries must have a known size.
+  if (h.mapType == 1 && h.mapEntryBits != 15 && h.mapEntryBits != 16 && h.mapEntryBits != 24 &&
+      h.mapEntryBits != 32)
+    return IMG_ERR_SUBTYPE;
   switch (h.kind()) {
     case 1:
       if (h.mapType != 1 || h.depth != 8) return IMG_ERR_SUBTYPE;
-      if (h.mapEntryBits != 15 && h.mapEntryBits != 16 && h.mapEntryBits != 24 && h.mapEntryBits != 32)
-        return IMG_ERR_SUBTYPE;
       if (h.mapLength == 0 || h.mapLength > 256 || h.mapFirst + h.mapLength > 256) return IMG_ERR_FORMAT;
       break;
     case 2:

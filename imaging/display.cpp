@@ -154,6 +154,7 @@ int PaintWith(HDC dc, const ImgBitmap* bitmap, const RECT* source, const RECT* s
   if (!IsLiveBitmap(bitmap)) return IMG_ERR_INVALID_BITMAP;
   RECT area;
   if (!SourceArea(*bitmap, source, sourceClip, area)) return IMG_SUCCESS;
+  if (destination->right == destination->left || destination->bottom == destination->top) return IMG_SUCCESS;
   int saved = SaveDC(dc);
   if (destinationClip)
     IntersectClipRect(dc, destinationClip->left, destinationClip->top, destinationClip->right,

@@ -360,6 +360,7 @@ def broken(folder):
         ("tga_zero.tga", tga_header(2, 0, 4, 24) + bytes(20), -11),
         ("tga_map_index.tga", tga_header(1, 2, 1, 8, map_type=1, map_len=2, map_bits=24) + bytes(6) + bytes([0, 5]), -9),
         ("tga_map_too_long.tga", tga_header(1, 2, 1, 8, map_type=1, map_len=300, map_bits=24) + bytes(900), -9),
+        ("tga_map_entry_bits.tga", tga_header(2, 2, 1, 24, map_type=1, map_len=4, map_bits=0) + bytes(6), -12),
         ("tga_rle_run_past_end.tga", tga_header(10, 2, 2, 24) + bytes([0x85, 1, 2, 3]), -9),
         ("tga_rle_cut.tga", tga_header(10, 2, 2, 24) + bytes([0x81, 1, 2, 3]), -7),
         ("tga_huge.tga", tga_header(2, 65535, 65535, 24) + bytes(48), -11),
