@@ -784,6 +784,82 @@ TEST(ImagingPaint, PalettesAndDisplayMode) {
   ImgSetDisplayMode(130, 130);
 }
 
+// ---- the editor's call sequences ----
+
+// A picture frame's raster source: load, shade, convert a 32-bit Targa, then
+// for a turned frame resize, flip and turn a copy, and paint it.
+TEST(ImagingSequences, PictureSourceLoadsTurnsAndPaints) {
+  LeakGuard guard;
+  const std::string path = Fixture("cutgreen.tga");
+  ImgSetDisplayMode(130, 130);
+  ImgFileInfo info{};
+  ASSERT_EQ(ImgGetFileInfo(path.c_str(), &info, 0, nullptr), IMG_SUCCESS);
+  Owned own;
+  ASSERT_EQ(ImgInitBitmap(&own, info.Width, info.Height, info.BitsPerPixel), IMG_SUCCESS);
+  ASSERT_EQ(ImgLoadFile(path.c_str(), &own, info.BitsPerPixel, 1, nullptr), IMG_SUCCESS);
+  ASSERT_EQ(ImgShade(&own, 500), IMG_SUCCESS);
+  Owned temporary;
+  ASSERT_EQ(ImgCopyToTemporary(&own.b, &temporary), IMG_SUCCESS);
+  ASSERT_EQ(ImgConvertBack(&own.b, 0, &temporary.b, 1), IMG_SUCCESS);
+  ImgFreeBitmap(&temporary);
+  EXPECT_EQ(own->BitsPerPixel, 24);
+  ASSERT_TRUE(ImgHasTransparentColor(&own.b));
+
+  Owned working;
+  ASSERT_EQ(ImgCopyBitmap(&working, &own.b), IMG_SUCCESS);
+  ASSERT_EQ(ImgResize(&working, 74, 46, 2), IMG_SUCCESS);
+  ASSERT_EQ(ImgFlip(&working), IMG_SUCCESS);
+  ASSERT_EQ(ImgRotate(&working, (360 - 30) * 100, 3, 0xFFFFFF), IMG_SUCCESS);
+  EXPECT_GT(working->Width, 74);
+  ASSERT_TRUE(ImgHasTransparentColor(&working.b));
+
+  const uint32_t background = 0x203040;
+  Canvas canvas(working->Width, working->Height, background);
+  HPALETTE palette = ImgCreatePaintPalette(canvas.dc, &working.b);
+  HPALETTE previous = SelectPalette(canvas.dc, palette, FALSE);
+  RealizePalette(canvas.dc);
+  RECT device{0, 0, working->Width, working->Height};
+  ASSERT_EQ(ImgPaintTransparent(canvas.dc, &working.b, nullptr, nullptr, &device, nullptr, SRCCOPY), IMG_SUCCESS);
+  SelectPalette(canvas.dc, previous, FALSE);
+  DeleteObject(palette);
+  EXPECT_EQ(canvas.at(0, 0), 0xFFFFFFu);  // the corners the turn added are white, not see-through
+  int through = 0;
+  for (int y = 0; y < working->Height; ++y)
+    for (int x = 0; x < working->Width; ++x) {
+      int column = x, row = y;
+      ImgViewToBitmapPoint(&working.b, 0, &column, &row);
+      bool hit = ImgIsPixelOpaque(&working.b, row, column) != 0;
+      ASSERT_EQ(hit, canvas.at(x, y) != background) << x << "," << y;
+      through += hit ? 0 : 1;
+    }
+  EXPECT_GT(through, 300);
+}
+
+// An import preview of the gallery: at most 8 bits, fitted into 80 x 80, saved as an 8-bit BMP.
+TEST(ImagingSequences, ImportPreviewThumbnail) {
+  LeakGuard guard;
+  const std::string path = Fixture("jpeg24.jpg");
+  ImgFileInfo info{};
+  ASSERT_EQ(ImgGetFileInfo(path.c_str(), &info, 0, nullptr), IMG_SUCCESS);
+  const int bits = std::min(info.BitsPerPixel, 8);
+  ImgSetDisplayMode(130, 130);
+  Owned bitmap;
+  ImgInitBitmap(&bitmap, info.Width, info.Height, bits);
+  ASSERT_NE(info.Format, IMG_FORMAT_GIF);
+  ASSERT_EQ(ImgLoadFile(path.c_str(), &bitmap, bits, 1, nullptr), IMG_SUCCESS);
+  const int w = info.Width > info.Height ? 80 : MulDiv(80, info.Width, info.Height);
+  const int h = info.Width > info.Height ? MulDiv(80, info.Height, info.Width) : 80;
+  ASSERT_EQ(ImgResize(&bitmap, w, h, 2), IMG_SUCCESS);
+  const std::string preview = Out("CAT.BMP");
+  ASSERT_EQ(ImgSaveFile(preview.c_str(), &bitmap.b, IMG_FORMAT_BMP, 8, 0, 0), IMG_SUCCESS);
+  ImgFileInfo saved{};
+  ASSERT_EQ(ImgGetFileInfo(preview.c_str(), &saved), IMG_SUCCESS);
+  EXPECT_EQ(saved.Format, IMG_FORMAT_BMP);
+  EXPECT_EQ(saved.Width, 80);
+  EXPECT_EQ(saved.Height, MulDiv(80, 23, 37));
+  EXPECT_EQ(saved.BitsPerPixel, 8);
+}
+
 // ---- metafiles ----
 
 TEST(ImagingMetafiles, TextIsRasterisedAndWhatIsNotDrawnIsTransparent) {
