@@ -64,8 +64,8 @@ int PcxDecode(Reader& in, Raster& out) {
   const int width = h.width(), height = h.height();
   const size_t lineBytes = size_t(h.bytesPerLine) * h.planes;
   // A run pair gives at most 63 bytes, so a short file cannot claim a huge picture.
-  const size_t needed = lineBytes * size_t(height);
-  if (h.encoding == 0 ? in.left() < needed : in.left() * 32 < needed) return IMG_ERR_READ;
+  const uint64_t needed = uint64_t(lineBytes) * uint64_t(height);
+  if (h.encoding == 0 ? in.left() < needed : uint64_t(in.left()) * 32 < needed) return IMG_ERR_READ;
   rc = out.Allocate(width, height, h.depth() != 24);
   if (rc != IMG_SUCCESS) return rc;
   const int depth = h.depth();

@@ -68,20 +68,20 @@ bool RecordFits(uint16_t function, const uint8_t* params, size_t n, size_t objec
       if (scans == size_t(-1)) return false;
       for (size_t i = 0; i < scans; ++i) {
         size_t count = words(at);
-        if (count == size_t(-1) || at + 8 + count * 2 > n) return false;
+        if (count == size_t(-1) || at + 8 + uint64_t(count) * 2 > n) return false;
         at += 8 + count * 2;
       }
       return true;
     }
     case 0x324:  // POLYGON
     case 0x325:  // POLYLINE
-      return words(0) != size_t(-1) && 2 + words(0) * 4 <= n;
+      return words(0) != size_t(-1) && 2 + uint64_t(words(0)) * 4 <= n;
     case 0x538: {  // POLYPOLYGON
       size_t polygons = words(0);
       if (polygons == size_t(-1) || 2 + polygons * 2 > n) return false;
-      size_t points = 0;
+      uint64_t points = 0;
       for (size_t i = 0; i < polygons; ++i) points += words(2 + 2 * i);
-      return 2 + polygons * 2 + points * 4 <= n;
+      return 2 + uint64_t(polygons) * 2 + points * 4 <= n;
     }
     case 0x521: {  // TEXTOUT
       size_t count = words(0);
@@ -96,7 +96,7 @@ bool RecordFits(uint16_t function, const uint8_t* params, size_t n, size_t objec
     case 0x0F7:  // CREATEPALETTE
     case 0x037:  // SETPALENTRIES
     case 0x436:  // ANIMATEPALETTE
-      return words(2) != size_t(-1) && 4 + words(2) * 4 <= n;
+      return words(2) != size_t(-1) && 4 + uint64_t(words(2)) * 4 <= n;
     case 0x940:  // DIBBITBLT: a bitmap follows 16 bytes of arguments, unless there is none
       return n <= 18 || DibFits(params + 16, n - 16);
     case 0xB41:  // DIBSTRETCHBLT
@@ -141,7 +141,7 @@ int ReadLayout(Reader& in, WmfLayout& w) {
       !in.U32(maxRecord) || !in.U16(params))
     return IMG_ERR_READ;
   if ((type != 1 && type != 2) || headerWords != 9) return IMG_ERR_FORMAT;
-  if (sizeWords < 9 || size_t(sizeWords) * 2 > in.size() - w.start) return IMG_ERR_READ;
+  if (sizeWords < 9 || uint64_t(sizeWords) * 2 > in.size() - w.start) return IMG_ERR_READ;
   w.bytes = size_t(sizeWords) * 2;
   // Walk the records: each must fit, and a plain metafile's size comes from its window extent.
   size_t at = w.start + 18;
@@ -153,7 +153,7 @@ int ReadLayout(Reader& in, WmfLayout& w) {
     uint16_t function = 0;
     record.U32(words);
     record.U16(function);
-    if (words < 3 || size_t(words) * 2 > end - at) return IMG_ERR_FORMAT;
+    if (words < 3 || uint64_t(words) * 2 > end - at) return IMG_ERR_FORMAT;
     if (!RecordFits(function, in.At(at + 6), size_t(words) * 2 - 6, objects)) return IMG_ERR_FORMAT;
     if (function == 0) {
       sawEnd = true;
