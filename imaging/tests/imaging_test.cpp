@@ -95,6 +95,14 @@ Image Pixels(const ImgBitmap& bitmap) {
   return image;
 }
 
+// The hit test as the picture source asks it: a view point (rows from the
+// top) converted to the bitmap's own, then the pixel test.
+bool OpaqueAt(const ImgBitmap& bitmap, int x, int y) {
+  int column = x, row = y;
+  EXPECT_EQ(ImgViewToBitmapPoint(&bitmap, 0, &column, &row), IMG_SUCCESS);
+  return ImgIsPixelOpaque(&bitmap, row, column) != 0;
+}
+
 struct Reference {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
@@ -249,10 +257,8 @@ TEST(ImagingFiles, TransparencyDeclaredByAnAlphaChannelIsTheTransparentColour) {
     int clearPixels = 0;
     for (int y = 0; y < 23; ++y)
       for (int x = 0; x < 37; ++x) {
-        int column = x, rowInBitmap = y;
-        ASSERT_EQ(ImgViewToBitmapPoint(&bitmap.b, 0, &column, &rowInBitmap), IMG_SUCCESS);
-        int opaque = ImgIsPixelOpaque(&bitmap.b, rowInBitmap, column);
-        EXPECT_EQ(opaque != 0, ref.alpha(x, y) != 0) << x << "," << y;
+        bool opaque = OpaqueAt(bitmap.b, x, y);
+        EXPECT_EQ(opaque, ref.alpha(x, y) != 0) << x << "," << y;
         clearPixels += opaque ? 0 : 1;
       }
     EXPECT_EQ(clearPixels, 10 * 15);
@@ -299,9 +305,7 @@ TEST(ImagingFiles, SavedFilesReadBackAtTheDepthEachFormatStores) {
       for (int y = 0; y < expected.height; ++y)
         for (int x = 0; x < expected.width; ++x) {
           uint32_t c = expected.at(x, y);
-          int column = x, row = y;
-          ImgViewToBitmapPoint(&source.b, 0, &column, &row);
-          bool opaque = ImgIsPixelOpaque(&source.b, row, column) != 0;
+          bool opaque = OpaqueAt(source.b, x, y);
           raw += char(c >> 16);
           raw += char(c >> 8);
           raw += char(c);
@@ -322,9 +326,7 @@ TEST(ImagingFiles, SavedFilesReadBackAtTheDepthEachFormatStores) {
       int worst = 0;
       for (size_t i = 0; i < got.px.size(); ++i) {
         int x = int(i % got.width), y = int(i / got.width);
-        int column = x, row = y;
-        ImgViewToBitmapPoint(&source.b, 0, &column, &row);
-        if (!ImgIsPixelOpaque(&source.b, row, column) && stored != 32) continue;
+        if (!OpaqueAt(source.b, x, y) && stored != 32) continue;
         worst = std::max(worst, Distance(got.px[i], expected.px[i]));
       }
       EXPECT_LE(worst, tolerance);
@@ -580,9 +582,7 @@ TEST(ImagingTransforms, ShadingMovesEveryChannelSixtyPercentTowardWhite) {
   Owned keyed;
   ASSERT_EQ(ImgLoadFile(Fixture("tga32cut.tga").c_str(), &keyed, 0), IMG_SUCCESS);
   ASSERT_EQ(ImgShade(&keyed, 500), IMG_SUCCESS);
-  int column = 15, row = 10;
-  ImgViewToBitmapPoint(&keyed.b, 0, &column, &row);
-  EXPECT_EQ(ImgIsPixelOpaque(&keyed.b, row, column), 0);
+  EXPECT_FALSE(OpaqueAt(keyed.b, 15, 10));
   EXPECT_EQ(ImgShade(&keyed, 0), IMG_ERR_INVALID_PARAMETER);
 }
 
@@ -668,9 +668,7 @@ TEST(ImagingPaint, TransparentPaintSkipsExactlyTheTransparentColourAndHitTestsAg
                            GetRValue(bitmap->TransparentColor));
   for (int y = 0; y < 23; ++y)
     for (int x = 0; x < 37; ++x) {
-      int column = x, row = y;
-      ImgViewToBitmapPoint(&bitmap.b, 0, &column, &row);
-      bool opaque = ImgIsPixelOpaque(&bitmap.b, row, column) != 0;
+      bool opaque = OpaqueAt(bitmap.b, x, y);
       EXPECT_EQ(opaque, plain.at(x, y) != key) << x << "," << y;
       for (int dy = 0; dy < 2; ++dy)
         for (int dx = 0; dx < 2; ++dx)
@@ -826,9 +824,7 @@ TEST(ImagingSequences, PictureSourceLoadsTurnsAndPaints) {
   int through = 0;
   for (int y = 0; y < working->Height; ++y)
     for (int x = 0; x < working->Width; ++x) {
-      int column = x, row = y;
-      ImgViewToBitmapPoint(&working.b, 0, &column, &row);
-      bool hit = ImgIsPixelOpaque(&working.b, row, column) != 0;
+      bool hit = OpaqueAt(working.b, x, y);
       ASSERT_EQ(hit, canvas.at(x, y) != background) << x << "," << y;
       through += hit ? 0 : 1;
     }
@@ -875,11 +871,7 @@ TEST(ImagingMetafiles, TextIsRasterisedAndWhatIsNotDrawnIsTransparent) {
   ASSERT_EQ(ImgLoadFile(path.c_str(), &bitmap, 24), IMG_SUCCESS);
   ASSERT_TRUE(ImgHasTransparentColor(&bitmap.b));
   Image image = Pixels(bitmap.b);
-  auto opaque = [&](int x, int y) {
-    int column = x, row = y;
-    ImgViewToBitmapPoint(&bitmap.b, 0, &column, &row);
-    return ImgIsPixelOpaque(&bitmap.b, row, column) != 0;
-  };
+  auto opaque = [&](int x, int y) { return OpaqueAt(bitmap.b, x, y); };
   EXPECT_TRUE(opaque(10, 24));
   EXPECT_EQ(image.at(10, 24), 0xFF0000u);
   EXPECT_FALSE(opaque(95, 47));
