@@ -1,0 +1,455 @@
+// A TWAIN data source for the tests, found by Wine's source manager as
+// C:\windows\twain_64\sane.ds. It answers several identities, logs every triplet it
+// receives and takes its answers from the settings file beside it (sane.ini):
+//
+//   [Source]
+//   Log=<file>                      one line per triplet
+//   Identities=<name>|<name>|...     product names, listed in this order
+//   Open=<cc>                       refuse MSG_OPENDS with this condition code
+//   Enable=<rc>[,<cc>]              answer of MSG_ENABLEDS (0, 2 check status, 1 failure)
+//   Disable=<rc>[,<cc>]             answer of MSG_DISABLEDS
+//   Close=<rc>[,<cc>]               answer of MSG_CLOSEDS
+//   Announce=xferready,closedsreq   told to the application through the manager after an enable
+//   Images=<n>                      pending images announced by MSG_XFERREADY (default 1)
+//
+//   [Cap 0x1101]                    one section per capability (hex id)
+//   Get=<container>                 answer of MSG_GET; GetCurrent= of MSG_GETCURRENT
+//   Set=<rc>[,<cc>]                 answer of MSG_SET (default success)
+//   SetTypes=4,1                    item types MSG_SET accepts (default any)
+//
+// A container is "one <type> <value>", "enum <type> <current> <default> : <items...>",
+// "range <type> <min> <max> <step> <default> <current>", "array <type> <items...>"
+// or "refuse <cc>"; a capability without an answer is refused with TWCC_CAPUNSUPPORTED.
+// Types are INT8 INT16 INT32 UINT8 UINT16 UINT32 BOOL FIX32 STR32; FIX32 values are
+// decimals, the others integers.
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "twain/twain_types.h"
+
+namespace {
+
+std::string SettingsPath() {
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  return std::string(windows) + "\\twain_64\\sane.ini";
+}
+
+std::string Setting(const char* section, const char* key, const char* fallback = "") {
+  char value[1024] = {};
+  GetPrivateProfileStringA(section, key, fallback, value, sizeof value, SettingsPath().c_str());
+  return value;
+}
+
+void Log(const std::string& line) {
+  std::string path = Setting("Source", "Log");
+  if (path.empty()) return;
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  std::string text = line + "\r\n";
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator))
+    if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+std::vector<std::string> Identities() {
+  auto names = Split(Setting("Source", "Identities", "Test Flatbed A|Quenlor ScanModule 2.1"), '|');
+  if (names.empty()) names.push_back("Test Flatbed A");
+  return names;
+}
+
+// An answer "<rc>[,<cc>]".
+struct Answer {
+  TW_UINT16 rc = TWRC_SUCCESS;
+  TW_UINT16 cc = TWCC_SUCCESS;
+};
+
+Answer ReadAnswer(const char* section, const char* key) {
+  Answer answer;
+  std::string text = Setting(section, key);
+  if (text.empty()) return answer;
+  answer.rc = static_cast<TW_UINT16>(std::strtoul(text.c_str(), nullptr, 0));
+  size_t comma = text.find(',');
+  answer.cc = comma == std::string::npos ? (answer.rc == TWRC_FAILURE ? TWCC_BUMMER : 0)
+                                         : static_cast<TW_UINT16>(std::strtoul(text.c_str() + comma + 1, nullptr, 0));
+  return answer;
+}
+
+struct TypeName {
+  const char* name;
+  TW_UINT16 type;
+  TW_UINT32 size;
+};
+const TypeName kTypes[] = {{"INT8", TWTY_INT8, 1},   {"INT16", TWTY_INT16, 2}, {"INT32", TWTY_INT32, 4},
+                           {"UINT8", TWTY_UINT8, 1}, {"UINT16", TWTY_UINT16, 2}, {"UINT32", TWTY_UINT32, 4},
+                           {"BOOL", TWTY_BOOL, 2},   {"FIX32", TWTY_FIX32, 4}, {"STR32", TWTY_STR32, 34}};
+
+const TypeName* FindType(const std::string& name) {
+  for (const TypeName& t : kTypes)
+    if (name == t.name) return &t;
+  return nullptr;
+}
+const TypeName* FindType(TW_UINT16 type) {
+  for (const TypeName& t : kTypes)
+    if (type == t.type) return &t;
+  return nullptr;
+}
+
+TW_UINT32 EncodeItem(const TypeName& type, const std::string& text) {
+  if (type.type == TWTY_FIX32) {
+    double value = std::strtod(text.c_str(), nullptr);
+    long n = std::lround(std::floor(value * 65536.0 + 0.5));
+    return static_cast<TW_UINT32>(n);  // Whole in the upper half, Frac in the lower
+  }
+  return static_cast<TW_UINT32>(std::strtol(text.c_str(), nullptr, 0));
+}
+
+// Lays a FIX32 out as it lies in a container: Whole first, then Frac.
+TW_UINT32 ContainerWord(const TypeName& type, TW_UINT32 value) {
+  if (type.type != TWTY_FIX32) return value;
+  TW_FIX32 fix;
+  fix.Whole = static_cast<TW_INT16>(value >> 16);
+  fix.Frac = static_cast<TW_UINT16>(value & 0xffff);
+  TW_UINT32 word;
+  std::memcpy(&word, &fix, 4);
+  return word;
+}
+
+std::string DescribeItem(TW_UINT16 type, const TW_UINT8* item) {
+  char text[64];
+  switch (type) {
+    case TWTY_INT8: std::snprintf(text, sizeof text, "%d", *reinterpret_cast<const TW_INT8*>(item)); break;
+    case TWTY_UINT8: std::snprintf(text, sizeof text, "%u", *item); break;
+    case TWTY_INT16: { TW_INT16 v; std::memcpy(&v, item, 2); std::snprintf(text, sizeof text, "%d", v); break; }
+    case TWTY_UINT16:
+    case TWTY_BOOL: { TW_UINT16 v; std::memcpy(&v, item, 2); std::snprintf(text, sizeof text, "%u", v); break; }
+    case TWTY_INT32: { TW_INT32 v; std::memcpy(&v, item, 4); std::snprintf(text, sizeof text, "%ld", static_cast<long>(v)); break; }
+    case TWTY_FIX32: {
+      TW_FIX32 v; std::memcpy(&v, item, 4);
+      std::snprintf(text, sizeof text, "%.6f", v.Whole + v.Frac / 65536.0);
+      break;
+    }
+    default: { TW_UINT32 v; std::memcpy(&v, item, 4); std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(v)); break; }
+  }
+  return text;
+}
+
+// The container a MSG_SET brought, as a log text.
+std::string DescribeContainer(const TW_CAPABILITY& cap) {
+  std::ostringstream out;
+  out << " con=" << cap.ConType;
+  if (!cap.hContainer) return out.str() + " (no container)";
+  SIZE_T size = GlobalSize(cap.hContainer);
+  auto* block = static_cast<const TW_UINT8*>(GlobalLock(cap.hContainer));
+  if (!block) return out.str() + " (not lockable)";
+  TW_UINT16 type;
+  std::memcpy(&type, block, 2);
+  out << " type=" << type << " size=" << size;
+  const TypeName* known = FindType(type);
+  if (cap.ConType == TWON_ONEVALUE && size >= 6) {
+    out << " value=" << DescribeItem(type, block + 2);
+  } else if (cap.ConType == TWON_ENUMERATION && size >= kTwEnumerationHeader) {
+    TW_ENUMERATION header;
+    std::memcpy(&header, block, kTwEnumerationHeader);
+    out << " count=" << header.NumItems << " current=" << header.CurrentIndex
+        << " default=" << header.DefaultIndex << " items=";
+    TW_UINT32 itemSize = known ? known->size : 4;
+    for (TW_UINT32 i = 0; i < header.NumItems && kTwEnumerationHeader + (i + 1) * itemSize <= size; ++i)
+      out << (i ? "," : "") << DescribeItem(type, block + kTwEnumerationHeader + i * itemSize);
+  }
+  GlobalUnlock(cap.hContainer);
+  return out.str();
+}
+
+// Builds the container of one scripted answer; false when the text refuses.
+bool BuildAnswer(const std::string& text, TW_CAPABILITY* cap, TW_UINT16* cc) {
+  std::vector<std::string> words = Split(text, ' ');
+  if (words.size() < 2 || words[0] == "refuse") {
+    *cc = words.size() >= 2 ? static_cast<TW_UINT16>(std::strtoul(words[1].c_str(), nullptr, 0))
+                            : TWCC_CAPUNSUPPORTED;
+    return false;
+  }
+  const TypeName* type = FindType(words[1]);
+  if (!type) {
+    *cc = TWCC_BUMMER;
+    return false;
+  }
+  std::vector<std::string> values(words.begin() + 2, words.end());
+  std::vector<TW_UINT8> block;
+  auto put16 = [&](TW_UINT16 v) { block.insert(block.end(), reinterpret_cast<TW_UINT8*>(&v), reinterpret_cast<TW_UINT8*>(&v) + 2); };
+  auto put32 = [&](TW_UINT32 v) { block.insert(block.end(), reinterpret_cast<TW_UINT8*>(&v), reinterpret_cast<TW_UINT8*>(&v) + 4); };
+  auto putItem = [&](const std::string& value) {
+    if (type->type == TWTY_STR32) {
+      char str[34] = {};
+      std::strncpy(str, value.c_str(), 33);
+      block.insert(block.end(), str, str + 34);
+      return;
+    }
+    TW_UINT32 word = ContainerWord(*type, EncodeItem(*type, value));
+    block.insert(block.end(), reinterpret_cast<TW_UINT8*>(&word), reinterpret_cast<TW_UINT8*>(&word) + type->size);
+  };
+  auto word = [&](size_t i) { return i < values.size() ? ContainerWord(*type, EncodeItem(*type, values[i])) : 0u; };
+  put16(type->type);
+  if (words[0] == "one") {
+    cap->ConType = TWON_ONEVALUE;
+    if (type->type == TWTY_STR32)
+      putItem(values.empty() ? "" : values[0]);
+    else
+      put32(word(0));
+  } else if (words[0] == "range") {
+    cap->ConType = TWON_RANGE;
+    for (size_t i = 0; i < 5; ++i) put32(word(i));
+  } else if (words[0] == "enum" || words[0] == "array") {
+    bool isEnum = words[0] == "enum";
+    cap->ConType = isEnum ? TWON_ENUMERATION : TWON_ARRAY;
+    size_t first = 0;
+    TW_UINT32 current = 0, fallback = 0;
+    if (isEnum) {
+      current = values.size() > 0 ? std::strtoul(values[0].c_str(), nullptr, 0) : 0;
+      fallback = values.size() > 1 ? std::strtoul(values[1].c_str(), nullptr, 0) : 0;
+      first = values.size() > 2 && values[2] == ":" ? 3 : 2;
+    }
+    TW_UINT32 count = values.size() > first ? static_cast<TW_UINT32>(values.size() - first) : 0;
+    put32(count);
+    if (isEnum) {
+      put32(current);
+      put32(fallback);
+    }
+    for (size_t i = first; i < values.size(); ++i) putItem(values[i]);
+  } else {
+    *cc = TWCC_BUMMER;
+    return false;
+  }
+  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, block.size());
+  if (!handle) {
+    *cc = TWCC_LOWMEMORY;
+    return false;
+  }
+  std::memcpy(GlobalLock(handle), block.data(), block.size());
+  GlobalUnlock(handle);
+  cap->hContainer = handle;
+  return true;
+}
+
+struct SourceState {
+  TW_IDENTITY self = {};  // the identity opened, with the id the manager gave it
+  TW_IDENTITY app = {};   // the application that opened it
+  bool open = false;
+  bool enabled = false;
+  TW_UINT16 condition = TWCC_SUCCESS;
+  size_t nextIdentity = 0;
+  TW_UINT16 pending = 0;
+};
+SourceState g_source;
+
+void FillIdentity(TW_IDENTITY* identity, const std::string& name) {
+  TW_UINT32 id = identity->Id;
+  std::memset(identity, 0, sizeof *identity);
+  identity->Id = id;
+  identity->Version.MajorNum = 1;
+  identity->Version.MinorNum = 0;
+  identity->Version.Language = TWLG_USA;
+  identity->Version.Country = TWCY_USA;
+  std::strncpy(identity->Version.Info, "test source", 33);
+  identity->ProtocolMajor = 1;
+  identity->ProtocolMinor = 9;
+  identity->SupportedGroups = DG_CONTROL | DG_IMAGE;
+  std::strncpy(identity->Manufacturer, "Suite Test Doubles", 33);
+  std::strncpy(identity->ProductFamily, "Test Sources", 33);
+  std::strncpy(identity->ProductName, name.c_str(), 33);
+}
+
+// Tells the application something through the manager (the manager queues it and
+// wakes the application's loop).
+void Announce(TW_UINT16 msg) {
+  HMODULE manager = GetModuleHandleA("TWAIN_32.DLL");
+  auto entry = manager ? reinterpret_cast<DSMENTRYPROC>(GetProcAddress(manager, "DSM_Entry")) : nullptr;
+  if (!entry) {
+    Log("announce failed: no manager");
+    return;
+  }
+  TW_UINT16 rc = entry(&g_source.self, &g_source.app, DG_CONTROL, DAT_NULL, msg, nullptr);
+  Log(std::string("announce ") + (msg == MSG_XFERREADY ? "XFERREADY" : msg == MSG_CLOSEDSREQ ? "CLOSEDSREQ" : "other") +
+      " rc=" + std::to_string(rc));
+}
+
+TW_UINT16 Fail(TW_UINT16 cc) {
+  g_source.condition = cc;
+  return TWRC_FAILURE;
+}
+
+TW_UINT16 Reply(const Answer& answer) {
+  g_source.condition = answer.cc;
+  return answer.rc;
+}
+
+const char* MessageName(TW_UINT16 msg) {
+  switch (msg) {
+    case MSG_GET: return "GET";
+    case MSG_GETCURRENT: return "GETCURRENT";
+    case MSG_GETDEFAULT: return "GETDEFAULT";
+    case MSG_GETFIRST: return "GETFIRST";
+    case MSG_GETNEXT: return "GETNEXT";
+    case MSG_SET: return "SET";
+    case MSG_RESET: return "RESET";
+    case MSG_OPENDS: return "OPENDS";
+    case MSG_CLOSEDS: return "CLOSEDS";
+    case MSG_ENABLEDS: return "ENABLEDS";
+    case MSG_DISABLEDS: return "DISABLEDS";
+    case MSG_PROCESSEVENT: return "PROCESSEVENT";
+    case MSG_ENDXFER: return "ENDXFER";
+    default: return "MSG";
+  }
+}
+
+TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
+  char section[32];
+  std::snprintf(section, sizeof section, "Cap 0x%04X", cap->Cap);
+  char head[96];
+  std::snprintf(head, sizeof head, "CONTROL/CAPABILITY/%s cap=0x%04X", MessageName(msg), cap->Cap);
+  if (msg == MSG_SET) {
+    Log(head + DescribeContainer(*cap));
+    std::string types = Setting(section, "SetTypes");
+    if (!types.empty() && cap->hContainer) {
+      TW_UINT16 type = 0xffff;
+      if (void* block = GlobalLock(cap->hContainer)) {
+        std::memcpy(&type, block, 2);
+        GlobalUnlock(cap->hContainer);
+      }
+      bool accepted = false;
+      for (const std::string& t : Split(types, ','))
+        if (std::strtoul(t.c_str(), nullptr, 0) == type) accepted = true;
+      if (!accepted) return Fail(TWCC_BADVALUE);
+    }
+    return Reply(ReadAnswer(section, "Set"));
+  }
+  Log(head);
+  if (msg != MSG_GET && msg != MSG_GETCURRENT && msg != MSG_GETDEFAULT) return Fail(TWCC_CAPBADOPERATION);
+  std::string answer = Setting(section, msg == MSG_GET ? "Get" : msg == MSG_GETCURRENT ? "GetCurrent" : "GetDefault");
+  if (answer.empty() && msg != MSG_GET) answer = Setting(section, "Get");
+  TW_UINT16 cc = TWCC_CAPUNSUPPORTED;
+  if (answer.empty() || !BuildAnswer(answer, cap, &cc)) return Fail(cc);
+  g_source.condition = TWCC_SUCCESS;
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 Control(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+  switch (dat) {
+    case DAT_IDENTITY: {
+      auto* identity = static_cast<TW_IDENTITY*>(data);
+      if (msg == MSG_GET) {
+        // The manager asks again and again and stops at the first name it has seen.
+        auto names = Identities();
+        FillIdentity(identity, names[g_source.nextIdentity % names.size()]);
+        ++g_source.nextIdentity;
+        return TWRC_SUCCESS;
+      }
+      if (msg == MSG_OPENDS) {
+        Log(std::string("CONTROL/IDENTITY/OPENDS name=") + identity->ProductName + " app=" +
+            (origin ? origin->ProductName : ""));
+        std::string open = Setting("Source", "Open");
+        if (!open.empty() && open != "0") return Fail(static_cast<TW_UINT16>(std::strtoul(open.c_str(), nullptr, 0)));
+        auto names = Identities();
+        std::string name = names[0];
+        for (const std::string& candidate : names)
+          if (candidate == identity->ProductName) name = candidate;
+        FillIdentity(identity, name);
+        g_source.self = *identity;
+        if (origin) g_source.app = *origin;
+        g_source.open = true;
+        g_source.enabled = false;
+        return TWRC_SUCCESS;
+      }
+      if (msg == MSG_CLOSEDS) {
+        Log("CONTROL/IDENTITY/CLOSEDS");
+        Answer answer = ReadAnswer("Source", "Close");
+        if (answer.rc == TWRC_SUCCESS) g_source.open = false;
+        return Reply(answer);
+      }
+      Log(std::string("CONTROL/IDENTITY/") + MessageName(msg));
+      return Fail(TWCC_BADPROTOCOL);
+    }
+    case DAT_STATUS: {
+      Log(std::string("CONTROL/STATUS/") + MessageName(msg) + " cc=" + std::to_string(g_source.condition));
+      auto* status = static_cast<TW_STATUS*>(data);
+      status->ConditionCode = g_source.condition;
+      status->Reserved = 0;
+      g_source.condition = TWCC_SUCCESS;
+      return TWRC_SUCCESS;
+    }
+    case DAT_CAPABILITY:
+      return Capability(msg, static_cast<TW_CAPABILITY*>(data));
+    case DAT_USERINTERFACE: {
+      auto* ui = static_cast<TW_USERINTERFACE*>(data);
+      char line[160];
+      std::snprintf(line, sizeof line, "CONTROL/USERINTERFACE/%s show=%u modal=%u parent=%s",
+                    MessageName(msg), ui->ShowUI, ui->ModalUI,
+                    ui->hParent == GetDesktopWindow() ? "desktop" : ui->hParent ? "window" : "none");
+      Log(line);
+      if (msg == MSG_ENABLEDS) {
+        Answer answer = ReadAnswer("Source", "Enable");
+        if (answer.rc == TWRC_SUCCESS || answer.rc == TWRC_CHECKSTATUS) {
+          g_source.enabled = true;
+          g_source.pending = static_cast<TW_UINT16>(GetPrivateProfileIntA("Source", "Images", 1, SettingsPath().c_str()));
+          for (const std::string& what : Split(Setting("Source", "Announce"), ','))
+            Announce(what == "xferready" ? MSG_XFERREADY : what == "closedsreq" ? MSG_CLOSEDSREQ : MSG_NULL);
+        }
+        return Reply(answer);
+      }
+      if (msg == MSG_DISABLEDS) {
+        Answer answer = ReadAnswer("Source", "Disable");
+        if (answer.rc == TWRC_SUCCESS) g_source.enabled = false;
+        return Reply(answer);
+      }
+      return Fail(TWCC_BADPROTOCOL);
+    }
+    case DAT_EVENT: {
+      // Messages of the application's loop that the manager passes on: none is ours.
+      auto* event = static_cast<TW_EVENT*>(data);
+      event->TWMessage = MSG_NULL;
+      return TWRC_NOTDSEVENT;
+    }
+    case DAT_PENDINGXFERS: {
+      Log(std::string("CONTROL/PENDINGXFERS/") + MessageName(msg));
+      auto* pending = static_cast<TW_PENDINGXFERS*>(data);
+      if (msg == MSG_ENDXFER && g_source.pending > 0) --g_source.pending;
+      if (msg == MSG_RESET) g_source.pending = 0;
+      pending->Count = g_source.pending;
+      return TWRC_SUCCESS;
+    }
+    default: {
+      char line[64];
+      std::snprintf(line, sizeof line, "CONTROL/0x%04X/%s", dat, MessageName(msg));
+      Log(line);
+      return Fail(TWCC_BADPROTOCOL);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" TW_UINT16 WINAPI DS_Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                                     TW_MEMREF data) {
+  if (dg == DG_CONTROL) return Control(origin, dat, msg, data);
+  char line[64];
+  std::snprintf(line, sizeof line, "IMAGE/0x%04X/%s", dat, MessageName(msg));
+  Log(line);
+  return Fail(TWCC_BADPROTOCOL);
+}
