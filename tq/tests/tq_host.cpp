@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) RunStep(argv[i]);
   FreeLibrary(g_tq);
   Log("done");
-  DestroyWindow(g_window);
+  // The window goes with the process (destroying it first only waits on the display).
   std::fclose(g_log);
   return 0;
 }

@@ -32,7 +32,8 @@ LRESULT CALLBACK ViewerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Append(std::string(g_view, length));
     return 0;
   }
-  if (msg == WM_DESTROY) {
+  if (msg == WM_CLOSE || msg == WM_DESTROY) {
+    // The window goes with the process (destroying it first only waits on the display).
     PostQuitMessage(0);
     return 0;
   }
