@@ -236,7 +236,67 @@ struct TW_PENDINGXFERS {
   TW_UINT32 Reserved;
 };
 
+struct TW_IMAGEINFO {
+  TW_FIX32 XResolution;
+  TW_FIX32 YResolution;
+  TW_INT32 ImageWidth;
+  TW_INT32 ImageLength;  // -1 while unknown
+  TW_INT16 SamplesPerPixel;
+  TW_INT16 BitsPerSample[8];
+  TW_INT16 BitsPerPixel;
+  TW_BOOL Planar;
+  TW_INT16 PixelType;
+  TW_UINT16 Compression;
+};
+
+struct TW_SETUPMEMXFER {
+  TW_UINT32 MinBufSize;
+  TW_UINT32 MaxBufSize;
+  TW_UINT32 Preferred;
+};
+
+struct TW_MEMORY {
+  TW_UINT32 Flags;
+  TW_UINT32 Length;
+  TW_MEMREF TheMem;
+};
+
+struct TW_IMAGEMEMXFER {
+  TW_UINT16 Compression;
+  TW_UINT32 BytesPerRow;
+  TW_UINT32 Columns;
+  TW_UINT32 Rows;
+  TW_UINT32 XOffset;
+  TW_UINT32 YOffset;
+  TW_UINT32 BytesWritten;
+  TW_MEMORY Memory;
+};
+
+struct TW_SETUPFILEXFER {
+  TW_STR255 FileName;
+  TW_UINT16 Format;
+  TW_INT16 VRefNum;
+};
+
+struct TW_ELEMENT8 {
+  TW_UINT8 Index;
+  TW_UINT8 Channel1;
+  TW_UINT8 Channel2;
+  TW_UINT8 Channel3;
+};
+
+struct TW_PALETTE8 {
+  TW_UINT16 NumColors;
+  TW_UINT16 PaletteType;
+  TW_ELEMENT8 Colors[256];
+};
+
 #pragma pack(pop)
+
+// Pixel types, memory flags and file formats.
+enum : TW_UINT16 { TWPT_BW = 0, TWPT_GRAY = 1, TWPT_RGB = 2, TWPT_PALETTE = 3 };
+enum : TW_UINT32 { TWMF_APPOWNS = 0x1, TWMF_DSMOWNS = 0x2, TWMF_DSOWNS = 0x4, TWMF_POINTER = 0x8, TWMF_HANDLE = 0x10 };
+enum : TW_UINT16 { TWFF_TIFF = 0, TWFF_BMP = 2 };
 
 // The header of an enumeration container, before its items.
 constexpr size_t kTwEnumerationHeader = offsetof(TW_ENUMERATION, ItemList);
@@ -253,6 +313,11 @@ static_assert(sizeof(TW_CAPABILITY) == 4 + sizeof(void*), "TW_CAPABILITY");
 static_assert(sizeof(TW_USERINTERFACE) == 4 + sizeof(void*), "TW_USERINTERFACE");
 static_assert(sizeof(TW_EVENT) == 2 + sizeof(void*), "TW_EVENT");
 static_assert(sizeof(TW_PENDINGXFERS) == 6, "TW_PENDINGXFERS");
+static_assert(sizeof(TW_IMAGEINFO) == 42, "TW_IMAGEINFO");
+static_assert(sizeof(TW_SETUPMEMXFER) == 12, "TW_SETUPMEMXFER");
+static_assert(sizeof(TW_IMAGEMEMXFER) == 26 + 8 + sizeof(void*), "TW_IMAGEMEMXFER");
+static_assert(sizeof(TW_SETUPFILEXFER) == 260, "TW_SETUPFILEXFER");
+static_assert(sizeof(TW_PALETTE8) == 1028, "TW_PALETTE8");
 
 // The manager's entry point and a data source's entry point.
 typedef TW_UINT16(WINAPI* DSMENTRYPROC)(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg,

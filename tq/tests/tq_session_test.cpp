@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit.h"
+#include "twain/twain_types.h"
 
 namespace {
 
@@ -99,7 +101,11 @@ class TqSession : public ::testing::Test {
     std::string folder = WindowsDir() + "\\twain_64";
     CreateDirectoryA(folder.c_str(), nullptr);
     std::string ds = testkit::JoinPath(testkit::BinDir(), "sane.ds");
-    ASSERT_TRUE(CopyFileA(ds.c_str(), (folder + "\\sane.ds").c_str(), FALSE)) << ds;
+    // A source still loaded by a manager in this process is the same file already.
+    std::string installed = folder + "\\sane.ds";
+    if (testkit::ReadFile(installed) != testkit::ReadFile(ds)) {
+      ASSERT_TRUE(CopyFileA(ds.c_str(), installed.c_str(), FALSE)) << ds << " error " << GetLastError();
+    }
     sourceLog_ = testkit::JoinPath(testkit::TestOut(), "source-" + std::to_string(++runs_) + ".log");
     ASSERT_TRUE(testkit::WriteFile(folder + "\\sane.ini", "[Source]\r\nLog=" + sourceLog_ + "\r\n" + settings));
   }
@@ -265,6 +271,8 @@ TEST_F(TqSession, FoundSourceIsHandedOverToTheNextOpeningInAnotherProcess) {
   EXPECT_EQ(opener[4], "tqGetDSProductName 0 name=");
   auto source = SourceLines();
   EXPECT_TRUE(Contains(source, "CONTROL/IDENTITY/OPENDS name=Quenlor ScanModule 2.1 app=Card Composer"));
+  EXPECT_TRUE(Contains(source, "application version=1.1 language=13 country=1 info=Versi\xf3n 1.00 protocol=1.5 "
+                               "groups=3 maker=Ovex Data Systems Inc. family=Ovex Scan Module"));
   // Opening asks for memory transfers.
   EXPECT_TRUE(Contains(source, "CONTROL/CAPABILITY/SET cap=0x0103 con=5 type=4 size=6 value=2"));
   EXPECT_TRUE(Contains(source, "CONTROL/IDENTITY/CLOSEDS"));
@@ -372,6 +380,124 @@ TEST_F(TqSession, ProductNamesAreCutToTheirField) {
   auto found = RunHost("find:SSS key");
   EXPECT_EQ(found[0], "tqFindDataSource 1 name=" + std::string(33, 'S'));
   EXPECT_EQ(found[1], "DesireDS=" + std::string(33, 'S'));
+}
+
+// The test source itself, driven straight through Wine's manager: the pictures it
+// delivers are the fixed function of (x, y) its settings describe.
+class TestSource : public TqSession {
+ protected:
+  void Open() {
+    manager_ = LoadLibraryA((WindowsDir() + "\\TWAIN_32.DLL").c_str());
+    ASSERT_NE(manager_, nullptr);
+    entry_ = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(manager_, "DSM_Entry"));
+    ASSERT_NE(entry_, nullptr);
+    window_ = CreateWindowA("STATIC", "source test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    std::strcpy(app_.ProductName, "Source test");
+    app_.ProtocolMajor = 1;
+    app_.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    ASSERT_EQ(entry_(&app_, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &window_), TWRC_SUCCESS);
+    ASSERT_EQ(entry_(&app_, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source_), TWRC_SUCCESS);
+  }
+  void Close() {
+    entry_(&app_, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source_);
+    entry_(&app_, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &window_);
+  }
+  TW_UINT16 Image(TW_UINT16 dat, void* data) { return entry_(&app_, &source_, DG_IMAGE, dat, MSG_GET, data); }
+  void SetMechanism(TW_UINT16 mechanism) {
+    TW_CAPABILITY cap = {ICAP_XFERMECH, TWON_ONEVALUE, GlobalAlloc(GMEM_MOVEABLE, sizeof(TW_ONEVALUE))};
+    TW_ONEVALUE value = {TWTY_UINT16, mechanism};
+    std::memcpy(GlobalLock(cap.hContainer), &value, sizeof value);
+    GlobalUnlock(cap.hContainer);
+    EXPECT_EQ(entry_(&app_, &source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap), TWRC_SUCCESS);
+    GlobalFree(cap.hContainer);
+  }
+  static TW_UINT8 Sample(int x, int y, int channel) { return static_cast<TW_UINT8>(7 * x + 13 * y + 50 * channel); }
+
+  HMODULE manager_ = nullptr;
+  DSMENTRYPROC entry_ = nullptr;
+  HWND window_ = nullptr;
+  TW_IDENTITY app_ = {};
+  TW_IDENTITY source_ = {};
+};
+
+TEST_F(TestSource, DeliversPlanarMemoryStripsAndStopsWhereToldTo) {
+  InstallSource("[Image]\r\nWidth=21\r\nHeight=10\r\nPixelType=2\r\nPlanar=1\r\nStripRows=4\r\n");
+  Open();
+  TW_IMAGEINFO info = {};
+  ASSERT_EQ(Image(DAT_IMAGEINFO, &info), TWRC_SUCCESS);
+  EXPECT_EQ(info.ImageWidth, 21);
+  EXPECT_EQ(info.ImageLength, 10);
+  EXPECT_EQ(info.BitsPerPixel, 24);
+  EXPECT_EQ(info.Planar, 1);
+  std::vector<TW_UINT8> buffer(4096);
+  std::vector<TW_UINT8> picture(21 * 10 * 3);
+  TW_UINT16 rc;
+  int strips = 0, plane = 0;
+  do {
+    TW_IMAGEMEMXFER strip = {};
+    strip.Memory = {TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(buffer.size()), buffer.data()};
+    rc = Image(DAT_IMAGEMEMXFER, &strip);
+    ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) << rc;
+    ASSERT_EQ(strip.BytesPerRow, 21u);
+    ASSERT_LE(strip.Rows, 4u);
+    for (TW_UINT32 row = 0; row < strip.Rows; ++row)
+      for (int x = 0; x < 21; ++x) picture[((strip.YOffset + row) * 21 + x) * 3 + plane] = buffer[row * 21 + x];
+    ++strips;
+    if (strip.YOffset + strip.Rows == 10) ++plane;
+  } while (rc == TWRC_SUCCESS);
+  EXPECT_EQ(strips, 9);  // three planes of 4 + 4 + 2 rows
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 21; ++x)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(picture[(y * 21 + x) * 3 + c], Sample(x, y, c)) << x << "," << y;
+  Close();
+
+  InstallSource("[Image]\r\nHeight=40\r\nStripRows=8\r\nCancelAtStrip=2\r\nLengthUnknown=1\r\n");
+  Open();
+  ASSERT_EQ(Image(DAT_IMAGEINFO, &info), TWRC_SUCCESS);
+  EXPECT_EQ(info.ImageLength, -1);
+  TW_IMAGEMEMXFER strip = {};
+  strip.Memory = {TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(buffer.size()), buffer.data()};
+  EXPECT_EQ(Image(DAT_IMAGEMEMXFER, &strip), TWRC_SUCCESS);
+  EXPECT_EQ(Image(DAT_IMAGEMEMXFER, &strip), TWRC_CANCEL);
+  Close();
+}
+
+TEST_F(TestSource, DeliversNativeAndFileImages) {
+  InstallSource("[Image]\r\nWidth=17\r\nHeight=5\r\nPixelType=1\r\n");
+  Open();
+  SetMechanism(TWSX_NATIVE);
+  TW_HANDLE dib = nullptr;
+  ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, &dib), TWRC_XFERDONE);
+  ASSERT_NE(dib, nullptr);
+  auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+  EXPECT_EQ(header->biWidth, 17);
+  EXPECT_EQ(header->biHeight, 5);
+  EXPECT_EQ(header->biBitCount, 8);
+  const TW_UINT8* pixels = reinterpret_cast<const TW_UINT8*>(header + 1) + 256 * 4;
+  // Bottom-up rows of 20 bytes.
+  EXPECT_EQ(pixels[20 * 4 + 3], Sample(3, 0, 0));
+  EXPECT_EQ(pixels[0 + 16], Sample(16, 4, 0));
+  GlobalUnlock(dib);
+  GlobalFree(dib);
+  Close();
+
+  InstallSource("[Image]\r\nWidth=17\r\nHeight=9\r\nPixelType=0\r\n");
+  Open();
+  std::string file = testkit::JoinPath(testkit::TestOut(), "scan.bmp");
+  TW_SETUPFILEXFER setup = {};
+  std::strcpy(setup.FileName, file.c_str());
+  setup.Format = TWFF_BMP;
+  ASSERT_EQ(entry_(&app_, &source_, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
+  ASSERT_EQ(entry_(&app_, &source_, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
+  std::string bmp = testkit::ReadFile(file);
+  ASSERT_GT(bmp.size(), 62u);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  // 1-bit rows of 4 bytes, bottom-up after the two-colour table; x / 8 + y / 8 even is white.
+  const unsigned char* rows = reinterpret_cast<const unsigned char*>(bmp.data()) + 14 + 40 + 8;
+  EXPECT_EQ(rows[4 * 8 + 0], 0xff);  // row 0: x 0..7 white
+  EXPECT_EQ(rows[4 * 8 + 1], 0x00);  // row 0: x 8..15 black
+  EXPECT_EQ(rows[0], 0x00);          // row 8: x 0..7 black
+  Close();
 }
 
 }  // namespace

@@ -11,6 +11,22 @@
 //   Close=<rc>[,<cc>]               answer of MSG_CLOSEDS
 //   Announce=xferready,closedsreq   told to the application through the manager after an enable
 //   Images=<n>                      pending images announced by MSG_XFERREADY (default 1)
+//   CloseAfter=1                    asks to be closed (MSG_CLOSEDSREQ) after the last image
+//
+//   [Image]                         how the images are delivered
+//   Width=, Height=                 pixels (default 40 x 30)
+//   PixelType=0|1|2                 black and white, grey, RGB (default 2)
+//   Resolution=<dpi>                both axes (default 100)
+//   Planar=1                        RGB in three planes, one pass of strips each
+//   StripRows=<n>                   rows per memory strip (default: what the buffer holds)
+//   LengthUnknown=1                 image information tells length -1
+//   CancelAtStrip=<k>               the k-th memory strip (from 1) answers TWRC_CANCEL
+//
+// Pixels are a fixed function of (x, y) so that tests can rebuild the picture: the
+// sample of channel c (0 red or grey, 1 green, 2 blue) is (7x + 13y + 50c) mod 256;
+// a black-and-white pixel is 1 (white) where x / 8 + y / 8 is even. Memory strips carry
+// rows of (width x bits + 7) / 8 bytes, top row first; native transfers a packed DIB;
+// file transfers a BMP file. The mechanism is the last ICAP_XFERMECH set (memory at first).
 //
 //   [Cap 0x1101]                    one section per capability (hex id)
 //   Get=<container>                 answer of MSG_GET; GetCurrent= of MSG_GETCURRENT
@@ -248,6 +264,83 @@ bool BuildAnswer(const std::string& text, TW_CAPABILITY* cap, TW_UINT16* cc) {
   return true;
 }
 
+// The picture the source delivers.
+struct Picture {
+  int width = 40, height = 30;
+  int pixelType = TWPT_RGB;
+  int resolution = 100;
+  bool planar = false;
+  int stripRows = 0;
+  bool lengthUnknown = false;
+  int cancelAtStrip = 0;
+
+  int BitsPerPixel() const { return pixelType == TWPT_BW ? 1 : pixelType == TWPT_GRAY ? 8 : planar ? 8 : 24; }
+  int Planes() const { return pixelType == TWPT_RGB && planar ? 3 : 1; }
+  // One row as the source sends it: top row first, samples R G B, no padding.
+  std::vector<TW_UINT8> Row(int y, int plane) const {
+    std::vector<TW_UINT8> row((width * BitsPerPixel() + 7) / 8, 0);
+    for (int x = 0; x < width; ++x) {
+      if (pixelType == TWPT_BW) {
+        if (((x / 8 + y / 8) & 1) == 0) row[x / 8] |= static_cast<TW_UINT8>(0x80 >> (x % 8));
+      } else if (pixelType == TWPT_GRAY || planar) {
+        row[x] = static_cast<TW_UINT8>(7 * x + 13 * y + 50 * plane);
+      } else {
+        for (int c = 0; c < 3; ++c) row[x * 3 + c] = static_cast<TW_UINT8>(7 * x + 13 * y + 50 * c);
+      }
+    }
+    return row;
+  }
+};
+
+Picture ReadPicture() {
+  Picture picture;
+  std::string ini = SettingsPath();
+  picture.width = GetPrivateProfileIntA("Image", "Width", 40, ini.c_str());
+  picture.height = GetPrivateProfileIntA("Image", "Height", 30, ini.c_str());
+  picture.pixelType = GetPrivateProfileIntA("Image", "PixelType", TWPT_RGB, ini.c_str());
+  picture.resolution = GetPrivateProfileIntA("Image", "Resolution", 100, ini.c_str());
+  picture.planar = GetPrivateProfileIntA("Image", "Planar", 0, ini.c_str()) != 0;
+  picture.stripRows = GetPrivateProfileIntA("Image", "StripRows", 0, ini.c_str());
+  picture.lengthUnknown = GetPrivateProfileIntA("Image", "LengthUnknown", 0, ini.c_str()) != 0;
+  picture.cancelAtStrip = GetPrivateProfileIntA("Image", "CancelAtStrip", 0, ini.c_str());
+  return picture;
+}
+
+// A packed DIB of the picture (bottom-up rows padded to four bytes, RGB as BGR).
+std::vector<TW_UINT8> PackedDib(const Picture& picture) {
+  int bits = picture.pixelType == TWPT_RGB ? 24 : picture.BitsPerPixel();
+  int colors = bits == 24 ? 0 : 1 << bits;
+  size_t stride = ((static_cast<size_t>(picture.width) * bits + 31) / 32) * 4;
+  std::vector<TW_UINT8> dib(sizeof(BITMAPINFOHEADER) + colors * 4 + stride * picture.height, 0);
+  BITMAPINFOHEADER header = {};
+  header.biSize = sizeof header;
+  header.biWidth = picture.width;
+  header.biHeight = picture.height;
+  header.biPlanes = 1;
+  header.biBitCount = static_cast<WORD>(bits);
+  header.biSizeImage = static_cast<DWORD>(stride * picture.height);
+  header.biXPelsPerMeter = header.biYPelsPerMeter = (picture.resolution * 10000 + 127) / 254;
+  header.biClrUsed = colors;
+  std::memcpy(dib.data(), &header, sizeof header);
+  TW_UINT8* palette = dib.data() + sizeof header;
+  for (int i = 0; i < colors; ++i) {
+    TW_UINT8 level = static_cast<TW_UINT8>(colors == 2 ? i * 255 : i);
+    palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = level;
+  }
+  TW_UINT8* pixels = palette + colors * 4;
+  for (int y = 0; y < picture.height; ++y) {
+    TW_UINT8* target = pixels + stride * (picture.height - 1 - y);
+    if (bits == 24) {
+      for (int x = 0; x < picture.width; ++x)
+        for (int c = 0; c < 3; ++c) target[x * 3 + 2 - c] = static_cast<TW_UINT8>(7 * x + 13 * y + 50 * c);
+    } else {
+      std::vector<TW_UINT8> row = picture.Row(y, 0);
+      std::memcpy(target, row.data(), row.size());
+    }
+  }
+  return dib;
+}
+
 struct SourceState {
   TW_IDENTITY self = {};  // the identity opened, with the id the manager gave it
   TW_IDENTITY app = {};   // the application that opened it
@@ -256,6 +349,11 @@ struct SourceState {
   TW_UINT16 condition = TWCC_SUCCESS;
   size_t nextIdentity = 0;
   TW_UINT16 pending = 0;
+  TW_UINT16 mechanism = TWSX_MEMORY;
+  std::string fileName;
+  // The memory transfer under way: plane, next row and strips sent.
+  int plane = 0, nextRow = 0, strips = 0;
+  bool transferring = false;
 };
 SourceState g_source;
 
@@ -338,12 +436,22 @@ TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
         if (std::strtoul(t.c_str(), nullptr, 0) == type) accepted = true;
       if (!accepted) return Fail(TWCC_BADVALUE);
     }
-    return Reply(ReadAnswer(section, "Set"));
+    Answer answer = ReadAnswer(section, "Set");
+    if (answer.rc == TWRC_SUCCESS && cap->Cap == ICAP_XFERMECH && cap->ConType == TWON_ONEVALUE && cap->hContainer) {
+      if (auto* block = static_cast<const TW_UINT8*>(GlobalLock(cap->hContainer))) {
+        TW_UINT16 value;
+        std::memcpy(&value, block + 2, 2);
+        g_source.mechanism = value;
+        GlobalUnlock(cap->hContainer);
+      }
+    }
+    return Reply(answer);
   }
   Log(head);
   if (msg != MSG_GET && msg != MSG_GETCURRENT && msg != MSG_GETDEFAULT) return Fail(TWCC_CAPBADOPERATION);
   std::string answer = Setting(section, msg == MSG_GET ? "Get" : msg == MSG_GETCURRENT ? "GetCurrent" : "GetDefault");
   if (answer.empty() && msg != MSG_GET) answer = Setting(section, "Get");
+  if (answer.empty() && cap->Cap == ICAP_XFERMECH) answer = "one UINT16 " + std::to_string(g_source.mechanism);
   TW_UINT16 cc = TWCC_CAPUNSUPPORTED;
   if (answer.empty() || !BuildAnswer(answer, cap, &cc)) return Fail(cc);
   g_source.condition = TWCC_SUCCESS;
@@ -364,6 +472,16 @@ TW_UINT16 Control(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF d
       if (msg == MSG_OPENDS) {
         Log(std::string("CONTROL/IDENTITY/OPENDS name=") + identity->ProductName + " app=" +
             (origin ? origin->ProductName : ""));
+        if (origin) {
+          char line[256];
+          std::snprintf(line, sizeof line, "application version=%u.%u language=%u country=%u info=%s protocol=%u.%u "
+                        "groups=%lu maker=%s family=%s", origin->Version.MajorNum, origin->Version.MinorNum,
+                        origin->Version.Language, origin->Version.Country, origin->Version.Info,
+                        origin->ProtocolMajor, origin->ProtocolMinor,
+                        static_cast<unsigned long>(origin->SupportedGroups), origin->Manufacturer,
+                        origin->ProductFamily);
+          Log(line);
+        }
         std::string open = Setting("Source", "Open");
         if (!open.empty() && open != "0") return Fail(static_cast<TW_UINT16>(std::strtoul(open.c_str(), nullptr, 0)));
         auto names = Identities();
@@ -375,6 +493,7 @@ TW_UINT16 Control(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF d
         if (origin) g_source.app = *origin;
         g_source.open = true;
         g_source.enabled = false;
+        g_source.transferring = false;
         return TWRC_SUCCESS;
       }
       if (msg == MSG_CLOSEDS) {
@@ -431,7 +550,32 @@ TW_UINT16 Control(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF d
       auto* pending = static_cast<TW_PENDINGXFERS*>(data);
       if (msg == MSG_ENDXFER && g_source.pending > 0) --g_source.pending;
       if (msg == MSG_RESET) g_source.pending = 0;
+      g_source.transferring = false;
       pending->Count = g_source.pending;
+      if (g_source.pending == 0 && (msg == MSG_ENDXFER || msg == MSG_RESET) &&
+          GetPrivateProfileIntA("Source", "CloseAfter", 0, SettingsPath().c_str()))
+        Announce(MSG_CLOSEDSREQ);
+      return TWRC_SUCCESS;
+    }
+    case DAT_SETUPMEMXFER: {
+      Log("CONTROL/SETUPMEMXFER/GET");
+      auto* setup = static_cast<TW_SETUPMEMXFER*>(data);
+      setup->MinBufSize = 64;
+      setup->MaxBufSize = 1 << 20;
+      setup->Preferred = 4096;
+      return TWRC_SUCCESS;
+    }
+    case DAT_SETUPFILEXFER: {
+      auto* setup = static_cast<TW_SETUPFILEXFER*>(data);
+      if (msg == MSG_SET) {
+        g_source.fileName.assign(setup->FileName, strnlen(setup->FileName, sizeof setup->FileName));
+        Log("CONTROL/SETUPFILEXFER/SET file=" + g_source.fileName + " format=" + std::to_string(setup->Format));
+        return TWRC_SUCCESS;
+      }
+      Log(std::string("CONTROL/SETUPFILEXFER/") + MessageName(msg));
+      std::memset(setup, 0, sizeof *setup);
+      std::strncpy(setup->FileName, g_source.fileName.empty() ? "TWAIN.BMP" : g_source.fileName.c_str(), 255);
+      setup->Format = TWFF_BMP;
       return TWRC_SUCCESS;
     }
     default: {
@@ -445,9 +589,111 @@ TW_UINT16 Control(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF d
 
 }  // namespace
 
+namespace {
+
+TW_UINT16 ImageInfo(TW_IMAGEINFO* info) {
+  Log("IMAGE/IMAGEINFO/GET");
+  Picture picture = ReadPicture();
+  std::memset(info, 0, sizeof *info);
+  info->XResolution.Whole = info->YResolution.Whole = static_cast<TW_INT16>(picture.resolution);
+  info->ImageWidth = picture.width;
+  info->ImageLength = picture.lengthUnknown ? -1 : picture.height;
+  info->SamplesPerPixel = picture.pixelType == TWPT_RGB ? 3 : 1;
+  for (int i = 0; i < info->SamplesPerPixel; ++i) info->BitsPerSample[i] = picture.pixelType == TWPT_BW ? 1 : 8;
+  info->BitsPerPixel = static_cast<TW_INT16>(picture.pixelType == TWPT_RGB ? 24 : picture.BitsPerPixel());
+  info->Planar = picture.planar;
+  info->PixelType = static_cast<TW_INT16>(picture.pixelType);
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 MemoryStrip(TW_IMAGEMEMXFER* strip) {
+  Picture picture = ReadPicture();
+  if (!g_source.transferring) {
+    g_source.transferring = true;
+    g_source.plane = g_source.nextRow = g_source.strips = 0;
+  }
+  ++g_source.strips;
+  Log("IMAGE/IMAGEMEMXFER/GET strip=" + std::to_string(g_source.strips) + " buffer=" +
+      std::to_string(strip->Memory.Length));
+  if (picture.cancelAtStrip && g_source.strips == picture.cancelAtStrip) return TWRC_CANCEL;
+  TW_UINT32 rowBytes = static_cast<TW_UINT32>(picture.Row(0, 0).size());
+  if (!strip->Memory.TheMem || strip->Memory.Length < rowBytes) return Fail(TWCC_BADVALUE);
+  int rows = static_cast<int>(strip->Memory.Length / rowBytes);
+  if (picture.stripRows > 0 && picture.stripRows < rows) rows = picture.stripRows;
+  if (rows > picture.height - g_source.nextRow) rows = picture.height - g_source.nextRow;
+  auto* target = static_cast<TW_UINT8*>(strip->Memory.TheMem);
+  for (int i = 0; i < rows; ++i) {
+    std::vector<TW_UINT8> row = picture.Row(g_source.nextRow + i, g_source.plane);
+    std::memcpy(target + static_cast<size_t>(i) * rowBytes, row.data(), rowBytes);
+  }
+  strip->Compression = 0;
+  strip->BytesPerRow = rowBytes;
+  strip->Columns = static_cast<TW_UINT32>(picture.width);
+  strip->Rows = static_cast<TW_UINT32>(rows);
+  strip->XOffset = 0;
+  strip->YOffset = static_cast<TW_UINT32>(g_source.nextRow);
+  strip->BytesWritten = rowBytes * static_cast<TW_UINT32>(rows);
+  g_source.nextRow += rows;
+  if (g_source.nextRow < picture.height) return TWRC_SUCCESS;
+  g_source.nextRow = 0;
+  if (++g_source.plane < picture.Planes()) return TWRC_SUCCESS;
+  return TWRC_XFERDONE;
+}
+
+TW_UINT16 NativeImage(TW_HANDLE* handle) {
+  Log("IMAGE/IMAGENATIVEXFER/GET");
+  std::vector<TW_UINT8> dib = PackedDib(ReadPicture());
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.size());
+  if (!block) return Fail(TWCC_LOWMEMORY);
+  std::memcpy(GlobalLock(block), dib.data(), dib.size());
+  GlobalUnlock(block);
+  *handle = block;
+  return TWRC_XFERDONE;
+}
+
+TW_UINT16 FileImage() {
+  std::string name = g_source.fileName.empty() ? "TWAIN.BMP" : g_source.fileName;
+  Log("IMAGE/IMAGEFILEXFER/GET file=" + name);
+  std::vector<TW_UINT8> dib = PackedDib(ReadPicture());
+  auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4d42;
+  file.bfSize = static_cast<DWORD>(sizeof file + dib.size());
+  file.bfOffBits = static_cast<DWORD>(sizeof file + header->biSize + header->biClrUsed * 4);
+  HANDLE out = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return Fail(TWCC_OPERATIONERROR);
+  DWORD written = 0;
+  WriteFile(out, &file, sizeof file, &written, nullptr);
+  WriteFile(out, dib.data(), static_cast<DWORD>(dib.size()), &written, nullptr);
+  CloseHandle(out);
+  return TWRC_XFERDONE;
+}
+
+TW_UINT16 Palette(TW_PALETTE8* palette) {
+  Log("IMAGE/PALETTE8/GET");
+  std::memset(palette, 0, sizeof *palette);
+  palette->NumColors = 256;
+  for (int i = 0; i < 256; ++i) {
+    palette->Colors[i].Index = static_cast<TW_UINT8>(i);
+    palette->Colors[i].Channel1 = palette->Colors[i].Channel2 = palette->Colors[i].Channel3 = static_cast<TW_UINT8>(i);
+  }
+  return TWRC_SUCCESS;
+}
+
+}  // namespace
+
 extern "C" TW_UINT16 WINAPI DS_Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
                                      TW_MEMREF data) {
   if (dg == DG_CONTROL) return Control(origin, dat, msg, data);
+  if (dat == DAT_IMAGEFILEXFER && msg == MSG_GET) return FileImage();
+  if (msg == MSG_GET && data) {
+    switch (dat) {
+      case DAT_IMAGEINFO: return ImageInfo(static_cast<TW_IMAGEINFO*>(data));
+      case DAT_IMAGEMEMXFER: return MemoryStrip(static_cast<TW_IMAGEMEMXFER*>(data));
+      case DAT_IMAGENATIVEXFER: return NativeImage(static_cast<TW_HANDLE*>(data));
+      case DAT_PALETTE8: return Palette(static_cast<TW_PALETTE8*>(data));
+    }
+  }
   char line[64];
   std::snprintf(line, sizeof line, "IMAGE/0x%04X/%s", dat, MessageName(msg));
   Log(line);
