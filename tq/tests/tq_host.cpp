@@ -194,6 +194,23 @@ void RunStep(const std::string& step) {
     char value[64] = {};
     GetProfileStringA("Twain", "DesireDS", "(missing)", value, sizeof value);
     Log(std::string("DesireDS=") + value);
+  } else if (verb == "disablewnds") {
+    // The callback on the host window, a disabled window and a child window: counted
+    // with a NULL cursor, then recorded and disabled through a cursor.
+    auto disableWnds = TQ(DisableWnds);
+    HWND disabled = CreateWindowA("STATIC", "off", WS_POPUP | WS_DISABLED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowA("STATIC", "child", WS_CHILD, 0, 0, 10, 10, g_window, nullptr, nullptr, nullptr);
+    DisabledWindowList list = {};
+    HWND windows[3] = {g_window, disabled, child};
+    for (HWND window : windows) disableWnds(window, &list);
+    Log("DisableWnds count=" + std::to_string(list.count) + " " + Parent());
+    HWND recorded[3] = {};
+    list.cursor = recorded;
+    BOOL answer = TRUE;
+    for (HWND window : windows) answer &= disableWnds(window, &list);
+    Log("DisableWnds answer=" + std::to_string(answer) + " recorded=" + std::to_string(list.cursor - recorded) +
+        (recorded[0] == g_window ? " host first " : " ") + Parent());
+    EnableWindow(g_window, TRUE);
   } else if (verb == "exports") {
     CallEveryExport();
   } else {

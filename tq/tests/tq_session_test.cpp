@@ -318,6 +318,12 @@ TEST_F(TqSession, ModalEnableRoutesSourceEventsToTheHost) {
   EXPECT_TRUE(Contains(trace, "Warning TQ_2: [TQ] DS is already enabled in TScanModule::EnableDS"));
 }
 
+TEST_F(TqSession, DisableWndsCountsThenDisablesEnabledTopLevelWindows) {
+  auto host = RunHost("disablewnds");
+  EXPECT_EQ(host[0], "DisableWnds count=1 parent enabled");
+  EXPECT_EQ(host[1], "DisableWnds answer=1 recorded=1 host first parent disabled");
+}
+
 TEST_F(TqSession, SourceAnswersToEnableAndDisable) {
   // A check-status answer counts as enabled.
   InstallSource("Enable=2\r\n");
