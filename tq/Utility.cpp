@@ -92,64 +92,58 @@ ReaderStart StartReading(const LockedContainer& block, const char* name) {
 
 }  // namespace
 
-int ExtractOneValue(TW_CAPABILITY* cap, TW_UINT32* value) {
-  TQ_TRACE("Coming ExtractOneValue");
+namespace {
+
+// What every reader does around its own read: the word set to 0, the container
+// present, locked and holding one of the numeric item types; `read` then copies the
+// value (false when the container does not hold it, and the word goes back to 0).
+template <typename Read>
+int ReadContainer(TW_CAPABILITY* cap, TW_UINT32* value, const char* name, Read read) {
+  TQ_TRACE(std::string("Coming ") + name);
   *value = 0;
   int result = kTqBadValue;
   if (!cap->hContainer) {
-    TQ_WARN("Invalid memory in ExtractOneValue");
+    TQ_WARN(std::string("Invalid memory in ") + name);
   } else {
     LockedContainer block(cap->hContainer);
-    ReaderStart start = StartReading(block, "ExtractOneValue");
+    ReaderStart start = StartReading(block, name);
     result = start.result;
-    if (result == 0 && !ReadItem(block, offsetof(TW_ONEVALUE, Item), start.itemType, value)) result = kTqBadValue;
+    if (result == 0 && !read(block, start.itemType)) {
+      *value = 0;
+      result = kTqBadValue;
+    }
   }
-  TQ_TRACE("Leaving ExtractOneValue");
+  TQ_TRACE(std::string("Leaving ") + name);
   return result;
+}
+
+}  // namespace
+
+int ExtractOneValue(TW_CAPABILITY* cap, TW_UINT32* value) {
+  return ReadContainer(cap, value, "ExtractOneValue", [&](const LockedContainer& block, TW_UINT16 itemType) {
+    return ReadItem(block, offsetof(TW_ONEVALUE, Item), itemType, value);
+  });
 }
 
 int ExtractEnumerationNumItems(TW_CAPABILITY* cap, TW_UINT32* value) {
-  TQ_TRACE("Coming ExtractEnumerationNumItems");
-  *value = 0;
-  int result = kTqBadValue;
-  if (!cap->hContainer) {
-    TQ_WARN("Invalid memory in ExtractEnumerationNumItems");
-  } else {
-    LockedContainer block(cap->hContainer);
-    ReaderStart start = StartReading(block, "ExtractEnumerationNumItems");
-    result = start.result;
-    if (result == 0 && !block.Read(offsetof(TW_ENUMERATION, NumItems), value, sizeof *value)) result = kTqBadValue;
-  }
-  TQ_TRACE("Leaving ExtractEnumerationNumItems");
-  return result;
+  return ReadContainer(cap, value, "ExtractEnumerationNumItems", [&](const LockedContainer& block, TW_UINT16) {
+    return block.Read(offsetof(TW_ENUMERATION, NumItems), value, sizeof *value);
+  });
 }
 
 int ExtractEnumerationValue(TW_CAPABILITY* cap, TW_UINT32* value, TW_INT32 index) {
-  TQ_TRACE("Coming ExtractEnumerationValue");
-  *value = 0;
-  int result = kTqBadValue;
-  if (!cap->hContainer) {
-    TQ_WARN("Invalid memory in ExtractEnumerationValue");
-  } else {
-    LockedContainer block(cap->hContainer);
-    ReaderStart start = StartReading(block, "ExtractEnumerationValue");
-    result = start.result;
-    if (result == 0) {
-      TW_UINT32 position = static_cast<TW_UINT32>(index);
-      if (index == -2) block.Read(offsetof(TW_ENUMERATION, CurrentIndex), &position, sizeof position);
-      if (index == -1) block.Read(offsetof(TW_ENUMERATION, DefaultIndex), &position, sizeof position);
-      // An index beyond the items (a source's own current or default index among
-      // them) reads nothing: the read stays inside the container.
-      TW_UINT32 count = 0;
-      block.Read(offsetof(TW_ENUMERATION, NumItems), &count, sizeof count);
-      size_t itemSize = ItemTypeSize(start.itemType);
-      if (position >= count || position > (SIZE_MAX - kTwEnumerationHeader) / itemSize ||
-          !ReadItem(block, kTwEnumerationHeader + static_cast<size_t>(position) * itemSize, start.itemType, value))
-        result = kTqBadValue;
-    }
-  }
-  TQ_TRACE("Leaving ExtractEnumerationValue");
-  return result;
+  return ReadContainer(cap, value, "ExtractEnumerationValue", [&](const LockedContainer& block, TW_UINT16 itemType) {
+    TW_UINT32 position = static_cast<TW_UINT32>(index);
+    if (index == -2) block.Read(offsetof(TW_ENUMERATION, CurrentIndex), &position, sizeof position);
+    if (index == -1) block.Read(offsetof(TW_ENUMERATION, DefaultIndex), &position, sizeof position);
+    // An index beyond the items (a source's own current or default index among
+    // them) reads nothing: the read stays inside the container.
+    TW_UINT32 count = 0;
+    block.Read(offsetof(TW_ENUMERATION, NumItems), &count, sizeof count);
+    size_t itemSize = ItemTypeSize(itemType);
+    return position < count && position <= (SIZE_MAX - kTwEnumerationHeader) / itemSize &&
+           ReadItem(block, kTwEnumerationHeader + static_cast<size_t>(position) * itemSize, itemType, value);
+  });
 }
 
 int ExtractEnumerationItem(TW_CAPABILITY* cap, TW_UINT32* value, TW_INT32 index) {
@@ -163,26 +157,14 @@ int ExtractEnumerationDefaultValue(TW_CAPABILITY* cap, TW_UINT32* value) {
 }
 
 int ExtractRangeValue(TW_CAPABILITY* cap, TW_UINT32* value, TW_INT32 selector) {
-  TQ_TRACE("Coming ExtractRangeValue");
-  *value = 0;
-  int result = kTqBadValue;
-  if (!cap->hContainer) {
-    TQ_WARN("Invalid memory in ExtractRangeValue");
-  } else {
-    LockedContainer block(cap->hContainer);
-    ReaderStart start = StartReading(block, "ExtractRangeValue");
-    result = start.result;
-    if (result == 0) {
-      size_t field = selector == -1   ? offsetof(TW_RANGE, MinValue)
-                     : selector == -2 ? offsetof(TW_RANGE, MaxValue)
-                     : selector == -3 ? offsetof(TW_RANGE, StepSize)
-                     : selector == -4 ? offsetof(TW_RANGE, DefaultValue)
-                                      : offsetof(TW_RANGE, CurrentValue);
-      if (!ReadItem(block, field, start.itemType, value)) result = kTqBadValue;
-    }
-  }
-  TQ_TRACE("Leaving ExtractRangeValue");
-  return result;
+  return ReadContainer(cap, value, "ExtractRangeValue", [&](const LockedContainer& block, TW_UINT16 itemType) {
+    size_t field = selector == -1   ? offsetof(TW_RANGE, MinValue)
+                   : selector == -2 ? offsetof(TW_RANGE, MaxValue)
+                   : selector == -3 ? offsetof(TW_RANGE, StepSize)
+                   : selector == -4 ? offsetof(TW_RANGE, DefaultValue)
+                                    : offsetof(TW_RANGE, CurrentValue);
+    return ReadItem(block, field, itemType, value);
+  });
 }
 
 int ExtractRangeMinValue(TW_CAPABILITY* cap, TW_UINT32* value) { return ExtractRangeValue(cap, value, -1); }

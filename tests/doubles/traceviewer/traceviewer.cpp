@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "../common/double_log.h"
+
 namespace {
 
 const UINT kLineMessage = WM_USER + 0x1234;
@@ -15,21 +17,12 @@ const size_t kLineArea = 1024;
 const char* g_view = nullptr;
 std::string g_logPath;
 
-void Append(const std::string& line) {
-  HANDLE file = CreateFileA(g_logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  std::string text = line + "\n";
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-}
 
 LRESULT CALLBACK ViewerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kLineMessage) {
     size_t length = 0;
     while (length < kLineArea && g_view[length]) ++length;
-    Append(std::string(g_view, length));
+    AppendLogLine(g_logPath, std::string(g_view, length));
     return 0;
   }
   if (msg == WM_CLOSE || msg == WM_DESTROY) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/double_log.h"
 #include "twain/twain_types.h"
 
 namespace {
@@ -35,17 +36,7 @@ std::string Setting(const char* key) {
   return value;
 }
 
-void Log(const std::string& line) {
-  std::string path = Setting("Log");
-  if (path.empty()) return;
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  std::string text = line + "\r\n";
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-}
+void Log(const std::string& line) { AppendLogLine(Setting("Log"), line); }
 
 std::vector<std::string> Sources() {
   std::vector<std::string> names;

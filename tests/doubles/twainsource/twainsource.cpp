@@ -48,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/double_log.h"
 #include "twain/twain_types.h"
 
 namespace {
@@ -64,17 +65,7 @@ std::string Setting(const char* section, const char* key, const char* fallback =
   return value;
 }
 
-void Log(const std::string& line) {
-  std::string path = Setting("Source", "Log");
-  if (path.empty()) return;
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  std::string text = line + "\r\n";
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-}
+void Log(const std::string& line) { AppendLogLine(Setting("Source", "Log"), line); }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
