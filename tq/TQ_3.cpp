@@ -7,16 +7,6 @@
 
 #define TQ_UNIT "TQ_3"
 
-namespace {
-
-double Fix32Word(TW_UINT32 word) {
-  TW_FIX32 fix;
-  fix.Whole = static_cast<TW_INT16>(word & 0xffff);
-  fix.Frac = static_cast<TW_UINT16>(word >> 16);
-  return FIX32ToFloat(fix);
-}
-
-}  // namespace
 
 int TScanModule::ReadRange(const char* member, TW_UINT16 capId, double* minimum, double* maximum, double* step,
                            double defaultMin, double defaultMax, double defaultStep) {
@@ -45,11 +35,11 @@ int TScanModule::ReadRange(const char* member, TW_UINT16 capId, double* minimum,
     TW_UINT32 word = 0;
     if (answer.cap.ConType == TWON_RANGE) {
       ExtractRangeMinValue(&answer.cap, &word);
-      *minimum = Fix32Word(word);
+      *minimum = FIX32WordToFloat(word);
       ExtractRangeMaxValue(&answer.cap, &word);
-      *maximum = Fix32Word(word);
+      *maximum = FIX32WordToFloat(word);
       ExtractRangeStepSize(&answer.cap, &word);
-      *step = Fix32Word(word);
+      *step = FIX32WordToFloat(word);
     } else if (answer.cap.ConType == TWON_ENUMERATION) {
       TW_UINT32 count = 0;
       ExtractEnumerationNumItems(&answer.cap, &count);
@@ -60,7 +50,7 @@ int TScanModule::ReadRange(const char* member, TW_UINT16 capId, double* minimum,
         *maximum = -99999999;
         for (TW_UINT32 i = 0; i < count; ++i) {
           ExtractEnumerationItem(&answer.cap, &word, static_cast<TW_INT32>(i));
-          double value = Fix32Word(word);
+          double value = FIX32WordToFloat(word);
           if (value < *minimum) *minimum = value;
           if (value > *maximum) *maximum = value;
         }

@@ -1,5 +1,6 @@
 // Capability negotiation with the open source and the common frame of the
-// capability accessors; the product name of the current source.
+// capability accessors; feeder, indicators, product name, pending count and the
+// image adjustments.
 #include <string>
 
 #include "scan_module.h"
@@ -29,6 +30,21 @@ TW_UINT16 TScanModule::CapNegotiate(TW_UINT16 msg, TW_CAPABILITY* cap) {
   return rc;
 }
 
+bool TScanModule::PassGates(const char* member, int* result) {
+  if (!IsTWAINAvailable()) {
+    TQ_WARN(std::string("TWAIN is not available in TScanModule::") + member);
+    *result = kTqNotAvailable;
+    return false;
+  }
+  if (state < kStateSourceOpen) {
+    TQ_WARN(std::string("Sequence error in TScanModule::") + member);
+    *result = kTqSequenceError;
+    return false;
+  }
+  *result = kTqSuccess;
+  return true;
+}
+
 TScanModule::GetAnswer TScanModule::AskCapability(const char* member, TW_UINT16 capId, TW_UINT16 msg) {
   GetAnswer answer;
   answer.cap.Cap = capId;
@@ -36,26 +52,82 @@ TScanModule::GetAnswer TScanModule::AskCapability(const char* member, TW_UINT16 
   answer.cap.hContainer = nullptr;
   if (CapNegotiate(msg, &answer.cap) != TWRC_SUCCESS) {
     TQ_WARN(std::string("CapNegotiate returns failure in TScanModule::") + member);
-    answer.result = GetTWAINStatusCode();
+    // Without an open source the manager itself refused.
+    answer.result = GetTWAINStatusCode(state < kStateSourceOpen);
     answer.cap.hContainer = nullptr;
   }
   return answer;
 }
 
-int TScanModule::SetOneValue(const char* member, TW_UINT16 capId, TW_UINT16 itemType, TW_UINT32 value) {
-  TW_CAPABILITY cap = {};
-  cap.Cap = capId;
-  int built = BuildupOneValue(&cap, itemType, value);
-  if (built != kTqSuccess) {
-    TQ_WARN(std::string("BuildupOneValue returns failure in TScanModule::") + member);
-    return built;
-  }
+int TScanModule::AskValue(const char* member, TW_UINT16 capId, unsigned accept, bool getFirst, TW_UINT32* value,
+                          bool* obtained) {
   int result = kTqSuccess;
-  if (CapNegotiate(MSG_SET, &cap) != TWRC_SUCCESS) {
-    TQ_WARN(std::string("CapNegotiate returns failure in TScanModule::") + member);
-    result = GetTWAINStatusCode();
+  *obtained = false;
+  *value = 0;
+  const TW_UINT16 order[2] = {getFirst ? MSG_GET : MSG_GETCURRENT, getFirst ? MSG_GETCURRENT : MSG_GET};
+  for (TW_UINT16 msg : order) {
+    GetAnswer answer = AskCapability(member, capId, msg);
+    result = answer.result;
+    if (result != kTqSuccess) continue;
+    TW_UINT16 kind = answer.cap.ConType;
+    if (kind == TWON_ONEVALUE && (accept & kAcceptOne)) {
+      ExtractOneValue(&answer.cap, value);
+    } else if (kind == TWON_ENUMERATION && (accept & kAcceptEnumeration)) {
+      ExtractEnumerationCurrentValue(&answer.cap, value);
+    } else if (kind == TWON_RANGE && (accept & kAcceptRange)) {
+      ExtractRangeCurrentValue(&answer.cap, value);
+    } else {
+      TQ_WARN(std::string("Invalid container type in TScanModule::") + member);
+      result = kTqBadValue;
+    }
+    GlobalFree(answer.cap.hContainer);
+    if (result == kTqSuccess) {
+      *obtained = true;
+      break;
+    }
   }
-  GlobalFree(cap.hContainer);
+  return result;
+}
+
+int TScanModule::SetOneValue(const char* member, TW_UINT16 capId, std::initializer_list<TW_UINT16> itemTypes,
+                             TW_UINT32 value, const char* buildFailure, const char* refusedName) {
+  int result = kTqSuccess;
+  for (TW_UINT16 itemType : itemTypes) {
+    TW_CAPABILITY cap = {};
+    cap.Cap = capId;
+    result = BuildupOneValue(&cap, itemType, value);
+    if (result != kTqSuccess) {
+      TQ_WARN(std::string(buildFailure ? buildFailure : "BuildupOneValue returns failure in TScanModule::") +
+              (refusedName ? refusedName : member));
+      continue;
+    }
+    if (CapNegotiate(MSG_SET, &cap) != TWRC_SUCCESS) {
+      TQ_WARN(std::string("CapNegotiate returns failure in TScanModule::") + (refusedName ? refusedName : member));
+      result = GetTWAINStatusCode();
+    }
+    GlobalFree(cap.hContainer);
+    if (result == kTqSuccess) break;
+  }
+  return result;
+}
+
+int TScanModule::SetEnumeration(const char* member, TW_UINT16 capId, const std::vector<TW_UINT16>& items) {
+  int result = kTqSuccess;
+  for (TW_UINT16 itemType : {TWTY_UINT16, TWTY_INT16, TWTY_BOOL}) {
+    TW_CAPABILITY cap = {};
+    cap.Cap = capId;
+    result = BuildupEnumeration(&cap, itemType, static_cast<TW_UINT32>(items.size()), 0, 0, items.data());
+    if (result != kTqSuccess) {
+      TQ_WARN(std::string("BuildupEnumeration returns failure in TScanModule::") + member);
+      continue;
+    }
+    if (CapNegotiate(MSG_SET, &cap) != TWRC_SUCCESS) {
+      TQ_WARN(std::string("CapNegotiate returns failure in TScanModule::") + member);
+      result = GetTWAINStatusCode();
+    }
+    GlobalFree(cap.hContainer);
+    if (result == kTqSuccess) break;
+  }
   return result;
 }
 
@@ -72,51 +144,6 @@ int TScanModule::GetDSProductName(char* name) {
   return result;
 }
 
-int TScanModule::NotYetAvailable(const char* name) {
-  if (!IsTWAINAvailable()) {
-    TQ_WARN(std::string("TWAIN is not available in TScanModule::") + name);
-    return kTqNotAvailable;
-  }
-  return kTqBummer;
-}
-
-bool TScanModule::PassGates(const char* member, int* result) {
-  if (!IsTWAINAvailable()) {
-    TQ_WARN(std::string("TWAIN is not available in TScanModule::") + member);
-    *result = kTqNotAvailable;
-    return false;
-  }
-  if (state < kStateSourceOpen) {
-    TQ_WARN(std::string("Sequence error in TScanModule::") + member);
-    *result = kTqSequenceError;
-    return false;
-  }
-  *result = kTqSuccess;
-  return true;
-}
-
-int TScanModule::AskCurrentValue(const char* member, TW_UINT16 capId, TW_UINT32 fallback, TW_UINT32* value) {
-  int result = kTqSuccess;
-  for (TW_UINT16 msg : {MSG_GETCURRENT, MSG_GET}) {
-    GetAnswer answer = AskCapability(member, capId, msg);
-    result = answer.result;
-    *value = fallback;
-    if (result != kTqSuccess) continue;
-    if (answer.cap.ConType == TWON_ENUMERATION) {
-      ExtractEnumerationCurrentValue(&answer.cap, value);
-    } else if (answer.cap.ConType == TWON_ONEVALUE) {
-      ExtractOneValue(&answer.cap, value);
-    } else {
-      TQ_WARN(std::string("Invalid container type in TScanModule::") + member);
-      result = kTqBadValue;
-    }
-    GlobalFree(answer.cap.hContainer);
-    if (result == kTqSuccess) break;
-  }
-  if (result != kTqSuccess) *value = fallback;
-  return result;
-}
-
 int TScanModule::GetPendingCount(TW_INT16* count) {
   TQ_TRACE("Coming TScanModule::GetPendingCount");
   int result = kTqSuccess;
@@ -130,5 +157,173 @@ int TScanModule::GetPendingCount(TW_INT16* count) {
     *count = static_cast<TW_INT16>(pendingCount);
   }
   TQ_TRACE("Leaving TScanModule::GetPendingCount");
+  return result;
+}
+
+int TScanModule::NotYetAvailable(const char* name) {
+  if (!IsTWAINAvailable()) {
+    TQ_WARN(std::string("TWAIN is not available in TScanModule::") + name);
+    return kTqNotAvailable;
+  }
+  return kTqBummer;
+}
+
+// Feeder and indicators.
+
+int TScanModule::GetFeederFlag(const char* member, TW_UINT16 capId, int* flag) {
+  TQ_TRACE(std::string("Coming TScanModule::") + member);
+  int result;
+  if (PassGates(member, &result)) {
+    TW_UINT32 value = 0;
+    bool obtained = false;
+    result = AskValue(member, capId, kAcceptOne, false, &value, &obtained);
+    if (flag) *flag = obtained ? static_cast<int>(value) : 0;
+  }
+  TQ_TRACE(std::string("Leaving TScanModule::") + member);
+  return result;
+}
+
+int TScanModule::IsADFAvailable(int* available) {
+  return GetFeederFlag("IsADFAvailable", CAP_FEEDERENABLED, available);
+}
+int TScanModule::IsADFPaperLoaded(int* loaded) { return GetFeederFlag("IsADFPaperLoaded", CAP_FEEDERLOADED, loaded); }
+int TScanModule::GetADFEnable(int* enabled) { return GetFeederFlag("GetADFEnable", CAP_FEEDERENABLED, enabled); }
+
+int TScanModule::SetADFEnable(int enable) {
+  TQ_TRACE("Coming TScanModule::SetADFEnable");
+  int result;
+  if (PassGates("SetADFEnable", &result))
+    result = SetOneValue("SetADFEnable", CAP_FEEDERENABLED, {TWTY_BOOL, TWTY_UINT16, TWTY_INT16},
+                         static_cast<TW_UINT32>(enable));
+  TQ_TRACE("Leaving TScanModule::SetADFEnable");
+  return result;
+}
+
+int TScanModule::SetIndicatorEnable(int enable) {
+  TQ_TRACE("Coming TScanModule::SetIndicatorEnable");
+  int result;
+  if (PassGates("SetIndicatorEnable", &result))
+    result = SetOneValue("SetIndicatorEnable", CAP_INDICATORS, {TWTY_BOOL, TWTY_UINT16, TWTY_INT16},
+                         static_cast<TW_UINT32>(enable));
+  TQ_TRACE("Leaving TScanModule::SetIndicatorEnable");
+  return result;
+}
+
+// Image adjustments on the caller's scale.
+
+int TScanModule::SetOnScale(const char* member, TW_UINT16 capId, TW_INT16 value, TW_INT16 minRange,
+                            TW_INT16 maxRange, double minimum, double maximum, double step,
+                            std::initializer_list<TW_UINT16> itemTypes) {
+  TQ_TRACE(std::string("Coming TScanModule::") + member);
+  int result;
+  if (PassGates(member, &result)) {
+    if (minRange == maxRange) {
+      // The contrast setter has always worded its warning so.
+      TQ_WARN(std::string(capId == ICAP_CONTRAST ? "Bas" : "Bad") + " range setting, minRange == maxRange, in TScanModule::" +
+              member);
+      result = kTqBadValue;
+    } else {
+      TW_INT32 offset = static_cast<TW_INT32>(value) - minRange;
+      TW_INT32 span = static_cast<TW_INT32>(maxRange) - minRange;
+      double target = minimum + (offset * 1.0 / span) * (maximum - minimum);
+      // Truncated toward zero, so a negative count of steps is rounded up.
+      TW_INT16 steps = static_cast<TW_INT16>(static_cast<TW_INT32>((target - minimum) / step + 0.5));
+      double sent = steps * step + minimum;
+      result = kTqSuccess;
+      for (TW_UINT16 itemType : itemTypes) {
+        TW_UINT32 item = itemType == TWTY_FIX32 ? FIX32ToWord(FloatToFIX32(static_cast<float>(sent)))
+                                                : static_cast<TW_UINT32>(static_cast<TW_INT32>(sent));
+        result = SetOneValue(member, capId, {itemType}, item,
+                             capId == ICAP_SHADOW ? "BuildupOneValue return failure in TScanModule::" : nullptr);
+        if (result == kTqSuccess) break;
+      }
+    }
+  }
+  TQ_TRACE(std::string("Leaving TScanModule::") + member);
+  return result;
+}
+
+int TScanModule::GetOnScale(const char* member, TW_UINT16 capId, TW_INT16* value, TW_INT16 minRange,
+                            TW_INT16 maxRange, double minimum, double maximum, TW_INT16 equalEnds) {
+  TQ_TRACE(std::string("Coming TScanModule::") + member);
+  int result;
+  if (PassGates(member, &result)) {
+    if (minRange == maxRange) {
+      TQ_WARN(std::string("Bad range setting, minRange == maxRange, in TScanModule::") + member);
+      if (value) *value = equalEnds;
+      result = kTqBadValue;
+    } else {
+      TW_UINT32 word = 0;
+      bool obtained = false;
+      result = AskValue(member, capId, kAcceptOne | kAcceptEnumeration | kAcceptRange, false, &word, &obtained);
+      TW_INT16 output = static_cast<TW_INT16>((static_cast<TW_INT32>(minRange) + maxRange) / 2);
+      if (obtained) {
+        double current = FIX32WordToFloat(word);
+        double mapped = (current - minimum) * 1.0 / (maximum - minimum) * (static_cast<TW_INT32>(maxRange) - minRange) +
+                        minRange + 0.5;
+        output = static_cast<TW_INT16>(static_cast<TW_INT32>(mapped));
+      }
+      if (value) *value = output;
+    }
+  }
+  TQ_TRACE(std::string("Leaving TScanModule::") + member);
+  return result;
+}
+
+int TScanModule::SetThreshold(TW_INT16 value, TW_INT16 minRange, TW_INT16 maxRange) {
+  return SetOnScale("SetThreshold", ICAP_THRESHOLD, value, minRange, maxRange, MinDSThresholdRange,
+                    MaxDSThresholdRange, ThresholdStepSize, {TWTY_FIX32});
+}
+int TScanModule::SetBrightness(TW_INT16 value, TW_INT16 minRange, TW_INT16 maxRange) {
+  return SetOnScale("SetBrightness", ICAP_BRIGHTNESS, value, minRange, maxRange, MinDSBrightnessRange,
+                    MaxDSBrightnessRange, BrightnessStepSize, {TWTY_FIX32});
+}
+int TScanModule::SetContrast(TW_INT16 value, TW_INT16 minRange, TW_INT16 maxRange) {
+  return SetOnScale("SetContrast", ICAP_CONTRAST, value, minRange, maxRange, MinDSContrastRange, MaxDSContrastRange,
+                    ContrastStepSize, {TWTY_FIX32, TWTY_INT8, TWTY_INT8});
+}
+int TScanModule::SetHighlight(TW_INT16 value, TW_INT16 minRange, TW_INT16 maxRange) {
+  return SetOnScale("SetHighlight", ICAP_HIGHLIGHT, value, minRange, maxRange, MinDSHighlightRange,
+                    MaxDSHighlightRange, HighlightStepSize, {TWTY_FIX32, TWTY_INT8, TWTY_INT8});
+}
+int TScanModule::SetShadow(TW_INT16 value, TW_INT16 minRange, TW_INT16 maxRange) {
+  return SetOnScale("SetShadow", ICAP_SHADOW, value, minRange, maxRange, MinDSShadowRange, MaxDSShadowRange,
+                    ShadowStepSize, {TWTY_FIX32, TWTY_INT8, TWTY_INT8});
+}
+int TScanModule::GetBrightness(TW_INT16* value, TW_INT16 minRange, TW_INT16 maxRange) {
+  return GetOnScale("GetBrightness", ICAP_BRIGHTNESS, value, minRange, maxRange, MinDSBrightnessRange,
+                    MaxDSBrightnessRange, 0);
+}
+int TScanModule::GetContrast(TW_INT16* value, TW_INT16 minRange, TW_INT16 maxRange) {
+  return GetOnScale("GetContrast", ICAP_CONTRAST, value, minRange, maxRange, MinDSContrastRange, MaxDSContrastRange,
+                    0);
+}
+int TScanModule::GetHighlight(TW_INT16* value, TW_INT16 minRange, TW_INT16 maxRange) {
+  return GetOnScale("GetHighlight", ICAP_HIGHLIGHT, value, minRange, maxRange, MinDSHighlightRange,
+                    MaxDSHighlightRange, 255);
+}
+int TScanModule::GetShadow(TW_INT16* value, TW_INT16 minRange, TW_INT16 maxRange) {
+  return GetOnScale("GetShadow", ICAP_SHADOW, value, minRange, maxRange, MinDSShadowRange, MaxDSShadowRange, 0);
+}
+
+int TScanModule::GetGamma(double* gamma) {
+  TQ_TRACE("Coming TScanModule::GetGamma");
+  int result;
+  if (PassGates("GetGamma", &result)) {
+    TW_UINT32 word = 0;
+    bool obtained = false;
+    result = AskValue("GetGamma", ICAP_GAMMA, kAcceptOne, false, &word, &obtained);
+    if (gamma) *gamma = obtained ? FIX32WordToFloat(word) : 2.2;
+  }
+  TQ_TRACE("Leaving TScanModule::GetGamma");
+  return result;
+}
+
+int TScanModule::SetGamma(double gamma) {
+  TQ_TRACE("Coming TScanModule::SetGamma");
+  int result;
+  if (PassGates("SetGamma", &result))
+    result = SetOneValue("SetGamma", ICAP_GAMMA, {TWTY_FIX32}, FIX32ToWord(FloatToFIX32(static_cast<float>(gamma))));
+  TQ_TRACE("Leaving TScanModule::SetGamma");
   return result;
 }

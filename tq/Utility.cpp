@@ -239,3 +239,14 @@ void CopyBounded(char* target, size_t capacity, const char* source, size_t sourc
   std::memcpy(target, source, length);
   target[length] = '\0';
 }
+
+double FIX32WordToFloat(TW_UINT32 word) {
+  TW_FIX32 fix;
+  fix.Whole = static_cast<TW_INT16>(word & 0xffff);
+  fix.Frac = static_cast<TW_UINT16>(word >> 16);
+  return FIX32ToFloat(fix);
+}
+
+TW_UINT32 FIX32ToWord(TW_FIX32 value) {
+  return static_cast<TW_UINT16>(value.Whole) | (static_cast<TW_UINT32>(value.Frac) << 16);
+}

@@ -114,50 +114,214 @@ BOOL WINAPI tqSetOneFileOnly(BOOL oneFileOnly) {
   return module ? module->SwapOneFileOnly(oneFileOnly) : TRUE;
 }
 
-// Capability and transfer operations this build of the library does not carry out:
-// they pass the availability gate and report a failed call.
-int WINAPI tqIsADFAvailable(int*) { return NotYet("IsADFAvailable"); }
-int WINAPI tqIsADFPaperLoaded(int*) { return NotYet("IsADFPaperLoaded"); }
-int WINAPI tqIsPaperLoaded(int*) { return NotYet("IsADFPaperLoaded"); }
-int WINAPI tqGetADFEnable(int*) { return NotYet("GetADFEnable"); }
-int WINAPI tqSetADFEnable(int) { return NotYet("SetADFEnable"); }
-int WINAPI tqGetBrightness(short*, short, short) { return NotYet("GetBrightness"); }
-int WINAPI tqSetBrightness(short, short, short) { return NotYet("SetBrightness"); }
-int WINAPI tqGetContrast(short*, short, short) { return NotYet("GetContrast"); }
-int WINAPI tqSetContrast(short, short, short) { return NotYet("SetContrast"); }
-int WINAPI tqGetHighlight(short*, short, short) { return NotYet("GetHighlight"); }
-int WINAPI tqSetHighlight(short, short, short) { return NotYet("SetHighlight"); }
-int WINAPI tqGetShadow(short*, short, short) { return NotYet("GetShadow"); }
-int WINAPI tqSetShadow(short, short, short) { return NotYet("SetShadow"); }
-int WINAPI tqGetGamma(double*) { return NotYet("GetGamma"); }
-int WINAPI tqSetGamma(double) { return NotYet("SetGamma"); }
-int WINAPI tqGetUnit(WORD*) { return NotYet("GetUnit"); }
-int WINAPI tqGetMaxArea(double*, double*) { return NotYet("GetMaxArea"); }
-int WINAPI tqGetPixelFlavor(BOOL*) { return NotYet("GetPixelFlavor"); }
-int WINAPI tqGetPixelType(WORD*) { return NotYet("GetPixelType"); }
-int WINAPI tqSetPixelType(WORD) { return NotYet("SetPixelType"); }
-int WINAPI tqGetSupportedPixelType(WORD*) { return NotYet("GetSupportedPixelType"); }
-int WINAPI tqSetSupportedPixelType(WORD) { return NotYet("SetSupportedPixelType"); }
-int WINAPI tqGetPaperSize(WORD*) { return NotYet("GetPaperSize"); }
-int WINAPI tqSetPaperSize(WORD) { return NotYet("SetPaperSize"); }
-int WINAPI tqGetSupportedPaperSize(WORD*) { return NotYet("GetSupportedPaperSize"); }
-int WINAPI tqSetSupportedPaperSize(WORD) { return NotYet("SetSupportedPaperSize"); }
-int WINAPI tqGetXResolution(short*, short*, short*) { return NotYet("GetXResolution"); }
-int WINAPI tqSetXResolution(short) { return NotYet("SetXResolution"); }
-int WINAPI tqGetYResolution(short*, short*, short*) { return NotYet("GetYResolution"); }
-int WINAPI tqSetYResolution(short) { return NotYet("SetYResolution"); }
-int WINAPI tqIsThisDPIAvailable(short, short) { return NotYet("IsThisDPIAvailable"); }
-int WINAPI tqGetXScale(double*, double*, double*) { return NotYet("GetXScale"); }
-int WINAPI tqSetXScale(double) { return NotYet("SetXScale"); }
-int WINAPI tqGetYScale(double*, double*, double*) { return NotYet("GetYScale"); }
-int WINAPI tqSetYScale(double) { return NotYet("SetYScale"); }
-int WINAPI tqSetImageLayout(double, double, double, double, WORD) { return NotYet("SetImageLayout"); }
+int WINAPI tqIsADFAvailable(int* available) {
+  TScanModule* module = Module();
+  return module ? module->IsADFAvailable(available) : kNoSession;
+}
+
+int WINAPI tqIsADFPaperLoaded(int* loaded) {
+  TScanModule* module = Module();
+  return module ? module->IsADFPaperLoaded(loaded) : kNoSession;
+}
+
+int WINAPI tqIsPaperLoaded(int* loaded) {
+  TScanModule* module = Module();
+  return module ? module->IsADFPaperLoaded(loaded) : kNoSession;
+}
+
+int WINAPI tqGetADFEnable(int* enabled) {
+  TScanModule* module = Module();
+  return module ? module->GetADFEnable(enabled) : kNoSession;
+}
+
+int WINAPI tqSetADFEnable(int enable) {
+  TScanModule* module = Module();
+  return module ? module->SetADFEnable(enable) : kNoSession;
+}
+
+int WINAPI tqGetBrightness(short* value, short minRange, short maxRange) {
+  TScanModule* module = Module();
+  return module ? module->GetBrightness(value, minRange, maxRange) : kNoSession;
+}
+
+int WINAPI tqSetBrightness(short value, short minRange, short maxRange) {
+  TScanModule* module = Module();
+  return module ? module->SetBrightness(value, minRange, maxRange) : kNoSession;
+}
+
+int WINAPI tqGetContrast(short* value, short minRange, short maxRange) {
+  TScanModule* module = Module();
+  return module ? module->GetContrast(value, minRange, maxRange) : kNoSession;
+}
+
+int WINAPI tqSetContrast(short value, short minRange, short maxRange) {
+  TScanModule* module = Module();
+  return module ? module->SetContrast(value, minRange, maxRange) : kNoSession;
+}
+
+int WINAPI tqGetHighlight(short* value, short minRange, short maxRange) {
+  TScanModule* module = Module();
+  return module ? module->GetHighlight(value, minRange, maxRange) : kNoSession;
+}
+
+int WINAPI tqSetHighlight(short value, short minRange, short maxRange) {
+  TScanModule* module = Module();
+  return module ? module->SetHighlight(value, minRange, maxRange) : kNoSession;
+}
+
+int WINAPI tqGetShadow(short* value, short minRange, short maxRange) {
+  TScanModule* module = Module();
+  return module ? module->GetShadow(value, minRange, maxRange) : kNoSession;
+}
+
+int WINAPI tqSetShadow(short value, short minRange, short maxRange) {
+  TScanModule* module = Module();
+  return module ? module->SetShadow(value, minRange, maxRange) : kNoSession;
+}
+
+int WINAPI tqGetGamma(double* gamma) {
+  TScanModule* module = Module();
+  return module ? module->GetGamma(gamma) : kNoSession;
+}
+
+int WINAPI tqSetGamma(double gamma) {
+  TScanModule* module = Module();
+  return module ? module->SetGamma(gamma) : kNoSession;
+}
+
+int WINAPI tqGetUnit(WORD* unitFlag) {
+  TScanModule* module = Module();
+  return module ? module->GetUnit(unitFlag) : kNoSession;
+}
+
+int WINAPI tqGetMaxArea(double* width, double* height) {
+  TScanModule* module = Module();
+  return module ? module->GetMaxArea(width, height) : kNoSession;
+}
+
+int WINAPI tqGetPixelFlavor(BOOL* chocolate) {
+  TScanModule* module = Module();
+  return module ? module->GetPixelFlavor(chocolate) : kNoSession;
+}
+
+int WINAPI tqGetPixelType(WORD* pixelTypeFlag) {
+  TScanModule* module = Module();
+  return module ? module->GetPixelType(pixelTypeFlag) : kNoSession;
+}
+
+int WINAPI tqSetPixelType(WORD pixelTypeFlag) {
+  TScanModule* module = Module();
+  return module ? module->SetPixelType(static_cast<TW_INT16>(pixelTypeFlag)) : kNoSession;
+}
+
+int WINAPI tqGetSupportedPixelType(WORD* pixelTypeMask) {
+  TScanModule* module = Module();
+  return module ? module->GetSupportedPixelType(pixelTypeMask) : kNoSession;
+}
+
+int WINAPI tqSetSupportedPixelType(WORD pixelTypeMask) {
+  TScanModule* module = Module();
+  return module ? module->SetSupportedPixelType(static_cast<TW_INT16>(pixelTypeMask)) : kNoSession;
+}
+
+int WINAPI tqGetPaperSize(WORD* paperSizeFlag) {
+  TScanModule* module = Module();
+  return module ? module->GetPaperSize(paperSizeFlag) : kNoSession;
+}
+
+int WINAPI tqSetPaperSize(WORD paperSizeFlag) {
+  TScanModule* module = Module();
+  return module ? module->SetPaperSize(static_cast<TW_INT16>(paperSizeFlag)) : kNoSession;
+}
+
+int WINAPI tqGetSupportedPaperSize(WORD* paperSizeMask) {
+  TScanModule* module = Module();
+  return module ? module->GetSupportedPaperSize(paperSizeMask) : kNoSession;
+}
+
+int WINAPI tqSetSupportedPaperSize(WORD paperSizeMask) {
+  TScanModule* module = Module();
+  return module ? module->SetSupportedPaperSize(static_cast<TW_INT16>(paperSizeMask)) : kNoSession;
+}
+
+int WINAPI tqGetXResolution(short* current, short* minimum, short* maximum) {
+  TScanModule* module = Module();
+  return module ? module->GetXResolution(current, minimum, maximum) : kNoSession;
+}
+
+int WINAPI tqSetXResolution(short dpi) {
+  TScanModule* module = Module();
+  return module ? module->SetXResolution(dpi) : kNoSession;
+}
+
+int WINAPI tqGetYResolution(short* current, short* minimum, short* maximum) {
+  TScanModule* module = Module();
+  return module ? module->GetYResolution(current, minimum, maximum) : kNoSession;
+}
+
+int WINAPI tqSetYResolution(short dpi) {
+  TScanModule* module = Module();
+  return module ? module->SetYResolution(dpi) : kNoSession;
+}
+
+int WINAPI tqIsThisDPIAvailable(short xDpi, short yDpi) {
+  TScanModule* module = Module();
+  return module ? module->IsThisDPIAvailable(xDpi, yDpi) : kNoSession;
+}
+
+int WINAPI tqGetXScale(double* current, double* lowest, double* highest) {
+  TScanModule* module = Module();
+  return module ? module->GetXScale(current, lowest, highest) : kNoSession;
+}
+
+int WINAPI tqSetXScale(double scale) {
+  TScanModule* module = Module();
+  return module ? module->SetXScale(scale) : kNoSession;
+}
+
+int WINAPI tqGetYScale(double* current, double* lowest, double* highest) {
+  TScanModule* module = Module();
+  return module ? module->GetYScale(current, lowest, highest) : kNoSession;
+}
+
+int WINAPI tqSetYScale(double scale) {
+  TScanModule* module = Module();
+  return module ? module->SetYScale(scale) : kNoSession;
+}
+
+int WINAPI tqSetImageLayout(double left, double top, double right, double bottom, WORD unitFlag) {
+  TScanModule* module = Module();
+  return module ? module->SetImageLayout(left, top, right, bottom, static_cast<TW_INT16>(unitFlag)) : kNoSession;
+}
+
+int WINAPI tqGetDSPalette(BYTE* palette) {
+  TScanModule* module = Module();
+  return module ? module->GetDSPalette(palette) : kNoSession;
+}
+
+int WINAPI tqSetThreshold(short value, short minRange, short maxRange) {
+  TScanModule* module = Module();
+  return module ? module->SetThreshold(value, minRange, maxRange) : kNoSession;
+}
+
+int WINAPI tqSetIndicatorEnable(int enable) {
+  TScanModule* module = Module();
+  return module ? module->SetIndicatorEnable(enable) : kNoSession;
+}
+
+int WINAPI tqSetBitDepth(WORD bitDepth) {
+  TScanModule* module = Module();
+  return module ? module->SetBitDepth(static_cast<TW_INT16>(bitDepth)) : kNoSession;
+}
+
+int WINAPI tqSetUnit(WORD unit) {
+  TScanModule* module = Module();
+  return module ? module->SetUnit(static_cast<TW_INT16>(unit)) : kNoSession;
+}
+
+// Transfers this build of the library does not carry out: they pass the availability
+// gate and report a failed call.
 int WINAPI tqGetMemXferSize(DWORD*, DWORD*, DWORD*) { return NotYet("GetMemXferSize"); }
-int WINAPI tqGetDSPalette(BYTE*) { return NotYet("GetDSPalette"); }
-int WINAPI tqSetThreshold(short, short, short) { return NotYet("SetThreshold"); }
-int WINAPI tqSetIndicatorEnable(int) { return NotYet("SetIndicatorEnable"); }
-int WINAPI tqSetBitDepth(WORD) { return NotYet("SetBitDepth"); }
-int WINAPI tqSetUnit(WORD) { return NotYet("SetUnit"); }
 
 int WINAPI tqVimbleScan(HWND, const char*, ScanToFileSettings*) {
   // Scan to file answers 1 when started and 0 when not.

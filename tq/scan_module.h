@@ -3,6 +3,9 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
+#include <vector>
+
 #include "tq/tq_api.h"
 #include "twain/twain_types.h"
 
@@ -90,13 +93,57 @@ class TScanModule {
   int GetXferMech(TW_UINT16* flag);
   int SetXferMech(TW_INT16 flag);
   int GetXferCount(TW_INT16* count);
+  int SetXferCount(TW_INT16 count);
   int GetDSProductName(char* name);
   int GetPendingCount(TW_INT16* count);
+  int IsADFAvailable(int* available);
+  int IsADFPaperLoaded(int* loaded);
+  int GetADFEnable(int* enabled);
+  int SetADFEnable(int enable);
+  int SetIndicatorEnable(int enable);
+  int SetThreshold(TW_INT16 value, TW_INT16 minRange, TW_INT16 maxRange);
+  int GetBrightness(TW_INT16* value, TW_INT16 minRange, TW_INT16 maxRange);
+  int SetBrightness(TW_INT16 value, TW_INT16 minRange, TW_INT16 maxRange);
+  int GetContrast(TW_INT16* value, TW_INT16 minRange, TW_INT16 maxRange);
+  int SetContrast(TW_INT16 value, TW_INT16 minRange, TW_INT16 maxRange);
+  int GetHighlight(TW_INT16* value, TW_INT16 minRange, TW_INT16 maxRange);
+  int SetHighlight(TW_INT16 value, TW_INT16 minRange, TW_INT16 maxRange);
+  int GetShadow(TW_INT16* value, TW_INT16 minRange, TW_INT16 maxRange);
+  int SetShadow(TW_INT16 value, TW_INT16 minRange, TW_INT16 maxRange);
+  int GetGamma(double* gamma);
+  int SetGamma(double gamma);
+  int GetUnit(TW_UINT16* unitFlag);
+  int SetUnit(TW_INT16 unit);
+  int GetPixelFlavor(BOOL* chocolate);
+  int SetPixelFlavor(BOOL chocolate);
+  int GetPixelType(TW_UINT16* flag);
+  int SetPixelType(TW_INT16 flag);
+  int GetSupportedPixelType(TW_UINT16* mask);
+  int SetSupportedPixelType(TW_INT16 mask);
+  int SetBitDepth(TW_INT16 depth);
+  int GetXScale(double* current, double* lowest, double* highest);
+  int SetXScale(double scale);
+  int GetYScale(double* current, double* lowest, double* highest);
+  int SetYScale(double scale);
+  int GetPaperSize(TW_UINT16* flag);
+  int SetPaperSize(TW_INT16 flag);
+  int GetSupportedPaperSize(TW_UINT16* mask);
+  int SetSupportedPaperSize(TW_INT16 mask);
+  int GetXResolution(TW_INT16* current, TW_INT16* minimum, TW_INT16* maximum);
+  int SetXResolution(TW_INT16 dpi);
+  int GetYResolution(TW_INT16* current, TW_INT16* minimum, TW_INT16* maximum);
+  int SetYResolution(TW_INT16 dpi);
+  int IsThisDPIAvailable(TW_INT16 xDpi, TW_INT16 yDpi);
+  int GetMaxArea(double* width, double* height);
 
   // Transfers.
   int ProcessScanImage();
+  int EndThisXfer(TW_INT16* pending);
+  int EndAllXfer();
   void CancelThisXfer() { cancelThisXfer = TRUE; cancelAllXfer = FALSE; }
   void CancelAllXfer() { cancelThisXfer = TRUE; cancelAllXfer = TRUE; }
+  int SetImageLayout(double left, double top, double right, double bottom, TW_INT16 unitFlag);
+  int GetDSPalette(BYTE* table);
   BOOL SwapOneFileOnly(BOOL value) {
     BOOL previous = oneFileOnly;
     oneFileOnly = value;
@@ -121,12 +168,33 @@ class TScanModule {
   // when one of them stops it.
   bool PassGates(const char* member, int* result);
   GetAnswer AskCapability(const char* member, TW_UINT16 capId, TW_UINT16 msg);
-  // MSG_GETCURRENT, then MSG_GET: the current item of an enumeration or the item of a
-  // one-value answer; `fallback` after every failed attempt.
-  int AskCurrentValue(const char* member, TW_UINT16 capId, TW_UINT32 fallback, TW_UINT32* value);
-  int SetOneValue(const char* member, TW_UINT16 capId, TW_UINT16 itemType, TW_UINT32 value);
+  // Get attempts (MSG_GETCURRENT then MSG_GET, or the reverse with `getFirst`) until an
+  // answer of an accepted kind: the widened word of a one-value item, of an
+  // enumeration's current item or of a range's current value. `obtained` tells whether
+  // any attempt gave a value; the result is that of the last attempt.
+  enum Accept : unsigned { kAcceptOne = 1, kAcceptEnumeration = 2, kAcceptRange = 4 };
+  int AskValue(const char* member, TW_UINT16 capId, unsigned accept, bool getFirst, TW_UINT32* value,
+               bool* obtained);
+  // Set attempts with a one-value container, one per item type, until one is accepted.
+  int SetOneValue(const char* member, TW_UINT16 capId, std::initializer_list<TW_UINT16> itemTypes,
+                  TW_UINT32 value, const char* buildFailure = nullptr, const char* refusedName = nullptr);
+  // Set attempts with an enumeration of 16-bit items.
+  int SetEnumeration(const char* member, TW_UINT16 capId, const std::vector<TW_UINT16>& items);
   int ReadRange(const char* member, TW_UINT16 capId, double* minimum, double* maximum, double* step,
                 double defaultMin, double defaultMax, double defaultStep);
+  int SetOnScale(const char* member, TW_UINT16 capId, TW_INT16 value, TW_INT16 minRange, TW_INT16 maxRange,
+                 double minimum, double maximum, double step, std::initializer_list<TW_UINT16> itemTypes);
+  int GetOnScale(const char* member, TW_UINT16 capId, TW_INT16* value, TW_INT16 minRange, TW_INT16 maxRange,
+                 double minimum, double maximum, TW_INT16 equalEnds);
+  int GetScale(const char* member, TW_UINT16 capId, double* current, double* lowest, double* highest);
+  // Reads a resolution in the source's unit; `currentWord` receives the current value's
+  // FIX32 word as the source gave it.
+  int ReadResolution(const char* member, TW_UINT16 capId, double* current, double* minimum, double* maximum,
+                     TW_UINT32* currentWord, bool* obtained);
+  int GetResolution(const char* member, TW_UINT16 capId, TW_INT16* current, TW_INT16* minimum, TW_INT16* maximum);
+  int SetResolution(const char* member, TW_UINT16 capId, TW_INT16 dpi);
+  int GetFeederFlag(const char* member, TW_UINT16 capId, int* flag);
+  double UnitFactor();
   TW_UINT16 Call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
   void RegisterMessages();
 
@@ -160,6 +228,14 @@ class TScanModule {
   UINT msgScanToFileDSClosed;
   BOOL oneFileOnly;
 };
+
+// A widened container word read as a FIX32 (Whole in its low half), and a FIX32 as
+// the word a one-value container carries.
+double FIX32WordToFloat(TW_UINT32 word);
+TW_UINT32 FIX32ToWord(TW_FIX32 value);
+
+// The number of source units in one inch, by the unit flag (1 for inches and pixels).
+double UnitFactorOf(TW_UINT16 unitFlag);
 
 // Copies at most `capacity` - 1 characters of a text that may lack its NUL (such as
 // a TW_STR32 from a source) and ends the copy with a NUL.

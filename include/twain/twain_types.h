@@ -278,6 +278,20 @@ struct TW_SETUPFILEXFER {
   TW_INT16 VRefNum;
 };
 
+struct TW_FRAME {
+  TW_FIX32 Left;
+  TW_FIX32 Top;
+  TW_FIX32 Right;
+  TW_FIX32 Bottom;
+};
+
+struct TW_IMAGELAYOUT {
+  TW_FRAME Frame;
+  TW_UINT32 DocumentNumber;
+  TW_UINT32 PageNumber;
+  TW_UINT32 FrameNumber;
+};
+
 struct TW_ELEMENT8 {
   TW_UINT8 Index;
   TW_UINT8 Channel1;
@@ -318,6 +332,7 @@ static_assert(sizeof(TW_SETUPMEMXFER) == 12, "TW_SETUPMEMXFER");
 static_assert(sizeof(TW_IMAGEMEMXFER) == 26 + 8 + sizeof(void*), "TW_IMAGEMEMXFER");
 static_assert(sizeof(TW_SETUPFILEXFER) == 260, "TW_SETUPFILEXFER");
 static_assert(sizeof(TW_PALETTE8) == 1028, "TW_PALETTE8");
+static_assert(sizeof(TW_IMAGELAYOUT) == 28, "TW_IMAGELAYOUT");
 
 // The manager's entry point and a data source's entry point.
 typedef TW_UINT16(WINAPI* DSMENTRYPROC)(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 dg,

@@ -21,6 +21,8 @@
 //   StripRows=<n>                   rows per memory strip (default: what the buffer holds)
 //   LengthUnknown=1                 image information tells length -1
 //   CancelAtStrip=<k>               the k-th memory strip (from 1) answers TWRC_CANCEL
+//   PaletteColors=<n>               colours of DAT_PALETTE8 (PaletteRefuse=<cc> refuses it)
+//   Layout=<rc>[,<cc>]              answer of DAT_IMAGELAYOUT MSG_SET (logged as FIX32 whole:frac)
 //
 // Pixels are a fixed function of (x, y) so that tests can rebuild the picture: the
 // sample of channel c (0 red or grey, 1 green, 2 blue) is (7x + 13y + 50c) mod 256;
@@ -32,6 +34,7 @@
 //   Get=<container>                 answer of MSG_GET; GetCurrent= of MSG_GETCURRENT
 //   Set=<rc>[,<cc>]                 answer of MSG_SET (default success)
 //   SetTypes=4,1                    item types MSG_SET accepts (default any)
+//   RefuseValues=600:0,1200:0       one-value items MSG_SET refuses, as logged
 //
 // A container is "one <type> <value>", "enum <type> <current> <default> : <items...>",
 // "range <type> <min> <max> <step> <default> <current>", "array <type> <items...>"
@@ -150,7 +153,7 @@ std::string DescribeItem(TW_UINT16 type, const TW_UINT8* item) {
     case TWTY_INT32: { TW_INT32 v; std::memcpy(&v, item, 4); std::snprintf(text, sizeof text, "%ld", static_cast<long>(v)); break; }
     case TWTY_FIX32: {
       TW_FIX32 v; std::memcpy(&v, item, 4);
-      std::snprintf(text, sizeof text, "%.6f", v.Whole + v.Frac / 65536.0);
+      std::snprintf(text, sizeof text, "%d:%u", v.Whole, v.Frac);
       break;
     }
     default: { TW_UINT32 v; std::memcpy(&v, item, 4); std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(v)); break; }
@@ -414,7 +417,12 @@ TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
   char head[96];
   std::snprintf(head, sizeof head, "CONTROL/CAPABILITY/%s cap=0x%04X", MessageName(msg), cap->Cap);
   if (msg == MSG_SET) {
-    Log(head + DescribeContainer(*cap));
+    std::string description = DescribeContainer(*cap);
+    Log(head + description);
+    for (const std::string& refused : Split(Setting(section, "RefuseValues"), ','))
+      if (description.find("value=" + refused) != std::string::npos &&
+          description.size() == description.find("value=" + refused) + 6 + refused.size())
+        return Fail(TWCC_BADVALUE);
     std::string types = Setting(section, "SetTypes");
     if (!types.empty() && cap->hContainer) {
       TW_UINT16 type = 0xffff;
@@ -660,15 +668,32 @@ TW_UINT16 FileImage() {
   return TWRC_XFERDONE;
 }
 
+// A palette of PaletteColors entries (default 256; more than 256 is claimed but only
+// 256 are filled): entry i is (i, 255 - i, i / 2).
 TW_UINT16 Palette(TW_PALETTE8* palette) {
   Log("IMAGE/PALETTE8/GET");
+  std::string refuse = Setting("Image", "PaletteRefuse");
+  if (!refuse.empty()) return Fail(static_cast<TW_UINT16>(std::strtoul(refuse.c_str(), nullptr, 0)));
   std::memset(palette, 0, sizeof *palette);
-  palette->NumColors = 256;
+  palette->NumColors = static_cast<TW_UINT16>(GetPrivateProfileIntA("Image", "PaletteColors", 256, SettingsPath().c_str()));
   for (int i = 0; i < 256; ++i) {
     palette->Colors[i].Index = static_cast<TW_UINT8>(i);
-    palette->Colors[i].Channel1 = palette->Colors[i].Channel2 = palette->Colors[i].Channel3 = static_cast<TW_UINT8>(i);
+    palette->Colors[i].Channel1 = static_cast<TW_UINT8>(i);
+    palette->Colors[i].Channel2 = static_cast<TW_UINT8>(255 - i);
+    palette->Colors[i].Channel3 = static_cast<TW_UINT8>(i / 2);
   }
   return TWRC_SUCCESS;
+}
+
+TW_UINT16 ImageLayout(TW_UINT16 msg, TW_IMAGELAYOUT* layout) {
+  if (msg != MSG_SET) return Fail(TWCC_BADPROTOCOL);
+  char line[160];
+  const TW_FIX32* edges[4] = {&layout->Frame.Left, &layout->Frame.Top, &layout->Frame.Right, &layout->Frame.Bottom};
+  std::snprintf(line, sizeof line, "IMAGE/IMAGELAYOUT/SET frame=%d:%u,%d:%u,%d:%u,%d:%u", edges[0]->Whole,
+                edges[0]->Frac, edges[1]->Whole, edges[1]->Frac, edges[2]->Whole, edges[2]->Frac, edges[3]->Whole,
+                edges[3]->Frac);
+  Log(line);
+  return Reply(ReadAnswer("Image", "Layout"));
 }
 
 }  // namespace
@@ -677,6 +702,7 @@ extern "C" TW_UINT16 WINAPI DS_Entry(TW_IDENTITY* origin, TW_UINT32 dg, TW_UINT1
                                      TW_MEMREF data) {
   if (dg == DG_CONTROL) return Control(origin, dat, msg, data);
   if (dat == DAT_IMAGEFILEXFER && msg == MSG_GET) return FileImage();
+  if (dat == DAT_IMAGELAYOUT && data) return ImageLayout(msg, static_cast<TW_IMAGELAYOUT*>(data));
   if (msg == MSG_GET && data) {
     switch (dat) {
       case DAT_IMAGEINFO: return ImageInfo(static_cast<TW_IMAGEINFO*>(data));
