@@ -111,6 +111,44 @@ int TScanModule::SetOneValue(const char* member, TW_UINT16 capId, std::initializ
   return result;
 }
 
+int TScanModule::SetCapability(const char* unit, const char* member, TW_UINT16 capId,
+                               std::initializer_list<TW_UINT16> itemTypes, TW_UINT32 value, const char* buildFailure,
+                               const char* refusedName) {
+  tqtrace::Write(tqtrace::Level::kTrace, unit, __LINE__, std::string("Coming TScanModule::") + member);
+  int result;
+  if (PassGates(member, &result)) result = SetOneValue(member, capId, itemTypes, value, buildFailure, refusedName);
+  tqtrace::Write(tqtrace::Level::kTrace, unit, __LINE__, std::string("Leaving TScanModule::") + member);
+  return result;
+}
+
+TW_UINT32 ValueOfFlag(TW_INT16 flag, TW_UINT32 count, TW_UINT32 fallback) {
+  for (TW_UINT32 value = 0; value < count; ++value)
+    if (flag > 0 && static_cast<TW_UINT16>(flag) == (1u << value)) return value;
+  return fallback;
+}
+
+int TScanModule::AskEnumerationFlags(const char* member, TW_UINT16 capId, TW_UINT32 count, TW_UINT16* flags,
+                                     bool* answered) {
+  *flags = 0;
+  GetAnswer answer = AskCapability(member, capId, MSG_GET);
+  *answered = answer.result == kTqSuccess;
+  if (!*answered) return answer.result;
+  int result = kTqSuccess;
+  if (answer.cap.ConType == TWON_ENUMERATION) {
+    TW_UINT32 items = 0, item = 0;
+    ExtractEnumerationNumItems(&answer.cap, &items);
+    for (TW_UINT32 i = 0; i < items; ++i) {
+      ExtractEnumerationItem(&answer.cap, &item, static_cast<TW_INT32>(i));
+      if (item < count) *flags |= static_cast<TW_UINT16>(1u << item);
+    }
+  } else {
+    TQ_WARN(std::string("Invalid container type in TScanModule::") + member);
+    result = kTqBadValue;
+  }
+  GlobalFree(answer.cap.hContainer);
+  return result;
+}
+
 int TScanModule::SetEnumeration(const char* member, TW_UINT16 capId, const std::vector<TW_UINT16>& items) {
   int result = kTqSuccess;
   for (TW_UINT16 itemType : {TWTY_UINT16, TWTY_INT16, TWTY_BOOL}) {
@@ -170,43 +208,32 @@ int TScanModule::NotYetAvailable(const char* name) {
 
 // Feeder and indicators.
 
-int TScanModule::GetFeederFlag(const char* member, TW_UINT16 capId, int* flag) {
-  TQ_TRACE(std::string("Coming TScanModule::") + member);
-  int result;
-  if (PassGates(member, &result)) {
-    TW_UINT32 value = 0;
-    bool obtained = false;
-    result = AskValue(member, capId, kAcceptOne, false, &value, &obtained);
-    if (flag) *flag = obtained ? static_cast<int>(value) : 0;
-  }
-  TQ_TRACE(std::string("Leaving TScanModule::") + member);
-  return result;
+int TScanModule::IsADFAvailable(int* available) {
+  return GetCapability(TQ_UNIT, "IsADFAvailable", CAP_FEEDERENABLED, kAcceptOne, [&](bool obtained, TW_UINT32 word) {
+    if (available) *available = obtained ? static_cast<int>(word) : 0;
+  });
 }
 
-int TScanModule::IsADFAvailable(int* available) {
-  return GetFeederFlag("IsADFAvailable", CAP_FEEDERENABLED, available);
+int TScanModule::IsADFPaperLoaded(int* loaded) {
+  return GetCapability(TQ_UNIT, "IsADFPaperLoaded", CAP_FEEDERLOADED, kAcceptOne, [&](bool obtained, TW_UINT32 word) {
+    if (loaded) *loaded = obtained ? static_cast<int>(word) : 0;
+  });
 }
-int TScanModule::IsADFPaperLoaded(int* loaded) { return GetFeederFlag("IsADFPaperLoaded", CAP_FEEDERLOADED, loaded); }
-int TScanModule::GetADFEnable(int* enabled) { return GetFeederFlag("GetADFEnable", CAP_FEEDERENABLED, enabled); }
+
+int TScanModule::GetADFEnable(int* enabled) {
+  return GetCapability(TQ_UNIT, "GetADFEnable", CAP_FEEDERENABLED, kAcceptOne, [&](bool obtained, TW_UINT32 word) {
+    if (enabled) *enabled = obtained ? static_cast<int>(word) : 0;
+  });
+}
 
 int TScanModule::SetADFEnable(int enable) {
-  TQ_TRACE("Coming TScanModule::SetADFEnable");
-  int result;
-  if (PassGates("SetADFEnable", &result))
-    result = SetOneValue("SetADFEnable", CAP_FEEDERENABLED, {TWTY_BOOL, TWTY_UINT16, TWTY_INT16},
+  return SetCapability(TQ_UNIT, "SetADFEnable", CAP_FEEDERENABLED, {TWTY_BOOL, TWTY_UINT16, TWTY_INT16},
                          static_cast<TW_UINT32>(enable));
-  TQ_TRACE("Leaving TScanModule::SetADFEnable");
-  return result;
 }
 
 int TScanModule::SetIndicatorEnable(int enable) {
-  TQ_TRACE("Coming TScanModule::SetIndicatorEnable");
-  int result;
-  if (PassGates("SetIndicatorEnable", &result))
-    result = SetOneValue("SetIndicatorEnable", CAP_INDICATORS, {TWTY_BOOL, TWTY_UINT16, TWTY_INT16},
+  return SetCapability(TQ_UNIT, "SetIndicatorEnable", CAP_INDICATORS, {TWTY_BOOL, TWTY_UINT16, TWTY_INT16},
                          static_cast<TW_UINT32>(enable));
-  TQ_TRACE("Leaving TScanModule::SetIndicatorEnable");
-  return result;
 }
 
 // Image adjustments on the caller's scale.
@@ -307,23 +334,11 @@ int TScanModule::GetShadow(TW_INT16* value, TW_INT16 minRange, TW_INT16 maxRange
 }
 
 int TScanModule::GetGamma(double* gamma) {
-  TQ_TRACE("Coming TScanModule::GetGamma");
-  int result;
-  if (PassGates("GetGamma", &result)) {
-    TW_UINT32 word = 0;
-    bool obtained = false;
-    result = AskValue("GetGamma", ICAP_GAMMA, kAcceptOne, false, &word, &obtained);
+  return GetCapability(TQ_UNIT, "GetGamma", ICAP_GAMMA, kAcceptOne, [&](bool obtained, TW_UINT32 word) {
     if (gamma) *gamma = obtained ? FIX32WordToFloat(word) : 2.2;
-  }
-  TQ_TRACE("Leaving TScanModule::GetGamma");
-  return result;
+  });
 }
 
 int TScanModule::SetGamma(double gamma) {
-  TQ_TRACE("Coming TScanModule::SetGamma");
-  int result;
-  if (PassGates("SetGamma", &result))
-    result = SetOneValue("SetGamma", ICAP_GAMMA, {TWTY_FIX32}, FIX32ToWord(FloatToFIX32(static_cast<float>(gamma))));
-  TQ_TRACE("Leaving TScanModule::SetGamma");
-  return result;
+  return SetCapability(TQ_UNIT, "SetGamma", ICAP_GAMMA, {TWTY_FIX32}, FIX32ToWord(FloatToFIX32(static_cast<float>(gamma))));
 }

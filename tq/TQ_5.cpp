@@ -16,17 +16,10 @@ const TW_UINT16 kUnitCount = 6;       // TWUN_INCHES to TWUN_PIXELS
 }  // namespace
 
 int TScanModule::GetUnit(TW_UINT16* unitFlag) {
-  TQ_TRACE("Coming TScanModule::GetUnit");
-  int result;
-  if (PassGates("GetUnit", &result)) {
-    TW_UINT32 word = 0;
-    bool obtained = false;
-    result = AskValue("GetUnit", ICAP_UNITS, kAcceptOne | kAcceptEnumeration, false, &word, &obtained);
+  return GetCapability(TQ_UNIT, "GetUnit", ICAP_UNITS, kAcceptOne | kAcceptEnumeration, [&](bool obtained, TW_UINT32 word) {
     TW_INT16 unit = obtained ? static_cast<TW_INT16>(word & 0xffff) : 0;
     if (unitFlag) *unitFlag = unit >= 0 && unit < kUnitCount ? static_cast<TW_UINT16>(1 << unit) : 1;
-  }
-  TQ_TRACE("Leaving TScanModule::GetUnit");
-  return result;
+  });
 }
 
 double UnitFactorOf(TW_UINT16 unitFlag) {
@@ -46,53 +39,27 @@ double TScanModule::UnitFactor() {
 }
 
 int TScanModule::GetPixelFlavor(BOOL* chocolate) {
-  TQ_TRACE("Coming TScanModule::GetPixelFlavor");
-  int result;
-  if (PassGates("GetPixelFlavor", &result)) {
-    TW_UINT32 word = 0;
-    bool obtained = false;
-    result = AskValue("GetPixelFlavor", ICAP_PIXELFLAVOR, kAcceptOne | kAcceptEnumeration, false, &word, &obtained);
-    if (chocolate) *chocolate = !obtained || word == 0;
-  }
-  TQ_TRACE("Leaving TScanModule::GetPixelFlavor");
-  return result;
+  return GetCapability(TQ_UNIT, "GetPixelFlavor", ICAP_PIXELFLAVOR, kAcceptOne | kAcceptEnumeration,
+                       [&](bool obtained, TW_UINT32 word) {
+                         if (chocolate) *chocolate = !obtained || word == 0;
+                       });
 }
 
 int TScanModule::SetPixelFlavor(BOOL chocolate) {
-  TQ_TRACE("Coming TScanModule::SetPixelFlavor");
-  int result;
-  if (PassGates("SetPixelFlavor", &result))
-    result = SetOneValue("SetPixelFlavor", ICAP_PIXELFLAVOR, {TWTY_UINT16, TWTY_INT16, TWTY_BOOL}, chocolate ? 0 : 1);
-  TQ_TRACE("Leaving TScanModule::SetPixelFlavor");
-  return result;
+  return SetCapability(TQ_UNIT, "SetPixelFlavor", ICAP_PIXELFLAVOR, {TWTY_UINT16, TWTY_INT16, TWTY_BOOL}, chocolate ? 0 : 1);
 }
 
 int TScanModule::GetPixelType(TW_UINT16* flag) {
-  TQ_TRACE("Coming TScanModule::GetPixelType");
-  int result;
-  if (PassGates("GetPixelType", &result)) {
-    TW_UINT32 word = 0;
-    bool obtained = false;
-    result = AskValue("GetPixelType", ICAP_PIXELTYPE, kAcceptOne | kAcceptEnumeration, false, &word, &obtained);
-    TW_UINT32 type = obtained ? word : TWPT_GRAY;
-    if (flag) *flag = static_cast<TW_UINT16>(type < kPixelTypeCount ? 1u << type : 1u << TWPT_GRAY);
-  }
-  TQ_TRACE("Leaving TScanModule::GetPixelType");
-  return result;
+  return GetCapability(TQ_UNIT, "GetPixelType", ICAP_PIXELTYPE, kAcceptOne | kAcceptEnumeration,
+                       [&](bool obtained, TW_UINT32 word) {
+                         TW_UINT32 type = obtained && word < kPixelTypeCount ? word : TWPT_GRAY;
+                         if (flag) *flag = static_cast<TW_UINT16>(1u << type);
+                       });
 }
 
 int TScanModule::SetPixelType(TW_INT16 flag) {
-  TQ_TRACE("Coming TScanModule::SetPixelType");
-  int result;
-  if (PassGates("SetPixelType", &result)) {
-    TW_UINT32 type = TWPT_GRAY;
-    for (TW_UINT16 value = 0; value < kPixelTypeCount; ++value)
-      if (static_cast<TW_UINT16>(flag) == (1u << value) && flag > 0) type = value;
-    result = SetOneValue("SetPixelType", ICAP_PIXELTYPE, {TWTY_UINT16, TWTY_INT16, TWTY_BOOL}, type,
-                         "BuildupOneValue return failure in TScanModule::");
-  }
-  TQ_TRACE("Leaving TScanModule::SetPixelType");
-  return result;
+  return SetCapability(TQ_UNIT, "SetPixelType", ICAP_PIXELTYPE, {TWTY_UINT16, TWTY_INT16, TWTY_BOOL},
+                       ValueOfFlag(flag, kPixelTypeCount, TWPT_GRAY), "BuildupOneValue return failure in TScanModule::");
 }
 
 int TScanModule::GetSupportedPixelType(TW_UINT16* mask) {
@@ -100,23 +67,9 @@ int TScanModule::GetSupportedPixelType(TW_UINT16* mask) {
   int result;
   if (PassGates("GetSupportedPixelType", &result)) {
     TW_UINT16 types = 0;
-    GetAnswer answer = AskCapability("GetSupportedPixelType", ICAP_PIXELTYPE, MSG_GET);
-    result = answer.result;
-    if (result == kTqSuccess) {
-      if (answer.cap.ConType == TWON_ENUMERATION) {
-        TW_UINT32 count = 0, item = 0;
-        ExtractEnumerationNumItems(&answer.cap, &count);
-        for (TW_UINT32 i = 0; i < count; ++i) {
-          ExtractEnumerationItem(&answer.cap, &item, static_cast<TW_INT32>(i));
-          if (item < kPixelTypeCount) types |= static_cast<TW_UINT16>(1u << item);
-        }
-      } else {
-        TQ_WARN("Invalid container type in TScanModule::GetSupportedPixelType");
-        result = kTqBadValue;
-      }
-      GlobalFree(answer.cap.hContainer);
-    }
-    if (mask) *mask = types;
+    bool answered = false;
+    result = AskEnumerationFlags("GetSupportedPixelType", ICAP_PIXELTYPE, kPixelTypeCount, &types, &answered);
+    if (mask) *mask = result == kTqSuccess ? types : 0;
   }
   TQ_TRACE("Leaving TScanModule::GetSupportedPixelType");
   return result;
@@ -140,14 +93,9 @@ int TScanModule::SetSupportedPixelType(TW_INT16 mask) {
 }
 
 int TScanModule::SetBitDepth(TW_INT16 depth) {
-  TQ_TRACE("Coming TScanModule::SetBitDepth");
-  int result;
-  if (PassGates("SetBitDepth", &result))
-    result = SetOneValue("SetBitDepth", ICAP_BITDEPTH, {TWTY_UINT16, TWTY_INT16, TWTY_BOOL},
+  return SetCapability(TQ_UNIT, "SetBitDepth", ICAP_BITDEPTH, {TWTY_UINT16, TWTY_INT16, TWTY_BOOL},
                          static_cast<TW_UINT32>(static_cast<TW_INT32>(depth)),
                          "BuildupOneValue return failure in TScanModule::", "SetBitDepath");
-  TQ_TRACE("Leaving TScanModule::SetBitDepth");
-  return result;
 }
 
 int TScanModule::GetMaxArea(double* width, double* height) {

@@ -17,67 +17,35 @@ const double kUnreadResolution = 100;
 }  // namespace
 
 int TScanModule::GetXferMech(TW_UINT16* flag) {
-  TQ_TRACE("Coming TScanModule::GetXferMech");
-  int result;
-  if (PassGates("GetXferMech", &result)) {
-    TW_UINT32 value = 0;
-    bool obtained = false;
-    result = AskValue("GetXferMech", ICAP_XFERMECH, kAcceptOne | kAcceptEnumeration, false, &value, &obtained);
-    if (flag) *flag = MechanismFlag(obtained ? value : TWSX_MEMORY);
-  }
-  TQ_TRACE("Leaving TScanModule::GetXferMech");
-  return result;
+  return GetCapability(TQ_UNIT, "GetXferMech", ICAP_XFERMECH, kAcceptOne | kAcceptEnumeration,
+                       [&](bool obtained, TW_UINT32 word) {
+                         if (flag) *flag = MechanismFlag(obtained ? word : TWSX_MEMORY);
+                       });
 }
 
 int TScanModule::SetXferMech(TW_INT16 flag) {
-  TQ_TRACE("Coming TScanModule::SetXferMech");
-  int result;
-  if (PassGates("SetXferMech", &result)) {
-    TW_UINT32 value = flag == 1 ? TWSX_NATIVE : flag == 2 ? TWSX_FILE : TWSX_MEMORY;
-    result = SetOneValue("SetXferMech", ICAP_XFERMECH, {TWTY_UINT16, TWTY_INT16, TWTY_BOOL}, value);
-  }
-  TQ_TRACE("Leaving TScanModule::SetXferMech");
-  return result;
+  TW_UINT32 value = flag == 1 ? TWSX_NATIVE : flag == 2 ? TWSX_FILE : TWSX_MEMORY;
+  return SetCapability(TQ_UNIT, "SetXferMech", ICAP_XFERMECH, {TWTY_UINT16, TWTY_INT16, TWTY_BOOL}, value);
 }
 
 int TScanModule::GetXferCount(TW_INT16* count) {
-  TQ_TRACE("Coming TScanModule::GetXferCount");
-  int result;
-  if (PassGates("GetXferCount", &result)) {
-    TW_UINT32 value = 0;
-    bool obtained = false;
-    result = AskValue("GetXferCount", CAP_XFERCOUNT, kAcceptOne | kAcceptEnumeration, false, &value, &obtained);
-    if (count) *count = obtained ? static_cast<TW_INT16>(value & 0xffff) : 1;
-  }
-  TQ_TRACE("Leaving TScanModule::GetXferCount");
-  return result;
+  return GetCapability(TQ_UNIT, "GetXferCount", CAP_XFERCOUNT, kAcceptOne | kAcceptEnumeration,
+                       [&](bool obtained, TW_UINT32 word) {
+                         if (count) *count = obtained ? static_cast<TW_INT16>(word & 0xffff) : 1;
+                       });
 }
 
 int TScanModule::GetPaperSize(TW_UINT16* flag) {
-  TQ_TRACE("Coming TScanModule::GetPaperSize");
-  int result;
-  if (PassGates("GetPaperSize", &result)) {
-    TW_UINT32 value = 0;
-    bool obtained = false;
-    result = AskValue("GetPaperSize", ICAP_SUPPORTEDSIZES, kAcceptOne | kAcceptEnumeration, false, &value, &obtained);
-    if (!obtained) value = 0;
-    if (flag) *flag = static_cast<TW_UINT16>(value < kPaperSizeCount ? 1u << value : 1u);
-  }
-  TQ_TRACE("Leaving TScanModule::GetPaperSize");
-  return result;
+  return GetCapability(TQ_UNIT, "GetPaperSize", ICAP_SUPPORTEDSIZES, kAcceptOne | kAcceptEnumeration,
+                       [&](bool obtained, TW_UINT32 word) {
+                         TW_UINT32 size = obtained && word < kPaperSizeCount ? word : 0;
+                         if (flag) *flag = static_cast<TW_UINT16>(1u << size);
+                       });
 }
 
 int TScanModule::SetPaperSize(TW_INT16 flag) {
-  TQ_TRACE("Coming TScanModule::SetPaperSize");
-  int result;
-  if (PassGates("SetPaperSize", &result)) {
-    TW_UINT32 size = 0;
-    for (TW_UINT32 value = 0; value < kPaperSizeCount; ++value)
-      if (static_cast<TW_UINT16>(flag) == (1u << value) && flag > 0) size = value;
-    result = SetOneValue("SetPaperSize", ICAP_SUPPORTEDSIZES, {TWTY_UINT16, TWTY_INT16, TWTY_BOOL}, size);
-  }
-  TQ_TRACE("Leaving TScanModule::SetPaperSize");
-  return result;
+  TW_UINT32 size = ValueOfFlag(flag, kPaperSizeCount, 0);
+  return SetCapability(TQ_UNIT, "SetPaperSize", ICAP_SUPPORTEDSIZES, {TWTY_UINT16, TWTY_INT16, TWTY_BOOL}, size);
 }
 
 int TScanModule::GetSupportedPaperSize(TW_UINT16* mask) {
@@ -88,24 +56,11 @@ int TScanModule::GetSupportedPaperSize(TW_UINT16* mask) {
     result = kTqNotAvailable;
   } else {
     // Asked in every state: without a source the manager's refusal comes back.
-    TW_UINT16 sizes = 1;
-    GetAnswer answer = AskCapability("GetSupportedPaperSize", ICAP_SUPPORTEDSIZES, MSG_GET);
-    result = answer.result;
-    if (result == kTqSuccess) {
-      if (answer.cap.ConType == TWON_ENUMERATION) {
-        TW_UINT32 count = 0, item = 0;
-        ExtractEnumerationNumItems(&answer.cap, &count);
-        for (TW_UINT32 i = 0; i < count; ++i) {
-          ExtractEnumerationItem(&answer.cap, &item, static_cast<TW_INT32>(i));
-          if (item < kPaperSizeCount) sizes |= static_cast<TW_UINT16>(1u << item);
-        }
-      } else {
-        TQ_WARN("Invalid container type in TScanModule::GetSupportedPaperSize");
-        result = kTqBadValue;
-        sizes = 0;
-      }
-      GlobalFree(answer.cap.hContainer);
-    }
+    TW_UINT16 flags = 0;
+    bool answered = false;
+    result = AskEnumerationFlags("GetSupportedPaperSize", ICAP_SUPPORTEDSIZES, kPaperSizeCount, &flags, &answered);
+    // Flag 1 always, unless the answer was of another kind.
+    TW_UINT16 sizes = result == kTqSuccess ? static_cast<TW_UINT16>(1 | flags) : answered ? 0 : 1;
     if (mask) *mask = sizes;
   }
   TQ_TRACE("Leaving TScanModule::GetSupportedPaperSize");

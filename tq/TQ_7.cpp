@@ -55,40 +55,20 @@ int TScanModule::GetYScale(double* current, double* lowest, double* highest) {
 }
 
 int TScanModule::SetXScale(double scale) {
-  TQ_TRACE("Coming TScanModule::SetXScale");
-  int result;
-  if (PassGates("SetXScale", &result))
-    result = SetOneValue("SetXScale", ICAP_XSCALING, {TWTY_FIX32}, FIX32ToWord(FloatToFIX32(static_cast<float>(scale))));
-  TQ_TRACE("Leaving TScanModule::SetXScale");
-  return result;
+  return SetCapability(TQ_UNIT, "SetXScale", ICAP_XSCALING, {TWTY_FIX32}, FIX32ToWord(FloatToFIX32(static_cast<float>(scale))));
 }
 
 int TScanModule::SetYScale(double scale) {
-  TQ_TRACE("Coming TScanModule::SetYScale");
-  int result;
-  if (PassGates("SetYScale", &result))
-    result = SetOneValue("SetYScale", ICAP_YSCALING, {TWTY_FIX32}, FIX32ToWord(FloatToFIX32(static_cast<float>(scale))));
-  TQ_TRACE("Leaving TScanModule::SetYScale");
-  return result;
+  return SetCapability(TQ_UNIT, "SetYScale", ICAP_YSCALING, {TWTY_FIX32}, FIX32ToWord(FloatToFIX32(static_cast<float>(scale))));
 }
 
 int TScanModule::SetXferCount(TW_INT16 count) {
-  TQ_TRACE("Coming TScanModule::SetXferCount");
-  int result;
-  if (PassGates("SetXferCount", &result))
-    result = SetOneValue("SetXferCount", CAP_XFERCOUNT, {TWTY_INT16, TWTY_UINT16, TWTY_BOOL},
+  return SetCapability(TQ_UNIT, "SetXferCount", CAP_XFERCOUNT, {TWTY_INT16, TWTY_UINT16, TWTY_BOOL},
                          static_cast<TW_UINT32>(static_cast<TW_INT32>(count)));
-  TQ_TRACE("Leaving TScanModule::SetXferCount");
-  return result;
 }
 
 int TScanModule::SetUnit(TW_INT16 unit) {
-  TQ_TRACE("Coming TScanModule::SetUnit");
-  int result;
-  if (PassGates("SetUnit", &result))
-    result = SetOneValue("SetUnit", ICAP_UNITS, {TWTY_UINT16}, static_cast<TW_UINT32>(static_cast<TW_INT32>(unit)));
-  TQ_TRACE("Leaving TScanModule::SetUnit");
-  return result;
+  return SetCapability(TQ_UNIT, "SetUnit", ICAP_UNITS, {TWTY_UINT16}, static_cast<TW_UINT32>(static_cast<TW_INT32>(unit)));
 }
 
 int TScanModule::EndThisXfer(TW_INT16* pending) {

@@ -11,6 +11,13 @@ const int kNoSession = kTqNotAvailable;
 
 TScanModule* Module() { return TScanModule::Instance(); }
 
+// Calls one operation of the session, or answers `fallback` when there is none.
+template <typename R, typename... Params, typename... Args>
+R Forward(R (TScanModule::*operation)(Params...), R fallback, Args... args) {
+  TScanModule* module = Module();
+  return module ? (module->*operation)(static_cast<Params>(args)...) : fallback;
+}
+
 int NotYet(const char* name) {
   TScanModule* module = Module();
   return module ? module->NotYetAvailable(name) : kNoSession;
@@ -31,75 +38,33 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
 
 extern "C" {
 
-BOOL WINAPI tqIsTWAINAvailable() {
-  TScanModule* module = Module();
-  return module ? module->IsTWAINAvailable() : FALSE;
-}
+BOOL WINAPI tqIsTWAINAvailable() { return Forward(&TScanModule::IsTWAINAvailable, FALSE); }
 
-BOOL WINAPI tqIsDSEvent(MSG* message) {
-  TScanModule* module = Module();
-  return module ? module->IsDSEvent(message) : FALSE;
-}
+BOOL WINAPI tqIsDSEvent(MSG* message) { return Forward(&TScanModule::IsDSEvent, FALSE, message); }
 
-int WINAPI tqSelectDS(HWND window) {
-  TScanModule* module = Module();
-  return module ? module->SelectDS(window) : kNoSession;
-}
+int WINAPI tqSelectDS(HWND window) { return Forward(&TScanModule::SelectDS, kNoSession, window); }
 
-int WINAPI tqOpenDS(HWND window, const char* appName) {
-  TScanModule* module = Module();
-  return module ? module->OpenDS(window, appName) : kNoSession;
-}
+int WINAPI tqOpenDS(HWND window, const char* appName) { return Forward(&TScanModule::OpenDS, kNoSession, window, appName); }
 
-int WINAPI tqEnableDS(BOOL showUI, BOOL modalUI) {
-  TScanModule* module = Module();
-  return module ? module->EnableDS(showUI, modalUI) : kNoSession;
-}
+int WINAPI tqEnableDS(BOOL showUI, BOOL modalUI) { return Forward(&TScanModule::EnableDS, kNoSession, showUI, modalUI); }
 
-int WINAPI tqDisableDS() {
-  TScanModule* module = Module();
-  return module ? module->DisableDS() : kNoSession;
-}
+int WINAPI tqDisableDS() { return Forward(&TScanModule::DisableDS, kNoSession); }
 
-int WINAPI tqCloseDS() {
-  TScanModule* module = Module();
-  return module ? module->CloseDS() : kNoSession;
-}
+int WINAPI tqCloseDS() { return Forward(&TScanModule::CloseDS, kNoSession); }
 
-TW_UINT16 WINAPI tqCapNegotiate(TW_UINT16 msg, TW_CAPABILITY* cap) {
-  TScanModule* module = Module();
-  return module ? module->CapNegotiate(msg, cap) : static_cast<TW_UINT16>(TWRC_FAILURE);
-}
+TW_UINT16 WINAPI tqCapNegotiate(TW_UINT16 msg, TW_CAPABILITY* cap) { return Forward(&TScanModule::CapNegotiate, static_cast<TW_UINT16>(TWRC_FAILURE), msg, cap); }
 
-BOOL WINAPI tqFindDataSource(HWND window, char* name) {
-  TScanModule* module = Module();
-  return module ? module->FindDataSource(window, name) : FALSE;
-}
+BOOL WINAPI tqFindDataSource(HWND window, char* name) { return Forward(&TScanModule::FindDataSource, FALSE, window, name); }
 
-int WINAPI tqGetXferMech(WORD* mechanismFlag) {
-  TScanModule* module = Module();
-  return module ? module->GetXferMech(mechanismFlag) : kNoSession;
-}
+int WINAPI tqGetXferMech(WORD* mechanismFlag) { return Forward(&TScanModule::GetXferMech, kNoSession, mechanismFlag); }
 
-int WINAPI tqSetXferMech(WORD mechanismFlag) {
-  TScanModule* module = Module();
-  return module ? module->SetXferMech(static_cast<TW_INT16>(mechanismFlag)) : kNoSession;
-}
+int WINAPI tqSetXferMech(WORD mechanismFlag) { return Forward(&TScanModule::SetXferMech, kNoSession, static_cast<TW_INT16>(mechanismFlag)); }
 
-int WINAPI tqGetXferCount(short* count) {
-  TScanModule* module = Module();
-  return module ? module->GetXferCount(count) : kNoSession;
-}
+int WINAPI tqGetXferCount(short* count) { return Forward(&TScanModule::GetXferCount, kNoSession, count); }
 
-int WINAPI tqGetDSProductName(char* name) {
-  TScanModule* module = Module();
-  return module ? module->GetDSProductName(name) : kNoSession;
-}
+int WINAPI tqGetDSProductName(char* name) { return Forward(&TScanModule::GetDSProductName, kNoSession, name); }
 
-int WINAPI tqGetPendingCount(short* count) {
-  TScanModule* module = Module();
-  return module ? module->GetPendingCount(count) : kNoSession;
-}
+int WINAPI tqGetPendingCount(short* count) { return Forward(&TScanModule::GetPendingCount, kNoSession, count); }
 
 void WINAPI tqCancelThisXfer() {
   if (TScanModule* module = Module()) module->CancelThisXfer();
@@ -109,215 +74,89 @@ void WINAPI tqCancelAllXfer() {
   if (TScanModule* module = Module()) module->CancelAllXfer();
 }
 
-BOOL WINAPI tqSetOneFileOnly(BOOL oneFileOnly) {
-  TScanModule* module = Module();
-  return module ? module->SwapOneFileOnly(oneFileOnly) : TRUE;
-}
+BOOL WINAPI tqSetOneFileOnly(BOOL oneFileOnly) { return Forward(&TScanModule::SwapOneFileOnly, TRUE, oneFileOnly); }
 
-int WINAPI tqIsADFAvailable(int* available) {
-  TScanModule* module = Module();
-  return module ? module->IsADFAvailable(available) : kNoSession;
-}
+int WINAPI tqIsADFAvailable(int* available) { return Forward(&TScanModule::IsADFAvailable, kNoSession, available); }
 
-int WINAPI tqIsADFPaperLoaded(int* loaded) {
-  TScanModule* module = Module();
-  return module ? module->IsADFPaperLoaded(loaded) : kNoSession;
-}
+int WINAPI tqIsADFPaperLoaded(int* loaded) { return Forward(&TScanModule::IsADFPaperLoaded, kNoSession, loaded); }
 
-int WINAPI tqIsPaperLoaded(int* loaded) {
-  TScanModule* module = Module();
-  return module ? module->IsADFPaperLoaded(loaded) : kNoSession;
-}
+int WINAPI tqIsPaperLoaded(int* loaded) { return Forward(&TScanModule::IsADFPaperLoaded, kNoSession, loaded); }
 
-int WINAPI tqGetADFEnable(int* enabled) {
-  TScanModule* module = Module();
-  return module ? module->GetADFEnable(enabled) : kNoSession;
-}
+int WINAPI tqGetADFEnable(int* enabled) { return Forward(&TScanModule::GetADFEnable, kNoSession, enabled); }
 
-int WINAPI tqSetADFEnable(int enable) {
-  TScanModule* module = Module();
-  return module ? module->SetADFEnable(enable) : kNoSession;
-}
+int WINAPI tqSetADFEnable(int enable) { return Forward(&TScanModule::SetADFEnable, kNoSession, enable); }
 
-int WINAPI tqGetBrightness(short* value, short minRange, short maxRange) {
-  TScanModule* module = Module();
-  return module ? module->GetBrightness(value, minRange, maxRange) : kNoSession;
-}
+int WINAPI tqGetBrightness(short* value, short minRange, short maxRange) { return Forward(&TScanModule::GetBrightness, kNoSession, value, minRange, maxRange); }
 
-int WINAPI tqSetBrightness(short value, short minRange, short maxRange) {
-  TScanModule* module = Module();
-  return module ? module->SetBrightness(value, minRange, maxRange) : kNoSession;
-}
+int WINAPI tqSetBrightness(short value, short minRange, short maxRange) { return Forward(&TScanModule::SetBrightness, kNoSession, value, minRange, maxRange); }
 
-int WINAPI tqGetContrast(short* value, short minRange, short maxRange) {
-  TScanModule* module = Module();
-  return module ? module->GetContrast(value, minRange, maxRange) : kNoSession;
-}
+int WINAPI tqGetContrast(short* value, short minRange, short maxRange) { return Forward(&TScanModule::GetContrast, kNoSession, value, minRange, maxRange); }
 
-int WINAPI tqSetContrast(short value, short minRange, short maxRange) {
-  TScanModule* module = Module();
-  return module ? module->SetContrast(value, minRange, maxRange) : kNoSession;
-}
+int WINAPI tqSetContrast(short value, short minRange, short maxRange) { return Forward(&TScanModule::SetContrast, kNoSession, value, minRange, maxRange); }
 
-int WINAPI tqGetHighlight(short* value, short minRange, short maxRange) {
-  TScanModule* module = Module();
-  return module ? module->GetHighlight(value, minRange, maxRange) : kNoSession;
-}
+int WINAPI tqGetHighlight(short* value, short minRange, short maxRange) { return Forward(&TScanModule::GetHighlight, kNoSession, value, minRange, maxRange); }
 
-int WINAPI tqSetHighlight(short value, short minRange, short maxRange) {
-  TScanModule* module = Module();
-  return module ? module->SetHighlight(value, minRange, maxRange) : kNoSession;
-}
+int WINAPI tqSetHighlight(short value, short minRange, short maxRange) { return Forward(&TScanModule::SetHighlight, kNoSession, value, minRange, maxRange); }
 
-int WINAPI tqGetShadow(short* value, short minRange, short maxRange) {
-  TScanModule* module = Module();
-  return module ? module->GetShadow(value, minRange, maxRange) : kNoSession;
-}
+int WINAPI tqGetShadow(short* value, short minRange, short maxRange) { return Forward(&TScanModule::GetShadow, kNoSession, value, minRange, maxRange); }
 
-int WINAPI tqSetShadow(short value, short minRange, short maxRange) {
-  TScanModule* module = Module();
-  return module ? module->SetShadow(value, minRange, maxRange) : kNoSession;
-}
+int WINAPI tqSetShadow(short value, short minRange, short maxRange) { return Forward(&TScanModule::SetShadow, kNoSession, value, minRange, maxRange); }
 
-int WINAPI tqGetGamma(double* gamma) {
-  TScanModule* module = Module();
-  return module ? module->GetGamma(gamma) : kNoSession;
-}
+int WINAPI tqGetGamma(double* gamma) { return Forward(&TScanModule::GetGamma, kNoSession, gamma); }
 
-int WINAPI tqSetGamma(double gamma) {
-  TScanModule* module = Module();
-  return module ? module->SetGamma(gamma) : kNoSession;
-}
+int WINAPI tqSetGamma(double gamma) { return Forward(&TScanModule::SetGamma, kNoSession, gamma); }
 
-int WINAPI tqGetUnit(WORD* unitFlag) {
-  TScanModule* module = Module();
-  return module ? module->GetUnit(unitFlag) : kNoSession;
-}
+int WINAPI tqGetUnit(WORD* unitFlag) { return Forward(&TScanModule::GetUnit, kNoSession, unitFlag); }
 
-int WINAPI tqGetMaxArea(double* width, double* height) {
-  TScanModule* module = Module();
-  return module ? module->GetMaxArea(width, height) : kNoSession;
-}
+int WINAPI tqGetMaxArea(double* width, double* height) { return Forward(&TScanModule::GetMaxArea, kNoSession, width, height); }
 
-int WINAPI tqGetPixelFlavor(BOOL* chocolate) {
-  TScanModule* module = Module();
-  return module ? module->GetPixelFlavor(chocolate) : kNoSession;
-}
+int WINAPI tqGetPixelFlavor(BOOL* chocolate) { return Forward(&TScanModule::GetPixelFlavor, kNoSession, chocolate); }
 
-int WINAPI tqGetPixelType(WORD* pixelTypeFlag) {
-  TScanModule* module = Module();
-  return module ? module->GetPixelType(pixelTypeFlag) : kNoSession;
-}
+int WINAPI tqGetPixelType(WORD* pixelTypeFlag) { return Forward(&TScanModule::GetPixelType, kNoSession, pixelTypeFlag); }
 
-int WINAPI tqSetPixelType(WORD pixelTypeFlag) {
-  TScanModule* module = Module();
-  return module ? module->SetPixelType(static_cast<TW_INT16>(pixelTypeFlag)) : kNoSession;
-}
+int WINAPI tqSetPixelType(WORD pixelTypeFlag) { return Forward(&TScanModule::SetPixelType, kNoSession, static_cast<TW_INT16>(pixelTypeFlag)); }
 
-int WINAPI tqGetSupportedPixelType(WORD* pixelTypeMask) {
-  TScanModule* module = Module();
-  return module ? module->GetSupportedPixelType(pixelTypeMask) : kNoSession;
-}
+int WINAPI tqGetSupportedPixelType(WORD* pixelTypeMask) { return Forward(&TScanModule::GetSupportedPixelType, kNoSession, pixelTypeMask); }
 
-int WINAPI tqSetSupportedPixelType(WORD pixelTypeMask) {
-  TScanModule* module = Module();
-  return module ? module->SetSupportedPixelType(static_cast<TW_INT16>(pixelTypeMask)) : kNoSession;
-}
+int WINAPI tqSetSupportedPixelType(WORD pixelTypeMask) { return Forward(&TScanModule::SetSupportedPixelType, kNoSession, static_cast<TW_INT16>(pixelTypeMask)); }
 
-int WINAPI tqGetPaperSize(WORD* paperSizeFlag) {
-  TScanModule* module = Module();
-  return module ? module->GetPaperSize(paperSizeFlag) : kNoSession;
-}
+int WINAPI tqGetPaperSize(WORD* paperSizeFlag) { return Forward(&TScanModule::GetPaperSize, kNoSession, paperSizeFlag); }
 
-int WINAPI tqSetPaperSize(WORD paperSizeFlag) {
-  TScanModule* module = Module();
-  return module ? module->SetPaperSize(static_cast<TW_INT16>(paperSizeFlag)) : kNoSession;
-}
+int WINAPI tqSetPaperSize(WORD paperSizeFlag) { return Forward(&TScanModule::SetPaperSize, kNoSession, static_cast<TW_INT16>(paperSizeFlag)); }
 
-int WINAPI tqGetSupportedPaperSize(WORD* paperSizeMask) {
-  TScanModule* module = Module();
-  return module ? module->GetSupportedPaperSize(paperSizeMask) : kNoSession;
-}
+int WINAPI tqGetSupportedPaperSize(WORD* paperSizeMask) { return Forward(&TScanModule::GetSupportedPaperSize, kNoSession, paperSizeMask); }
 
-int WINAPI tqSetSupportedPaperSize(WORD paperSizeMask) {
-  TScanModule* module = Module();
-  return module ? module->SetSupportedPaperSize(static_cast<TW_INT16>(paperSizeMask)) : kNoSession;
-}
+int WINAPI tqSetSupportedPaperSize(WORD paperSizeMask) { return Forward(&TScanModule::SetSupportedPaperSize, kNoSession, static_cast<TW_INT16>(paperSizeMask)); }
 
-int WINAPI tqGetXResolution(short* current, short* minimum, short* maximum) {
-  TScanModule* module = Module();
-  return module ? module->GetXResolution(current, minimum, maximum) : kNoSession;
-}
+int WINAPI tqGetXResolution(short* current, short* minimum, short* maximum) { return Forward(&TScanModule::GetXResolution, kNoSession, current, minimum, maximum); }
 
-int WINAPI tqSetXResolution(short dpi) {
-  TScanModule* module = Module();
-  return module ? module->SetXResolution(dpi) : kNoSession;
-}
+int WINAPI tqSetXResolution(short dpi) { return Forward(&TScanModule::SetXResolution, kNoSession, dpi); }
 
-int WINAPI tqGetYResolution(short* current, short* minimum, short* maximum) {
-  TScanModule* module = Module();
-  return module ? module->GetYResolution(current, minimum, maximum) : kNoSession;
-}
+int WINAPI tqGetYResolution(short* current, short* minimum, short* maximum) { return Forward(&TScanModule::GetYResolution, kNoSession, current, minimum, maximum); }
 
-int WINAPI tqSetYResolution(short dpi) {
-  TScanModule* module = Module();
-  return module ? module->SetYResolution(dpi) : kNoSession;
-}
+int WINAPI tqSetYResolution(short dpi) { return Forward(&TScanModule::SetYResolution, kNoSession, dpi); }
 
-int WINAPI tqIsThisDPIAvailable(short xDpi, short yDpi) {
-  TScanModule* module = Module();
-  return module ? module->IsThisDPIAvailable(xDpi, yDpi) : kNoSession;
-}
+int WINAPI tqIsThisDPIAvailable(short xDpi, short yDpi) { return Forward(&TScanModule::IsThisDPIAvailable, kNoSession, xDpi, yDpi); }
 
-int WINAPI tqGetXScale(double* current, double* lowest, double* highest) {
-  TScanModule* module = Module();
-  return module ? module->GetXScale(current, lowest, highest) : kNoSession;
-}
+int WINAPI tqGetXScale(double* current, double* lowest, double* highest) { return Forward(&TScanModule::GetXScale, kNoSession, current, lowest, highest); }
 
-int WINAPI tqSetXScale(double scale) {
-  TScanModule* module = Module();
-  return module ? module->SetXScale(scale) : kNoSession;
-}
+int WINAPI tqSetXScale(double scale) { return Forward(&TScanModule::SetXScale, kNoSession, scale); }
 
-int WINAPI tqGetYScale(double* current, double* lowest, double* highest) {
-  TScanModule* module = Module();
-  return module ? module->GetYScale(current, lowest, highest) : kNoSession;
-}
+int WINAPI tqGetYScale(double* current, double* lowest, double* highest) { return Forward(&TScanModule::GetYScale, kNoSession, current, lowest, highest); }
 
-int WINAPI tqSetYScale(double scale) {
-  TScanModule* module = Module();
-  return module ? module->SetYScale(scale) : kNoSession;
-}
+int WINAPI tqSetYScale(double scale) { return Forward(&TScanModule::SetYScale, kNoSession, scale); }
 
-int WINAPI tqSetImageLayout(double left, double top, double right, double bottom, WORD unitFlag) {
-  TScanModule* module = Module();
-  return module ? module->SetImageLayout(left, top, right, bottom, static_cast<TW_INT16>(unitFlag)) : kNoSession;
-}
+int WINAPI tqSetImageLayout(double left, double top, double right, double bottom, WORD unitFlag) { return Forward(&TScanModule::SetImageLayout, kNoSession, left, top, right, bottom, static_cast<TW_INT16>(unitFlag)); }
 
-int WINAPI tqGetDSPalette(BYTE* palette) {
-  TScanModule* module = Module();
-  return module ? module->GetDSPalette(palette) : kNoSession;
-}
+int WINAPI tqGetDSPalette(BYTE* palette) { return Forward(&TScanModule::GetDSPalette, kNoSession, palette); }
 
-int WINAPI tqSetThreshold(short value, short minRange, short maxRange) {
-  TScanModule* module = Module();
-  return module ? module->SetThreshold(value, minRange, maxRange) : kNoSession;
-}
+int WINAPI tqSetThreshold(short value, short minRange, short maxRange) { return Forward(&TScanModule::SetThreshold, kNoSession, value, minRange, maxRange); }
 
-int WINAPI tqSetIndicatorEnable(int enable) {
-  TScanModule* module = Module();
-  return module ? module->SetIndicatorEnable(enable) : kNoSession;
-}
+int WINAPI tqSetIndicatorEnable(int enable) { return Forward(&TScanModule::SetIndicatorEnable, kNoSession, enable); }
 
-int WINAPI tqSetBitDepth(WORD bitDepth) {
-  TScanModule* module = Module();
-  return module ? module->SetBitDepth(static_cast<TW_INT16>(bitDepth)) : kNoSession;
-}
+int WINAPI tqSetBitDepth(WORD bitDepth) { return Forward(&TScanModule::SetBitDepth, kNoSession, static_cast<TW_INT16>(bitDepth)); }
 
-int WINAPI tqSetUnit(WORD unit) {
-  TScanModule* module = Module();
-  return module ? module->SetUnit(static_cast<TW_INT16>(unit)) : kNoSession;
-}
+int WINAPI tqSetUnit(WORD unit) { return Forward(&TScanModule::SetUnit, kNoSession, static_cast<TW_INT16>(unit)); }
 
 // Transfers this build of the library does not carry out: they pass the availability
 // gate and report a failed call.

@@ -6,7 +6,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include <string>
+
 #include "tq/tq_api.h"
+#include "trace.h"
 #include "twain/twain_types.h"
 
 // Result codes of the library's operations besides the TWAIN condition codes.
@@ -178,6 +181,10 @@ class TScanModule {
   // Set attempts with a one-value container, one per item type, until one is accepted.
   int SetOneValue(const char* member, TW_UINT16 capId, std::initializer_list<TW_UINT16> itemTypes,
                   TW_UINT32 value, const char* buildFailure = nullptr, const char* refusedName = nullptr);
+  // The whole frame of a setter of one value: trace lines of the member's unit, the
+  // gates and the set attempts.
+  int SetCapability(const char* unit, const char* member, TW_UINT16 capId, std::initializer_list<TW_UINT16> itemTypes,
+                    TW_UINT32 value, const char* buildFailure = nullptr, const char* refusedName = nullptr);
   // Set attempts with an enumeration of 16-bit items.
   int SetEnumeration(const char* member, TW_UINT16 capId, const std::vector<TW_UINT16>& items);
   int ReadRange(const char* member, TW_UINT16 capId, double* minimum, double* maximum, double* step,
@@ -193,7 +200,25 @@ class TScanModule {
                      TW_UINT32* currentWord, bool* obtained);
   int GetResolution(const char* member, TW_UINT16 capId, TW_INT16* current, TW_INT16* minimum, TW_INT16* maximum);
   int SetResolution(const char* member, TW_UINT16 capId, TW_INT16 dpi);
-  int GetFeederFlag(const char* member, TW_UINT16 capId, int* flag);
+  // The whole frame of a getter of one value (MSG_GETCURRENT, then MSG_GET): trace
+  // lines of the member's unit, the gates and the get attempts; `write(obtained, word)`
+  // then gives the caller its output.
+  template <typename Write>
+  int GetCapability(const char* unit, const char* member, TW_UINT16 capId, unsigned accept, Write write) {
+    tqtrace::Write(tqtrace::Level::kTrace, unit, __LINE__, std::string("Coming TScanModule::") + member);
+    int result;
+    if (PassGates(member, &result)) {
+      TW_UINT32 word = 0;
+      bool obtained = false;
+      result = AskValue(member, capId, accept, false, &word, &obtained);
+      write(obtained, word);
+    }
+    tqtrace::Write(tqtrace::Level::kTrace, unit, __LINE__, std::string("Leaving TScanModule::") + member);
+    return result;
+  }
+  // One MSG_GET whose enumeration lists enumerated values: `flags` receives the flag of
+  // each item below `count`; `answered` tells whether the source answered at all.
+  int AskEnumerationFlags(const char* member, TW_UINT16 capId, TW_UINT32 count, TW_UINT16* flags, bool* answered);
   double UnitFactor();
   TW_UINT16 Call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
   void RegisterMessages();
@@ -233,6 +258,10 @@ class TScanModule {
 // the word a one-value container carries.
 double FIX32WordToFloat(TW_UINT32 word);
 TW_UINT32 FIX32ToWord(TW_FIX32 value);
+
+// The TWAIN value of a single flag (1 shifted left by the value, below `count`), else
+// `fallback`.
+TW_UINT32 ValueOfFlag(TW_INT16 flag, TW_UINT32 count, TW_UINT32 fallback);
 
 // The number of source units in one inch, by the unit flag (1 for inches and pixels).
 double UnitFactorOf(TW_UINT16 unitFlag);

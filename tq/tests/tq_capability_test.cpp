@@ -400,6 +400,14 @@ TEST_F(Capabilities, ScalingMechanismAndCount) {
   EXPECT_EQ(sets[0], "cap=0x0103 con=5 type=4 size=6 value=2");
   EXPECT_EQ(sets[1], "cap=0x0103 con=5 type=1 size=6 value=2");
 
+  // Straight negotiation: the TWAIN return code, the container the caller's.
+  TW_CAPABILITY cap = {ICAP_XFERMECH, TWON_DONTCARE16, nullptr};
+  EXPECT_EQ(x_.capNegotiate(MSG_GET, &cap), TWRC_SUCCESS);
+  EXPECT_EQ(cap.ConType, TWON_ONEVALUE);
+  GlobalFree(cap.hContainer);
+  TW_CAPABILITY unknown = {ICAP_GAMMA, TWON_DONTCARE16, nullptr};
+  EXPECT_EQ(x_.capNegotiate(MSG_GET, &unknown), TWRC_FAILURE);
+
   short count = 0;
   EXPECT_EQ(x_.getXferCount(&count), 13);
   EXPECT_EQ(count, 1);
