@@ -43,17 +43,18 @@ int TScanModule::ReadRange(const char* member, TW_UINT16 capId, double* minimum,
     } else if (answer.cap.ConType == TWON_ENUMERATION) {
       TW_UINT32 count = 0;
       ExtractEnumerationNumItems(&answer.cap, &count);
-      if (count == 0) {
-        // No items to take a range from: the defaults stay.
-      } else {
-        *minimum = 99999999;
-        *maximum = -99999999;
-        for (TW_UINT32 i = 0; i < count; ++i) {
-          ExtractEnumerationItem(&answer.cap, &word, static_cast<TW_INT32>(i));
-          double value = FIX32WordToFloat(word);
-          if (value < *minimum) *minimum = value;
-          if (value > *maximum) *maximum = value;
-        }
+      // An enumeration without (readable) items leaves the defaults.
+      double lowest = 99999999, highest = -99999999;
+      for (TW_UINT32 i = 0; i < count; ++i) {
+        // A count larger than the container ends at its last item.
+        if (ExtractEnumerationItem(&answer.cap, &word, static_cast<TW_INT32>(i)) != kTqSuccess) break;
+        double value = FIX32WordToFloat(word);
+        if (value < lowest) lowest = value;
+        if (value > highest) highest = value;
+      }
+      if (lowest <= highest) {
+        *minimum = lowest;
+        *maximum = highest;
       }
     } else if (answer.cap.ConType != TWON_ONEVALUE) {
       TQ_WARN("Invalid container type in TScanModule::" + name);

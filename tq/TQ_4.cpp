@@ -138,7 +138,8 @@ int TScanModule::AskEnumerationFlags(const char* member, TW_UINT16 capId, TW_UIN
     TW_UINT32 items = 0, item = 0;
     ExtractEnumerationNumItems(&answer.cap, &items);
     for (TW_UINT32 i = 0; i < items; ++i) {
-      ExtractEnumerationItem(&answer.cap, &item, static_cast<TW_INT32>(i));
+      // A count larger than the container ends at its last item.
+      if (ExtractEnumerationItem(&answer.cap, &item, static_cast<TW_INT32>(i)) != kTqSuccess) break;
       if (item < count) *flags |= static_cast<TW_UINT16>(1u << item);
     }
   } else {

@@ -110,7 +110,8 @@ int TScanModule::ReadResolution(const char* member, TW_UINT16 capId, double* cur
       if (count > 0 && ExtractEnumerationCurrentValue(&answer.cap, currentWord) == kTqSuccess) {
         *current = FIX32WordToFloat(*currentWord);
         for (TW_UINT32 i = 0; i < count; ++i) {
-          ExtractEnumerationItem(&answer.cap, &word, static_cast<TW_INT32>(i));
+          // A count larger than the container ends at its last item.
+          if (ExtractEnumerationItem(&answer.cap, &word, static_cast<TW_INT32>(i)) != kTqSuccess) break;
           double value = FIX32WordToFloat(word);
           if (i == 0 || value < *minimum) *minimum = value;
           if (i == 0 || value > *maximum) *maximum = value;

@@ -350,6 +350,16 @@ TEST_F(Capabilities, UnitsPixelTypesAndBitDepthAsFlags) {
   WORD mask = 0;
   EXPECT_EQ(x_.getSupportedPixelType(&mask), 0);
   EXPECT_EQ(mask, 5);
+  // An enumeration that claims four thousand million items is read as far as it goes.
+  Script(ICAP_PIXELTYPE, "ClaimItems", "4000000000");
+  DWORD start = GetTickCount();
+  EXPECT_EQ(x_.getSupportedPixelType(&mask), 0);
+  EXPECT_EQ(mask, 5);
+  Script(ICAP_SHADOW, "Get", "enum FIX32 0 0 : 10 250");
+  Script(ICAP_SHADOW, "ClaimItems", "4000000000");
+  Reopen();
+  EXPECT_LT(GetTickCount() - start, 5000u);
+  Script(ICAP_PIXELTYPE, "ClaimItems", "");
   Script(ICAP_PIXELTYPE, "Get", "one UINT16 2");
   EXPECT_EQ(x_.getSupportedPixelType(&mask), 10);
   EXPECT_EQ(mask, 0);

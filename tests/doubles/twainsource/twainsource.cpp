@@ -35,6 +35,7 @@
 //   Set=<rc>[,<cc>]                 answer of MSG_SET (default success)
 //   SetTypes=4,1                    item types MSG_SET accepts (default any)
 //   RefuseValues=600:0,1200:0       one-value items MSG_SET refuses, as logged
+//   ClaimItems=<n>                  an enumeration answer claims n items, whatever it holds
 //
 // A container is "one <type> <value>", "enum <type> <current> <default> : <items...>",
 // "range <type> <min> <max> <step> <default> <current>", "array <type> <items...>"
@@ -453,6 +454,13 @@ TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
   if (answer.empty() && cap->Cap == ICAP_XFERMECH) answer = "one UINT16 " + std::to_string(g_source.mechanism);
   TW_UINT16 cc = TWCC_CAPUNSUPPORTED;
   if (answer.empty() || !BuildAnswer(answer, cap, &cc)) return Fail(cc);
+  // A source that claims more items than its enumeration holds.
+  std::string claim = Setting(section, "ClaimItems");
+  if (!claim.empty() && cap->ConType == TWON_ENUMERATION) {
+    TW_UINT32 claimed = std::strtoul(claim.c_str(), nullptr, 0);
+    std::memcpy(static_cast<TW_UINT8*>(GlobalLock(cap->hContainer)) + 2, &claimed, 4);
+    GlobalUnlock(cap->hContainer);
+  }
   g_source.condition = TWCC_SUCCESS;
   return TWRC_SUCCESS;
 }
