@@ -300,7 +300,11 @@ TEST_F(TqSession, ModalEnableRoutesSourceEventsToTheHost) {
   EXPECT_EQ(host[1], "tqEnableDS 0 parent disabled desktop enabled");
   EXPECT_EQ(host[2], "tqEnableDS 0 parent disabled desktop enabled");  // already enabled
   EXPECT_EQ(host[3], "received ScanModule_CloseDSReq wParam=0 lParam=0");
+  // The manager wakes the loop with a window message and a thread message; both are
+  // the source's, so the filter claims them.
   EXPECT_EQ(host[4].rfind("loop claimed window=", 0), 0u) << host[4];
+  EXPECT_EQ(host[4].find("window=0 "), std::string::npos) << host[4];
+  EXPECT_EQ(host[4].find("thread=0 "), std::string::npos) << host[4];
   EXPECT_NE(host[4].find("close requested"), std::string::npos);
   EXPECT_EQ(host[5], "tqCloseDS 11");  // still enabled
   EXPECT_EQ(host[6], "tqDisableDS 0 parent enabled");
