@@ -306,18 +306,25 @@ void CALLBACK ActDuringWait(HWND, UINT, UINT_PTR id, DWORD) {
   else ShowWindow(g_during.front, SW_HIDE);  // the user has moved on
 }
 
+// Sends one file while, `afterMs` into the wait, the test tries a second send and
+// then hides `front`, or posts a quit message when there is no `front`.
+int SendWhileWaiting(const Bridge& bridge, HWND front, UINT afterMs) {
+  g_during = DuringWait();
+  g_during.bridge = &bridge;
+  g_during.front = front;
+  g_during.quit = front == nullptr;
+  SetTimer(nullptr, 0, afterMs, ActDuringWait);
+  return bridge.Send(kCcMail, "C:\\OUT\\F1.TXT");
+}
+
 TEST_F(DdeSend, WaitIsAbandonedWhenTheFrontWindowGoes) {
   UseServer({{"CCMAIL_SERVER_NEVER", "1"}});
   HWND front = bridgetest::ShowWindowInFront("moves on");
   ASSERT_EQ(GetForegroundWindow(), front);
   Bridge bridge(folder_);
   ASSERT_TRUE(bridge.Loaded());
-  g_during = DuringWait();
-  g_during.bridge = &bridge;
-  g_during.front = front;
-  SetTimer(nullptr, 0, 2000, ActDuringWait);
   DWORD start = GetTickCount();
-  EXPECT_EQ(bridge.Send(kCcMail, Paths(1)), 1);
+  EXPECT_EQ(SendWhileWaiting(bridge, front, 2000), 1);
   EXPECT_GE(GetTickCount() - start, 2000u);
   EXPECT_EQ(g_during.reentered, 1) << "no second send while one waits";
   DestroyWindow(front);
@@ -328,11 +335,8 @@ TEST_F(DdeSend, QuitDuringTheWaitAbandonsItAndReachesTheCaller) {
   UseServer({{"CCMAIL_SERVER_NEVER", "1"}});
   Bridge bridge(folder_);
   ASSERT_TRUE(bridge.Loaded());
-  g_during = DuringWait();
-  g_during.bridge = &bridge;
-  g_during.quit = true;
-  SetTimer(nullptr, 0, 500, ActDuringWait);
-  EXPECT_EQ(bridge.Send(kCcMail, Paths(1)), 1);
+  EXPECT_EQ(SendWhileWaiting(bridge, nullptr, 500), 1);
+  EXPECT_EQ(g_during.reentered, 1);
   MSG msg;
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 5u);

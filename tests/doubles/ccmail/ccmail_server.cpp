@@ -25,9 +25,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "double_log.h"
+#include "../double_log.h"
 
-using namespace ccmaildouble;
+using namespace doubles;
 
 namespace {
 

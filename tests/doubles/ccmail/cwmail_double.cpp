@@ -16,9 +16,9 @@
 
 #include <string>
 
-#include "double_log.h"
+#include "../double_log.h"
 
-using namespace ccmaildouble;
+using namespace doubles;
 
 namespace {
 
@@ -44,7 +44,7 @@ std::string Unquoted(std::string text) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  std::string self = ProgramPath();
+  std::string self = ModulePath();
   std::string log = Env("CWMAIL_DOUBLE_LOG");
   if (log.empty()) log = FolderOf(self) + "cwmail_double.log";
   std::string arguments = Arguments();

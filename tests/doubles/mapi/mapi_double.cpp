@@ -12,28 +12,20 @@
 //   MAPI_DOUBLE_LOGOFF  ok (default) or fail
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "../double_log.h"
 #include "mailbridge/simple_mapi.h"
+
+using namespace doubles;
 
 namespace {
 
 HMODULE g_self = nullptr;
 simplemapi::Session g_lastSession = 0;
 
-std::string Env(const char* name) {
-  char value[1024];
-  DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-  return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
-}
-
-std::string SelfPath() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(g_self, path, MAX_PATH);
-  return path;
-}
+std::string SelfPath() { return ModulePath(g_self); }
 
 std::string SelfFile() {
   std::string path = SelfPath();
@@ -47,17 +39,8 @@ std::string Text(const char* value) {
 
 void Log(const std::string& line) {
   std::string path = Env("MAPI_DOUBLE_LOG");
-  if (path.empty()) {
-    path = SelfPath();
-    path = path.substr(0, path.find_last_of('\\') + 1) + "mapi_double.log";
-  }
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  std::string text = line + "\r\n";
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
+  if (path.empty()) path = FolderOf(SelfPath()) + "mapi_double.log";
+  AppendLine(path, line);
 }
 
 std::string Number(unsigned long long value) { return std::to_string(value); }

@@ -1,11 +1,11 @@
-// The cc:Mail doubles' shared bits: appending a line to a log file that a test
-// reads back, and the environment values that script them.
+// What the recording doubles share: the environment values that script them and
+// appending a line to the log file that a test reads back.
 #pragma once
 #include <windows.h>
 
 #include <string>
 
-namespace ccmaildouble {
+namespace doubles {
 
 inline std::string Env(const char* name) {
   char value[1024];
@@ -13,9 +13,10 @@ inline std::string Env(const char* name) {
   return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
 }
 
-inline std::string ProgramPath() {
+// The file of `module` (nullptr: the program).
+inline std::string ModulePath(HMODULE module = nullptr) {
   char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  GetModuleFileNameA(module, path, MAX_PATH);
   return path;
 }
 
@@ -49,4 +50,4 @@ inline std::string Arguments() {
   return line;
 }
 
-}  // namespace ccmaildouble
+}  // namespace doubles
