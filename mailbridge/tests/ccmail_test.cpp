@@ -81,6 +81,29 @@ TEST_F(HelperSend, TheHelpersStatusIsTheResult) {
   EXPECT_EQ(Coordination(bridge, "SMIStatus"), "17");
 }
 
+int g_ticks = 0;
+void CALLBACK CountTick(HWND, UINT, UINT_PTR id, DWORD) {
+  if (++g_ticks == 3) {
+    KillTimer(nullptr, id);
+    PostQuitMessage(9);
+  }
+}
+
+TEST_F(HelperSend, CallersWindowsRunWhileTheHelperRuns) {
+  ASSERT_TRUE(bridgetest::CopyInto(bridgetest::DoublePath("CWMAIL.EXE"), folder_, "CWMAIL.EXE"));
+  ScopedEnv sleep("CWMAIL_DOUBLE_SLEEP", "1500");
+  Bridge bridge(folder_);
+  ASSERT_TRUE(bridge.Loaded());
+  g_ticks = 0;
+  SetTimer(nullptr, 0, 100, CountTick);
+  EXPECT_EQ(bridge.Send(kCcMail, "C:\\A.TXT"), 0);
+  EXPECT_EQ(g_ticks, 3) << "the caller's timer ran during the hand-off";
+  // A quit seen during the wait is the caller's: it is still there afterwards.
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 9u);
+}
+
 TEST_F(HelperSend, AHandOffUnderWayGives131AndWritesNothing) {
   ASSERT_TRUE(bridgetest::CopyInto(bridgetest::DoublePath("CWMAIL.EXE"), folder_, "CWMAIL.EXE"));
   Bridge bridge(folder_);

@@ -11,9 +11,11 @@
 //   handoff launched=<IsSMILaunched found> list=<bytes of the hand-off file>
 // Started with no arguments it only logs its run. Scripted by the environment it
 // inherits: CWMAIL_DOUBLE_EXIST (default 1), CWMAIL_DOUBLE_STATUS (default 0) and
-// CWMAIL_DOUBLE_COPY (a file that gets a byte-for-byte copy of the hand-off file).
+// CWMAIL_DOUBLE_COPY (a file that gets a byte-for-byte copy of the hand-off file) and
+// CWMAIL_DOUBLE_SLEEP (milliseconds a hand-off takes, default 0).
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "../double_log.h"
@@ -71,6 +73,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   AppendLine(log, std::string("handoff launched=") + launched + " list=" + ReadAll(handOff));
   std::string copy = Env("CWMAIL_DOUBLE_COPY");
   if (!copy.empty()) CopyFileA(handOff.c_str(), copy.c_str(), FALSE);
+  Sleep(std::strtoul(Env("CWMAIL_DOUBLE_SLEEP").c_str(), nullptr, 10));
   std::string status = Env("CWMAIL_DOUBLE_STATUS");
   if (status.empty()) status = "0";
   WritePrivateProfileStringA("Mail", "SMIStatus", status.c_str(), coordination.c_str());
