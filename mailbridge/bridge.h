@@ -54,7 +54,6 @@ int MapiTerminate();
 void DropMapi();
 // Timer 1500 of the hidden window.
 void OnRetryTimer();
-bool ConnectionWaitUnderWay();
 
 }  // namespace bridge
 

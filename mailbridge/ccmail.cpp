@@ -112,7 +112,7 @@ class WaitCursor {
   HCURSOR previous_;
 };
 
-int Attach(char* fileList) {
+int AttachAndSend(char* fileList) {
   // The list's "^" separators become the ends of the paths.
   size_t length = std::strlen(fileList);
   for (size_t i = 0; i < length; ++i)
@@ -128,22 +128,16 @@ int Attach(char* fileList) {
 
 }  // namespace
 
-bool ConnectionWaitUnderWay() { return g_wait == Wait::kUnderWay; }
-
 void OnRetryTimer() {
   if (g_wait != Wait::kUnderWay) return;
-  if (g_ddeInstance && g_service && g_topic) {
-    HCONV conversation = DdeConnect(g_ddeInstance, g_service, g_topic, nullptr);
-    if (conversation) {
-      g_conversation = conversation;
-      g_wait = Wait::kConnected;
-      return;
-    }
-  } else {
+  bool canConnect = g_ddeInstance && g_service && g_topic;
+  HCONV conversation = canConnect ? DdeConnect(g_ddeInstance, g_service, g_topic, nullptr) : nullptr;
+  if (conversation) {
+    g_conversation = conversation;
+    g_wait = Wait::kConnected;
+  } else if (!canConnect || !IsWindowVisible(g_notedForeground)) {
     g_wait = Wait::kAbandoned;
-    return;
   }
-  if (!IsWindowVisible(g_notedForeground)) g_wait = Wait::kAbandoned;
 }
 
 int HelperSend(const char* fileList) {
@@ -196,7 +190,7 @@ int DdeSend(char* fileList) {
     EndDde();
     return 1;
   }
-  int result = Attach(fileList);
+  int result = AttachAndSend(fileList);
   EndDde();
   return result;
 }
