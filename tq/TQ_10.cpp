@@ -71,8 +71,8 @@ std::string TemporaryNameBeside(const char* name) {
 
 }  // namespace
 
-void TScanModule::RepairScanToFileSettings() {
-  ScanToFileSettings& s = scanToFileSettings;
+void TScanModule::RepairScanToFileSettings(ScanToFileSettings* settings) {
+  ScanToFileSettings& s = *settings;
   if (s.selector != 1 && s.selector != 2) s.selector = 1;
   if (s.resolution <= 0) s.resolution = 100;
   if (s.pixelTypeFlag != 1 && s.pixelTypeFlag != 2 && s.pixelTypeFlag != 4) {
@@ -95,7 +95,7 @@ BOOL TScanModule::VimbleScan(HWND window, const char* appName, const ScanToFileS
   TQ_TRACE("Coming TScanModule::VimbleScan");
   scanToFileSettings = settings ? *settings : kDefaultSettings;
   TQ_TRACE("Processing some settings in TScanModule::VimbleScan");
-  RepairScanToFileSettings();
+  RepairScanToFileSettings(&scanToFileSettings);
   ScanToFileSettings& s = scanToFileSettings;
   // Until the source is enabled, images go the ordinary way: a session that does not
   // start leaves no later session routed to files.

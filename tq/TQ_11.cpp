@@ -102,7 +102,9 @@ int TScanModule::WriteDIBHeader(HANDLE file, const TW_IMAGEINFO* info) {
       std::memset(palette + 4, 255, 3);
     } else if (info->PixelType == TWPT_PALETTE) {
       // The source's entries are red, green, blue; the file's blue, green, red.
+      // Entries the source does not give, or all when it gives none, are white.
       BYTE table[256 * 4];
+      std::memset(table, 255, sizeof table);
       GetDSPalette(table);
       for (TW_UINT32 i = 0; i < 256; ++i) {
         palette[i * 4] = table[i * 4 + 2];
@@ -151,10 +153,12 @@ int TScanModule::BufferToFile(HANDLE file, const TW_IMAGEINFO* info, StripRecord
       }
     }
   }
-  // No row runs past the end of its file row.
+  // No row runs past the picture's bytes of its file row.
   unsigned long long xBytes = static_cast<unsigned long long>(strip->XOffset) * info->BitsPerPixel / 8;
+  unsigned long long pictureBytes = (static_cast<unsigned long long>(info->ImageWidth) * info->BitsPerPixel + 7) / 8;
   TW_UINT32 count = 0;
-  if (xBytes < rowSize) count = strip->BytesPerRow < rowSize - xBytes ? strip->BytesPerRow : static_cast<TW_UINT32>(rowSize - xBytes);
+  if (xBytes < pictureBytes)
+    count = strip->BytesPerRow < pictureBytes - xBytes ? strip->BytesPerRow : static_cast<TW_UINT32>(pictureBytes - xBytes);
   int result = kTqSuccess;
   for (TW_UINT32 r = 0; count > 0 && r < rows; ++r) {
     if (!tqfile::SeekTo(file, RowPosition(info, rowSize, strip->YOffset + r, xBytes)) ||

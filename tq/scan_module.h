@@ -197,8 +197,8 @@ class TScanModule {
   // Scan to files.
   BOOL VimbleScan(HWND window, const char* appName, const ScanToFileSettings* settings);
   void ProcessVimbleScanImage();
-  const ScanToFileSettings& ScanToFileSettingsInUse() const { return scanToFileSettings; }
-  BOOL ScanToFileActive() const { return scanToFileActive; }
+  // Puts every value of a host's settings where a session can use it.
+  static void RepairScanToFileSettings(ScanToFileSettings* settings);
 
   // The BMP writers of scan to file.
   int CheckDiskSpace(const char* name, const TW_IMAGEINFO* info);
@@ -294,7 +294,6 @@ class TScanModule {
   int VimbleScanDoNativeXfer(const char* name);
   int VimbleScanDoFileXfer(const char* name);
   int VimbleScanDoMemXfer(const char* name, const TW_IMAGEINFO* info);
-  void RepairScanToFileSettings();
   void EndScanToFileSession(const char* member);
   int AskMorePages();
   TW_UINT16 Call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
