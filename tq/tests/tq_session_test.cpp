@@ -221,10 +221,12 @@ TEST_F(TqSession, WithoutTheManagerEveryExportAnswersNotAvailable) {
     ++exports;
     std::string name = line.substr(7, line.rfind(' ') - 7);
     long long result = std::stoll(line.substr(line.rfind(' ') + 1));
-    long long expected = name == "tqFindDataSource" || name == "tqIsDSEvent" ? 0 : name == "tqCapNegotiate" ? 1 : -1;
+    long long expected = name == "tqFindDataSource" || name == "tqIsDSEvent" || name == "tqVimbleScan" ? 0
+                         : name == "tqCapNegotiate"                                                     ? 1
+                                                                                                        : -1;
     EXPECT_EQ(result, expected) << name;
   }
-  EXPECT_EQ(exports, 55);
+  EXPECT_EQ(exports, 56);
   EXPECT_TRUE(Contains(host, "tqSetOneFileOnly 1"));
   EXPECT_TRUE(Contains(host, "tqSetOneFileOnly 0"));
 
