@@ -117,8 +117,7 @@ extern "C" int WINAPI TQScanToFile(int pixelTypeFlag, const char* path, int show
   scan.msgClosed = RegisterWindowMessageA("ScanModule_ScanToFileDSClosed");
   g_scan = &scan;
 
-  ScanToFileSettings settings = {0, 0, 0, 0, 1, 2, 300, 0, -1000, 1000, 0, -1000, 1000, 255, 0, 255, 0, 0, 255,
-                                 1, 0, 1, 1};
+  ScanToFileSettings settings = DefaultScanToFileSettings();
   settings.pixelTypeFlag = static_cast<short>(pixelTypeFlag);
   settings.showSourceUI = showSourceUI;
   int result;

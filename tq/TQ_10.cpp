@@ -20,9 +20,6 @@ const DWORD kWritePiece = 61440;
 // An image may need this much more than the drive says is free.
 const unsigned long long kDiskSlack = 131072;
 
-const ScanToFileSettings kDefaultSettings = {0, 0, 0, 0, 1, 2, 300, 0, -1000, 1000, 0, -1000, 1000,
-                                             255, 0, 255, 0, 0, 255, 1, 0, 1, 1};
-
 bool IsSupportedImage(const TW_IMAGEINFO& info) {
   switch (info.PixelType) {
     case TWPT_BW: return info.BitsPerPixel == 1;
@@ -93,7 +90,13 @@ void TScanModule::RepairScanToFileSettings(ScanToFileSettings* settings) {
 
 BOOL TScanModule::VimbleScan(HWND window, const char* appName, const ScanToFileSettings* settings) {
   TQ_TRACE("Coming TScanModule::VimbleScan");
-  scanToFileSettings = settings ? *settings : kDefaultSettings;
+  if (state == kStateSourceEnabled) {
+    // A session under way keeps its settings and its routing.
+    TQ_WARN("Sequence error in TScanModule::VimbleScan");
+    TQ_TRACE("Leaving TScanModule::VimbleScan");
+    return FALSE;
+  }
+  scanToFileSettings = settings ? *settings : DefaultScanToFileSettings();
   TQ_TRACE("Processing some settings in TScanModule::VimbleScan");
   RepairScanToFileSettings(&scanToFileSettings);
   ScanToFileSettings& s = scanToFileSettings;

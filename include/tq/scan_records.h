@@ -84,6 +84,13 @@ struct ScanToFileSettings {
 
 #pragma pack(pop)
 
+// The settings tqVimbleScan uses when it is given none: grey, 300 dots per inch,
+// middle brightness and contrast, full highlight and shadow ranges, the source's own
+// dialog shown modally, one page, the feeder on.
+inline ScanToFileSettings DefaultScanToFileSettings() {
+  return {0, 0, 0, 0, 1, 2, 300, 0, -1000, 1000, 0, -1000, 1000, 255, 0, 255, 0, 0, 255, 1, 0, 1, 1};
+}
+
 static_assert(offsetof(ScanImageInfo, bitsPerSample) == 14, "ScanImageInfo");
 static_assert(offsetof(ScanImageInfo, bitsPerPixel) == 30, "ScanImageInfo");
 static_assert(offsetof(ScanImageInfo, planar) == 32, "ScanImageInfo");
