@@ -250,6 +250,9 @@ TEST_F(Writers, DiskCheckEmptiesTheFileOrReportsThatItCannotMakeIt) {
   EXPECT_TRUE(testkit::FileExists(path));
   EXPECT_EQ(testkit::ReadFile(path), "");
   EXPECT_EQ(module_->CheckDiskSpace(testkit::JoinPath(testkit::TestOut(), "no\\such\\folder.bmp").c_str(), &info), -3);
+  // Three terabytes of pixels, whose size is 0 in 32 bits, do not fit.
+  TW_IMAGEINFO huge = Info(1 << 20, 1 << 20, TWPT_RGB, 24, 3);
+  EXPECT_EQ(module_->CheckDiskSpace(path.c_str(), &huge), -2);
 }
 
 TEST(ScanToFileSettings, RepairsPutEveryValueOnItsScale) {
