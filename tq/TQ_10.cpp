@@ -223,6 +223,15 @@ void TScanModule::ProcessVimbleScanImage() {
   TQ_TRACE("Leaving TScanModule::ProcessVimbleScanImage");
 }
 
+int TScanModule::FailedXfer(TW_UINT16 rc, const char* member) {
+  if (rc == TWRC_CANCEL) {
+    TQ_WARN(std::string("Image xfer canceled in TScanModule::") + member);
+    return kTqSourceCancelled;
+  }
+  TQ_WARN(std::string("Image xfer error in TScanModule::") + member);
+  return GetTWAINStatusCode();
+}
+
 int TScanModule::VimbleScanDoNativeXfer(const char* name) {
   TQ_TRACE("Coming TScanModule::VimbleScanDoNativeXfer");
   TQ_TRACE("MSG_GET DAT_IMAGENATIVEXFER in TScanModule::VimbleScanDoNativeXfer");
@@ -232,12 +241,8 @@ int TScanModule::VimbleScanDoNativeXfer(const char* name) {
   if (rc == TWRC_XFERDONE) {
     result = dib ? WriteDIBHandleToFile(dib, name) : static_cast<int>(kTqFileError);
     if (dib) GlobalFree(dib);
-  } else if (rc == TWRC_CANCEL) {
-    TQ_WARN("Image xfer canceled in TScanModule::VimbleScanDoNativeXfer");
-    result = kTqSourceCancelled;
   } else {
-    TQ_WARN("Image xfer error in TScanModule::VimbleScanDoNativeXfer");
-    result = GetTWAINStatusCode();
+    result = FailedXfer(rc, "VimbleScanDoNativeXfer");
   }
   TQ_TRACE("Leaving TScanModule::VimbleScanDoNativeXfer");
   return result;
@@ -256,15 +261,7 @@ int TScanModule::VimbleScanDoFileXfer(const char* name) {
   } else {
     TQ_TRACE("MSG_GET DAT_IMAGEFILEXFER in TScanModule::VimbleScanDoFileXfer");
     TW_UINT16 rc = Call(&dsIdentity, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
-    if (rc == TWRC_XFERDONE) {
-      result = kTqSuccess;
-    } else if (rc == TWRC_CANCEL) {
-      TQ_WARN("Image xfer canceled in TScanModule::VimbleScanDoFileXfer");
-      result = kTqSourceCancelled;
-    } else {
-      TQ_WARN("Image xfer error in TScanModule::VimbleScanDoFileXfer");
-      result = GetTWAINStatusCode();
-    }
+    result = rc == TWRC_XFERDONE ? static_cast<int>(kTqSuccess) : FailedXfer(rc, "VimbleScanDoFileXfer");
   }
   TQ_TRACE("Leaving TScanModule::VimbleScanDoFileXfer");
   return result;

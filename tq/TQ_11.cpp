@@ -24,7 +24,7 @@ void Put32(BYTE* at, DWORD value) { std::memcpy(at, &value, 4); }
 
 // Rows change only when neither the strip's own row width nor the image's explains
 // the byte count.
-void CheckRows(StripRecord* strip, TW_UINT32 rowSize) {
+void CheckRows(TW_IMAGEMEMXFER* strip, TW_UINT32 rowSize) {
   unsigned long long written = strip->BytesWritten;
   if (strip->BytesPerRow != 0 && static_cast<unsigned long long>(strip->BytesPerRow) * strip->Rows != written &&
       static_cast<unsigned long long>(rowSize) * strip->Rows != written)
@@ -32,7 +32,7 @@ void CheckRows(StripRecord* strip, TW_UINT32 rowSize) {
 }
 
 // The strip rows that lie both in the strip's data and inside the picture.
-TW_UINT32 UsableRows(const StripRecord* strip, const TW_IMAGEINFO* info, TW_UINT32 dataSize) {
+TW_UINT32 UsableRows(const TW_IMAGEMEMXFER* strip, const TW_IMAGEINFO* info, TW_UINT32 dataSize) {
   if (strip->BytesPerRow == 0 || info->ImageLength <= 0) return 0;
   TW_UINT32 rows = strip->Rows;
   if (rows > dataSize / strip->BytesPerRow) rows = dataSize / strip->BytesPerRow;
@@ -125,7 +125,7 @@ int TScanModule::WriteDIBHeader(HANDLE file, const TW_IMAGEINFO* info) {
   return result;
 }
 
-int TScanModule::AppendBufferToFile(HANDLE file, const TW_IMAGEINFO* info, StripRecord* strip, BYTE* data,
+int TScanModule::AppendBufferToFile(HANDLE file, const TW_IMAGEINFO* info, TW_IMAGEMEMXFER* strip, BYTE* data,
                                     TW_UINT32 dataSize) {
   if (info->SamplesPerPixel == 1) return BufferToFile(file, info, strip, data, dataSize);
   if (info->SamplesPerPixel == 3 && info->BitsPerPixel == 24 && info->BitsPerSample[0] == 8 &&
@@ -135,7 +135,7 @@ int TScanModule::AppendBufferToFile(HANDLE file, const TW_IMAGEINFO* info, Strip
   return kTqBummer;
 }
 
-int TScanModule::BufferToFile(HANDLE file, const TW_IMAGEINFO* info, StripRecord* strip, BYTE* data,
+int TScanModule::BufferToFile(HANDLE file, const TW_IMAGEINFO* info, TW_IMAGEMEMXFER* strip, BYTE* data,
                               TW_UINT32 dataSize) {
   TQ_TRACE("Coming TScanModule::BufferToFile");
   TW_UINT32 rowSize = ImageBytesPerRow(info);
@@ -172,7 +172,7 @@ int TScanModule::BufferToFile(HANDLE file, const TW_IMAGEINFO* info, StripRecord
   return result;
 }
 
-int TScanModule::BufferToFileForPlanar(HANDLE file, const TW_IMAGEINFO* info, StripRecord* strip, BYTE* data,
+int TScanModule::BufferToFileForPlanar(HANDLE file, const TW_IMAGEINFO* info, TW_IMAGEMEMXFER* strip, BYTE* data,
                                        TW_UINT32 dataSize) {
   TQ_TRACE("Coming TScanModule::BufferToFileForPlanar");
   if (strip->YOffset == 0) {
@@ -249,9 +249,7 @@ int TScanModule::VimbleScanDoMemXfer(const char* name, const TW_IMAGEINFO* info)
         strip.Memory.TheMem = buffer.Data();
         TW_UINT16 rc = Call(&dsIdentity, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
         if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) {
-          StripRecord record = {strip.BytesPerRow, strip.Columns, strip.Rows, strip.XOffset, strip.YOffset,
-                                strip.BytesWritten};
-          result = AppendBufferToFile(file, info, &record, buffer.Data(), buffer.Size());
+          result = AppendBufferToFile(file, info, &strip, buffer.Data(), buffer.Size());
           if (result != kTqSuccess || rc == TWRC_XFERDONE) break;
         } else if (rc == TWRC_CANCEL) {
           TQ_WARN("Image xfer canceled in TScanModule::VimbleScanDoMemXfer");

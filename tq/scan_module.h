@@ -78,17 +78,6 @@ class TGlobalBuffer {
   BYTE* data;
 };
 
-// The strip of a memory transfer as the source described it, after the library's
-// checks (the BMP writers may lower `Rows`).
-struct StripRecord {
-  TW_UINT32 BytesPerRow;
-  TW_UINT32 Columns;
-  TW_UINT32 Rows;
-  TW_UINT32 XOffset;
-  TW_UINT32 YOffset;
-  TW_UINT32 BytesWritten;
-};
-
 class TScanModule {
  public:
   explicit TScanModule(HINSTANCE instance);
@@ -206,10 +195,10 @@ class TScanModule {
   TW_UINT32 ImageDataSize(const TW_IMAGEINFO* info);
   static TW_UINT32 PaletteSize(int depth);
   int WriteDIBHeader(HANDLE file, const TW_IMAGEINFO* info);
-  // `data` holds `dataSize` bytes of the strip.
-  int AppendBufferToFile(HANDLE file, const TW_IMAGEINFO* info, StripRecord* strip, BYTE* data, TW_UINT32 dataSize);
-  int BufferToFile(HANDLE file, const TW_IMAGEINFO* info, StripRecord* strip, BYTE* data, TW_UINT32 dataSize);
-  int BufferToFileForPlanar(HANDLE file, const TW_IMAGEINFO* info, StripRecord* strip, BYTE* data,
+  // `data` holds `dataSize` bytes of the strip; the writers may lower the strip's Rows.
+  int AppendBufferToFile(HANDLE file, const TW_IMAGEINFO* info, TW_IMAGEMEMXFER* strip, BYTE* data, TW_UINT32 dataSize);
+  int BufferToFile(HANDLE file, const TW_IMAGEINFO* info, TW_IMAGEMEMXFER* strip, BYTE* data, TW_UINT32 dataSize);
+  int BufferToFileForPlanar(HANDLE file, const TW_IMAGEINFO* info, TW_IMAGEMEMXFER* strip, BYTE* data,
                             TW_UINT32 dataSize);
   // The plane the next planar strip at the top of the image starts (0 red).
   void StartPlanarImage() { planePass = 2; }
@@ -291,6 +280,8 @@ class TScanModule {
   // Allocates a strip buffer of the first of these sizes that can be had.
   bool AllocateStripBuffer(TGlobalBuffer* buffer, std::initializer_list<TW_UINT32> sizes);
   // One image of a scan to files, by mechanism; each gives the image's result.
+  // The result of a scan-to-file transfer the source did not complete.
+  int FailedXfer(TW_UINT16 rc, const char* member);
   int VimbleScanDoNativeXfer(const char* name);
   int VimbleScanDoFileXfer(const char* name);
   int VimbleScanDoMemXfer(const char* name, const TW_IMAGEINFO* info);

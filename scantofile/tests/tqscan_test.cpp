@@ -5,27 +5,17 @@
 
 #include <string>
 
+#include "../../tests/doubles/twainsource/test_source.h"
 #include "testkit.h"
 #include "tq/tqscan_api.h"
 
 namespace {
 
-std::string WindowsDir() {
-  char windows[MAX_PATH] = {};
-  GetWindowsDirectoryA(windows, MAX_PATH);
-  return windows;
-}
 
 class TQScan : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string windows = WindowsDir();
-    CopyFileA((windows + "\\system32\\twain_32.dll").c_str(), (windows + "\\TWAIN_32.DLL").c_str(), FALSE);
-    CreateDirectoryA((windows + "\\twain_64").c_str(), nullptr);
-    std::string ds = testkit::JoinPath(testkit::BinDir(), "sane.ds");
-    std::string installed = windows + "\\twain_64\\sane.ds";
-    if (testkit::ReadFile(installed) != testkit::ReadFile(ds)) CopyFileA(ds.c_str(), installed.c_str(), FALSE);
-    WriteProfileStringA("Twain", "DesireDS", nullptr);
+    testsource::Install();
   }
 
   void SetUp() override {
@@ -44,9 +34,7 @@ class TQScan : public ::testing::Test {
   }
 
   void Source(const std::string& settings) {
-    std::string announce = settings.find("Announce=") == std::string::npos ? "Announce=xferready\r\n" : "";
-    ASSERT_TRUE(testkit::WriteFile(WindowsDir() + "\\twain_64\\sane.ini",
-                                   "[Source]\r\nLog=" + log_ + "\r\n" + announce + settings));
+    ASSERT_TRUE(testsource::Script(log_, settings));
   }
   // As the suite's programs do: the window disabled for the whole call.
   int Scan(const std::string& path) {

@@ -12,16 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "../../tests/doubles/twainsource/test_source.h"
 #include "testkit.h"
 #include "tq/tq_api.h"
 
 namespace {
 
-std::string WindowsDir() {
-  char windows[MAX_PATH] = {};
-  GetWindowsDirectoryA(windows, MAX_PATH);
-  return windows;
-}
 
 BYTE Sample(int x, int y, int channel) { return static_cast<BYTE>(7 * x + 13 * y + 50 * channel); }
 
@@ -209,13 +205,7 @@ std::string Joined(const std::vector<std::string>& items) {
 class Transfers : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string windows = WindowsDir();
-    CopyFileA((windows + "\\system32\\twain_32.dll").c_str(), (windows + "\\TWAIN_32.DLL").c_str(), FALSE);
-    CreateDirectoryA((windows + "\\twain_64").c_str(), nullptr);
-    std::string ds = testkit::JoinPath(testkit::BinDir(), "sane.ds");
-    std::string installed = windows + "\\twain_64\\sane.ds";
-    if (testkit::ReadFile(installed) != testkit::ReadFile(ds)) CopyFileA(ds.c_str(), installed.c_str(), FALSE);
-    WriteProfileStringA("Twain", "DesireDS", nullptr);
+    testsource::Install();
     tq_ = LoadLibraryA(testkit::JoinPath(testkit::InstallDir(), "TQ.dll").c_str());
     ASSERT_NE(tq_, nullptr);
 #define BIND(field, name) x_.field = reinterpret_cast<decltype(&name)>(GetProcAddress(tq_, #name))
@@ -254,8 +244,7 @@ class Transfers : public ::testing::Test {
   }
 
   void Source(const std::string& settings) {
-    ASSERT_TRUE(testkit::WriteFile(WindowsDir() + "\\twain_64\\sane.ini",
-                                   "[Source]\r\nLog=" + log_ + "\r\nAnnounce=xferready\r\n" + settings));
+    ASSERT_TRUE(testsource::Script(log_, settings));
   }
   std::string SourceLog() const { return testkit::ReadFile(log_); }
   int SourceCount(const std::string& what) const {

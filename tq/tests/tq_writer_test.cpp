@@ -26,6 +26,18 @@ TW_IMAGEINFO Info(int width, int length, TW_INT16 pixelType, TW_INT16 bitsPerPix
   return info;
 }
 
+TW_IMAGEMEMXFER Strip(TW_UINT32 bytesPerRow, TW_UINT32 columns, TW_UINT32 rows, TW_UINT32 xOffset, TW_UINT32 yOffset,
+                      TW_UINT32 bytesWritten) {
+  TW_IMAGEMEMXFER strip = {};
+  strip.BytesPerRow = bytesPerRow;
+  strip.Columns = columns;
+  strip.Rows = rows;
+  strip.XOffset = xOffset;
+  strip.YOffset = yOffset;
+  strip.BytesWritten = bytesWritten;
+  return strip;
+}
+
 DWORD Read32(const std::string& bytes, size_t at) {
   DWORD value = 0;
   std::memcpy(&value, bytes.data() + at, 4);
@@ -104,7 +116,7 @@ TEST_F(Writers, ChunkyStripsLandAtTheirRowsAsBlueGreenRed) {
   std::vector<BYTE> data;
   for (int y = 1; y <= 2; ++y)
     for (int x = 0; x < 3; ++x) data.insert(data.end(), {static_cast<BYTE>(10 * y + x), 100, 200});
-  StripRecord strip = {9, 3, 2, 0, 1, 18};
+  TW_IMAGEMEMXFER strip = Strip(9, 3, 2, 0, 1, 18);
   ASSERT_EQ(module_->AppendBufferToFile(file.handle, &info, &strip, data.data(), static_cast<TW_UINT32>(data.size())), 0);
   EXPECT_EQ(data[0], 200);  // swapped in place
   std::string bmp = file.Bytes();
@@ -122,23 +134,23 @@ TEST_F(Writers, StripsThatClaimTooMuchWriteOnlyInsideThePicture) {
   const DWORD fileSize = 1078 + 12 * 6;
   struct Case {
     const char* what;
-    StripRecord strip;
+    TW_IMAGEMEMXFER strip;
     int rowsWritten;  // rows of 0x7f found in the file afterwards
   } cases[] = {
-      {"honest", {10, 10, 2, 0, 0, 20}, 2},
-      {"rows beyond the buffer", {10, 10, 100000, 0, 0, 1000000}, 4},
-      {"row longer than the buffer", {0x7fffffff, 10, 1, 0, 0, 0x7fffffff}, 0},
-      {"row longer than a file row", {40, 40, 1, 0, 0, 40}, 1},
-      {"rows below the picture", {10, 10, 4, 0, 4, 40}, 2},
-      {"offset past the last row", {10, 10, 4, 0, 0x7fffffff, 40}, 0},
-      {"offset past the row end", {10, 10, 4, 0x7ffffff0, 0, 40}, 0},
-      {"no row width", {0, 10, 4, 0, 0, 40}, 0},
+      {"honest", Strip(10, 10, 2, 0, 0, 20), 2},
+      {"rows beyond the buffer", Strip(10, 10, 100000, 0, 0, 1000000), 4},
+      {"row longer than the buffer", Strip(0x7fffffff, 10, 1, 0, 0, 0x7fffffff), 0},
+      {"row longer than a file row", Strip(40, 40, 1, 0, 0, 40), 1},
+      {"rows below the picture", Strip(10, 10, 4, 0, 4, 40), 2},
+      {"offset past the last row", Strip(10, 10, 4, 0, 0x7fffffff, 40), 0},
+      {"offset past the row end", Strip(10, 10, 4, 0x7ffffff0, 0, 40), 0},
+      {"no row width", Strip(0, 10, 4, 0, 0, 40), 0},
   };
   for (const Case& c : cases) {
     File file("lies.bmp");
     ASSERT_EQ(module_->WriteDIBHeader(file.handle, &info), 0);
     std::vector<BYTE> data(40, 0x7f);
-    StripRecord strip = c.strip;
+    TW_IMAGEMEMXFER strip = c.strip;
     EXPECT_EQ(module_->AppendBufferToFile(file.handle, &info, &strip, data.data(), 40), 0) << c.what;
     std::string bmp = file.Bytes();
     ASSERT_EQ(bmp.size(), fileSize) << c.what;
@@ -156,7 +168,7 @@ TEST_F(Writers, RowCountFollowsTheByteCountOnlyWhenNeitherWidthExplainsIt) {
   for (TW_UINT32 written : {300u, 1200u}) {
     File file("rows.bmp");
     ASSERT_EQ(module_->WriteDIBHeader(file.handle, &info), 0);
-    StripRecord strip = {100, 33, 10, 0, 0, written};
+    TW_IMAGEMEMXFER strip = Strip(100, 33, 10, 0, 0, written);
     module_->AppendBufferToFile(file.handle, &info, &strip, data.data(), static_cast<TW_UINT32>(data.size()));
     EXPECT_EQ(strip.Rows, written == 300 ? 3u : 10u);
   }
@@ -177,7 +189,7 @@ TEST_F(Writers, PlanesMergeIntoPixelsAtTheirOffsetAndEveryImageStartsRed) {
         std::vector<BYTE> data;
         for (TW_UINT32 r = 0; r < rows; ++r)
           for (int x = 2; x < 4; ++x) data.push_back(static_cast<BYTE>(100 * plane + 10 * (y + r) + x));
-        StripRecord strip = {2, 2, rows, 2, y, 2 * rows};
+        TW_IMAGEMEMXFER strip = Strip(2, 2, rows, 2, y, 2 * rows);
         ASSERT_EQ(module_->AppendBufferToFile(file.handle, &info, &strip, data.data(), static_cast<TW_UINT32>(data.size())), 0);
       }
     }
