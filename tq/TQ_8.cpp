@@ -167,7 +167,7 @@ bool TScanModule::AllocateStripBuffer(TGlobalBuffer* buffer, std::initializer_li
   return false;
 }
 
-void TScanModule::PrepareStrip(TW_IMAGEMEMXFER* strip, TW_UINT32 bufferSize) {
+void TScanModule::PrepareStrip(TW_IMAGEMEMXFER* strip, BYTE* data, TW_UINT32 bufferSize) {
   TW_IMAGEINFO layout = {};
   layout.ImageWidth = g_memoryInfo.imageWidth;
   layout.BitsPerPixel = g_memoryInfo.bitsPerPixel;
@@ -219,7 +219,6 @@ void TScanModule::PrepareStrip(TW_IMAGEMEMXFER* strip, TW_UINT32 bufferSize) {
     pixelBytes = 2;
   }
   if (pixelBytes == 0) return;
-  BYTE* data = static_cast<BYTE*>(strip->Memory.TheMem);
   // A row holds no more pixels than its bytes do.
   TW_UINT32 pixels = columns < bytesPerRow / pixelBytes ? columns : bytesPerRow / pixelBytes;
   for (TW_UINT32 r = 0; r < rows; ++r) {
@@ -294,7 +293,7 @@ void TScanModule::DoMemXfer() {
             status = GetTWAINStatusCode();
             break;
           }
-          PrepareStrip(&strip, size);
+          PrepareStrip(&strip, static_cast<BYTE*>(data), size);
           TQ_TRACE("Send WM_XFERDATA in TScanModule::DoMemXfer");
           SendMessageA(parentWindow, msgXferData, 0, reinterpret_cast<LPARAM>(&g_stripInfo));
           if (cancelThisXfer || cancelAllXfer) {

@@ -275,8 +275,9 @@ class TScanModule {
                    Fetch fetch);
   void FillImageInfo(ScanImageInfo* record, const TW_IMAGEINFO& info);
   void SendCloseRequest(const char* member);
-  // One strip of DoMemXfer: row check, record and byte order.
-  void PrepareStrip(TW_IMAGEMEMXFER* strip, TW_UINT32 bufferSize);
+  // One strip of DoMemXfer in the buffer the library gave the source (not wherever
+  // the answer says): row check, record and byte order.
+  void PrepareStrip(TW_IMAGEMEMXFER* strip, BYTE* data, TW_UINT32 bufferSize);
   // Allocates a strip buffer of the first of these sizes that can be had.
   bool AllocateStripBuffer(TGlobalBuffer* buffer, std::initializer_list<TW_UINT32> sizes);
   // One image of a scan to files, by mechanism; each gives the image's result.

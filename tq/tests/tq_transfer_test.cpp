@@ -308,7 +308,9 @@ HMODULE Transfers::tq_ = nullptr;
 HWND Transfers::window_ = nullptr;
 
 TEST_F(Transfers, NativeBatchHandsTheHostEveryDib) {
-  Source("Images=3\r\n[Image]\r\nWidth=21\r\nHeight=7\r\nPixelType=1\r\nResolution=300\r\n");
+  // The source works in centimetres: 118 pixels per centimetre are 299 dots per inch.
+  Source("Images=3\r\n[Image]\r\nWidth=21\r\nHeight=7\r\nPixelType=1\r\nResolution=118\r\n"
+         "[Cap 0x0102]\r\nGet=one UINT16 1\r\n");
   Session(1);
   EXPECT_EQ(Joined(host_.events), "start, end 0, start, end 0, start, end 0, close request");
   ASSERT_EQ(host_.pictures.size(), 3u);
@@ -318,7 +320,8 @@ TEST_F(Transfers, NativeBatchHandsTheHostEveryDib) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), dib.begin() + 40 + 1024));
   }
   const ScanImageInfo& info = host_.infos[0];
-  EXPECT_EQ(info.xDpi, 300);
+  EXPECT_EQ(info.xDpi, 299);
+  EXPECT_EQ(info.yDpi, 299);
   EXPECT_EQ(info.imageWidth, 21);
   EXPECT_EQ(info.imageLength, 7);
   EXPECT_EQ(info.pixelTypeFlag, 2);
@@ -489,6 +492,16 @@ TEST_F(ScansToFiles, MorePagesAreAskedForUntilTheUserSaysNo) {
   host_.names = {Out("last-page.bmp")};
   ScanToFiles(&settings);
   EXPECT_EQ(Joined(host_.events), "name, scan end 0, closed");
+  EXPECT_EQ(watcher.Seen().size(), 2u);
+
+  // Paper in the feeder: the pages follow without a question.
+  host_ = Host();
+  settings.feederEnable = 1;
+  Source("Images=2\r\nReannounce=1\r\nCloseAfter=1\r\n[Image]\r\nWidth=10\r\nHeight=6\r\nPixelType=1\r\n"
+         "[Cap 0x1003]\r\nGet=one BOOL 1\r\n");
+  host_.names = {Out("fed-1.bmp"), Out("fed-2.bmp")};
+  ScanToFiles(&settings);
+  EXPECT_EQ(Joined(host_.events), "name, scan end 0, name, scan end 0, closed");
   EXPECT_EQ(watcher.Seen().size(), 2u);
 }
 
