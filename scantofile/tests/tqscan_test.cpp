@@ -23,8 +23,9 @@ class TQScan : public ::testing::Test {
     ASSERT_NE(library_, nullptr);
     scan_ = reinterpret_cast<decltype(&TQScanToFile)>(GetProcAddress(library_, "TQScanToFile"));
     ASSERT_NE(scan_, nullptr);
-    window_ = CreateWindowA("STATIC", "Card composer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
-                            nullptr, nullptr, nullptr);
+    // Never shown: other tests on the same desktop look at which window is in front.
+    window_ = CreateWindowA("STATIC", "Card composer", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                            nullptr, nullptr);
     log_ = testkit::JoinPath(testkit::TestOut(), "source.log");
     DeleteFileA(log_.c_str());
   }

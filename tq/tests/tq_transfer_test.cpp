@@ -226,9 +226,9 @@ class Transfers : public ::testing::Test {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "TransferHost";
     RegisterClassA(&wc);
+    // Never shown: other tests on the same desktop look at which window is in front.
     window_ = CreateWindowA("TransferHost", "Transfer host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                             wc.hInstance, nullptr);
-    ShowWindow(window_, SW_SHOW);
   }
 
   void SetUp() override {
