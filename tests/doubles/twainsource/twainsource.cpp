@@ -78,7 +78,7 @@ std::string Setting(const char* section, const char* key, const char* fallback =
   return value;
 }
 
-void Log(const std::string& line) { AppendLogLine(Setting("Source", "Log"), line); }
+void Log(const std::string& line) { doubles::AppendLine(Setting("Source", "Log"), line); }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
