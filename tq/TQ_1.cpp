@@ -87,6 +87,8 @@ TScanModule::TScanModule(HINSTANCE instance) {
 
   xferMechFlag = 4;
   scanToFileActive = FALSE;
+  std::memset(&scanToFileSettings, 0, sizeof scanToFileSettings);
+  planePass = 2;
   RegisterMessages();
   LoadTWAIN();
   TQ_TRACE("Leaving TScanModule::TScanModule");
@@ -182,11 +184,23 @@ BOOL TScanModule::IsDSEvent(MSG* message) {
   TW_UINT16 rc = Call(&dsIdentity, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
   if (event.TWMessage == MSG_XFERREADY) {
     TQ_TRACE("Coming TScanModule::IsDSEvent capturing MSG_XFERREADY");
-    ProcessScanImage();
+    if (scanToFileActive)
+      ProcessVimbleScanImage();
+    else
+      ProcessScanImage();
     TQ_TRACE("Leaving TScanModule::IsDSEvent capturing MSG_XFERREADY");
   } else if (event.TWMessage == MSG_CLOSEDSREQ) {
     TQ_TRACE("Coming TScanModule::IsDSEvent capturing MSG_CLOSEDSREQ");
-    SendMessageA(parentWindow, msgCloseDSReq, 0, 0);
+    if (scanToFileActive) {
+      // A scan to files closes the source itself and tells the host it did.
+      HWND host = parentWindow;
+      DisableDS();
+      CloseDS();
+      scanToFileActive = FALSE;
+      SendMessageA(host, msgScanToFileDSClosed, 0, 0);
+    } else {
+      SendMessageA(parentWindow, msgCloseDSReq, 0, 0);
+    }
     TQ_TRACE("Leaving TScanModule::IsDSEvent capturing MSG_CLOSEDSREQ");
   }
   return rc == TWRC_DSEVENT;

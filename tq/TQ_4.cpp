@@ -199,14 +199,6 @@ int TScanModule::GetPendingCount(TW_INT16* count) {
   return result;
 }
 
-int TScanModule::NotYetAvailable(const char* name) {
-  if (!IsTWAINAvailable()) {
-    TQ_WARN(std::string("TWAIN is not available in TScanModule::") + name);
-    return kTqNotAvailable;
-  }
-  return kTqBummer;
-}
-
 // Feeder and indicators.
 
 int TScanModule::IsADFAvailable(int* available) {

@@ -186,3 +186,37 @@ int TScanModule::GetDSPalette(BYTE* table) {
   TQ_TRACE("Leaving TScanModule::GetDSPalette");
   return result;
 }
+
+int TScanModule::GetMemXferSize(TW_UINT32* minimum, TW_UINT32* maximum, TW_UINT32* preferred) {
+  TQ_TRACE("Coming TScanModule::GetMemXferSize");
+  int result;
+  if (PassGates("GetMemXferSize", &result)) {
+    const TW_UINT32 kFallback = 65536;
+    TW_SETUPMEMXFER sizes = {};
+    if (Call(&dsIdentity, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &sizes) != TWRC_SUCCESS) {
+      TQ_WARN("DSM_Entry returns failure in TScanModule::GetMemXferSize");
+      result = GetTWAINStatusCode();
+      sizes.MinBufSize = sizes.MaxBufSize = sizes.Preferred = kFallback;
+    } else {
+      if (sizes.MinBufSize == 0) {
+        TQ_WARN("min == 0, Adjust it in TScanModule::GetMemXferSize");
+        sizes.MinBufSize = kFallback;
+      }
+      if (sizes.MaxBufSize == 0) {
+        TQ_WARN("max == 0, Adjust it in TScanModule::GetMemXferSize");
+        sizes.MaxBufSize = kFallback;
+      }
+      if (sizes.Preferred < sizes.MinBufSize || sizes.Preferred > sizes.MaxBufSize || sizes.Preferred == 0) {
+        TQ_WARN("illegal preferred size, Adjust it in TScanModule::GetMemXferSize");
+        sizes.Preferred = sizes.MinBufSize;
+      }
+    }
+    if (minimum) *minimum = sizes.MinBufSize;
+    if (maximum) *maximum = sizes.MaxBufSize;
+    if (preferred) *preferred = sizes.Preferred;
+    TQ_TRACE("Mem Xfer Size min = " + std::to_string(sizes.MinBufSize) + " max = " + std::to_string(sizes.MaxBufSize) +
+             "preferred = " + std::to_string(sizes.Preferred) + " in TScanModule::GetMemXferSize");
+  }
+  TQ_TRACE("Leaving TScanModule::GetMemXferSize");
+  return result;
+}

@@ -18,11 +18,6 @@ R Forward(R (TScanModule::*operation)(Params...), R fallback, Args... args) {
   return module ? (module->*operation)(static_cast<Params>(args)...) : fallback;
 }
 
-int NotYet(const char* name) {
-  TScanModule* module = Module();
-  return module ? module->NotYetAvailable(name) : kNoSession;
-}
-
 }  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
@@ -158,13 +153,14 @@ int WINAPI tqSetBitDepth(WORD bitDepth) { return Forward(&TScanModule::SetBitDep
 
 int WINAPI tqSetUnit(WORD unit) { return Forward(&TScanModule::SetUnit, kNoSession, static_cast<TW_INT16>(unit)); }
 
-// Transfers this build of the library does not carry out: they pass the availability
-// gate and report a failed call.
-int WINAPI tqGetMemXferSize(DWORD*, DWORD*, DWORD*) { return NotYet("GetMemXferSize"); }
+int WINAPI tqGetMemXferSize(DWORD* minimum, DWORD* maximum, DWORD* preferred) {
+  return Forward(&TScanModule::GetMemXferSize, kNoSession, reinterpret_cast<TW_UINT32*>(minimum),
+                 reinterpret_cast<TW_UINT32*>(maximum), reinterpret_cast<TW_UINT32*>(preferred));
+}
 
-int WINAPI tqVimbleScan(HWND, const char*, ScanToFileSettings*) {
-  // Scan to file answers 1 when started and 0 when not.
-  return 0;
+// Answers 1 when the source is enabled for scanning to files, else 0.
+int WINAPI tqVimbleScan(HWND window, const char* appName, ScanToFileSettings* settings) {
+  return Forward(&TScanModule::VimbleScan, FALSE, window, appName, static_cast<const ScanToFileSettings*>(settings));
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "tq/scan_records.h"
 #include "tq/tq_api.h"
 #include "trace.h"
 #include "twain/twain_types.h"
@@ -16,6 +17,10 @@
 enum : int {
   kTqSuccess = 0,
   kTqNotAvailable = -1,
+  kTqDiskFull = -2,
+  kTqFileError = -3,
+  kTqSourceCancelled = -4,
+  kTqHostCancelled = -5,
   kTqUserCancelled = -6,
   kTqBummer = TWCC_BUMMER,
   kTqLowMemory = TWCC_LOWMEMORY,
@@ -52,6 +57,26 @@ int ExtractRangeCurrentValue(TW_CAPABILITY* cap, TW_UINT32* value);
 int BuildupOneValue(TW_CAPABILITY* cap, TW_UINT16 itemType, TW_UINT32 item);
 int BuildupEnumeration(TW_CAPABILITY* cap, TW_UINT16 itemType, TW_UINT32 count, TW_UINT32 currentIndex,
                        TW_UINT32 defaultIndex, const void* items);
+
+// A block of global memory, locked for as long as the object holds it.
+class TGlobalBuffer {
+ public:
+  explicit TGlobalBuffer(DWORD size = 0);
+  virtual ~TGlobalBuffer();
+  TGlobalBuffer(const TGlobalBuffer&) = delete;
+  TGlobalBuffer& operator=(const TGlobalBuffer&) = delete;
+
+  void Allocate(DWORD size);
+  void Free();
+  BOOL IsValid() const { return handle && data; }
+  BYTE* Data() const { return data; }
+  DWORD Size() const { return size; }
+
+ private:
+  DWORD size;
+  HGLOBAL handle;
+  BYTE* data;
+};
 
 class TScanModule {
  public:
@@ -140,7 +165,12 @@ class TScanModule {
   int GetMaxArea(double* width, double* height);
 
   // Transfers.
-  int ProcessScanImage();
+  void ProcessScanImage();
+  void DoNativeXfer();
+  void DoFileXfer();
+  void DoMemXfer();
+  TW_UINT32 ImageBytesPerRow(const TW_IMAGEINFO* info);
+  int GetMemXferSize(TW_UINT32* minimum, TW_UINT32* maximum, TW_UINT32* preferred);
   int EndThisXfer(TW_INT16* pending);
   int EndAllXfer();
   void CancelThisXfer() { cancelThisXfer = TRUE; cancelAllXfer = FALSE; }
@@ -152,8 +182,26 @@ class TScanModule {
     oneFileOnly = value;
     return previous;
   }
-  // The gates of an operation that this library does not carry out yet.
-  int NotYetAvailable(const char* name);
+
+  // Scan to files.
+  BOOL VimbleScan(HWND window, const char* appName, const ScanToFileSettings* settings);
+  void ProcessVimbleScanImage();
+  // Puts every value of a host's settings where a session can use it.
+  static void RepairScanToFileSettings(ScanToFileSettings* settings);
+
+  // The BMP writers of scan to file.
+  int CheckDiskSpace(const char* name, const TW_IMAGEINFO* info);
+  int WriteDIBHandleToFile(HANDLE dib, const char* name);
+  TW_UINT32 ImageDataSize(const TW_IMAGEINFO* info);
+  static TW_UINT32 PaletteSize(int depth);
+  int WriteDIBHeader(HANDLE file, const TW_IMAGEINFO* info);
+  // `data` holds `dataSize` bytes of the strip; the writers may lower the strip's Rows.
+  int AppendBufferToFile(HANDLE file, const TW_IMAGEINFO* info, TW_IMAGEMEMXFER* strip, BYTE* data, TW_UINT32 dataSize);
+  int BufferToFile(HANDLE file, const TW_IMAGEINFO* info, TW_IMAGEMEMXFER* strip, BYTE* data, TW_UINT32 dataSize);
+  int BufferToFileForPlanar(HANDLE file, const TW_IMAGEINFO* info, TW_IMAGEMEMXFER* strip, BYTE* data,
+                            TW_UINT32 dataSize);
+  // The plane the next planar strip at the top of the image starts (0 red).
+  void StartPlanarImage() { planePass = 2; }
 
   int State() const { return state; }
   const TW_IDENTITY& AppIdentity() const { return appIdentity; }
@@ -220,6 +268,26 @@ class TScanModule {
   // each item below `count`; `answered` tells whether the source answered at all.
   int AskEnumerationFlags(const char* member, TW_UINT16 capId, TW_UINT32 count, TW_UINT16* flags, bool* answered);
   double UnitFactor();
+  // The transfer frame shared by the native and file transfers; `fetch` takes one
+  // image from the source and gives its status.
+  template <typename Fetch>
+  void RunXferLoop(const char* member, ScanImageInfo* record, TW_UINT16 mechanismFlag, void* transferBuffer,
+                   Fetch fetch);
+  void FillImageInfo(ScanImageInfo* record, const TW_IMAGEINFO& info);
+  void SendCloseRequest(const char* member);
+  // One strip of DoMemXfer in the buffer the library gave the source (not wherever
+  // the answer says): row check, record and byte order.
+  void PrepareStrip(TW_IMAGEMEMXFER* strip, BYTE* data, TW_UINT32 bufferSize);
+  // Allocates a strip buffer of the first of these sizes that can be had.
+  bool AllocateStripBuffer(TGlobalBuffer* buffer, std::initializer_list<TW_UINT32> sizes);
+  // One image of a scan to files, by mechanism; each gives the image's result.
+  // The result of a scan-to-file transfer the source did not complete.
+  int FailedXfer(TW_UINT16 rc, const char* member);
+  int VimbleScanDoNativeXfer(const char* name);
+  int VimbleScanDoFileXfer(const char* name);
+  int VimbleScanDoMemXfer(const char* name, const TW_IMAGEINFO* info);
+  void EndScanToFileSession(const char* member);
+  int AskMorePages();
   TW_UINT16 Call(TW_IDENTITY* dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
   void RegisterMessages();
 
@@ -244,6 +312,7 @@ class TScanModule {
   double MinDSThresholdRange, MaxDSThresholdRange, ThresholdStepSize;
   TW_UINT16 xferMechFlag;
   BOOL scanToFileActive;
+  ScanToFileSettings scanToFileSettings;
   UINT msgCloseDSReq;
   UINT msgXferStart;
   UINT msgXferData;
@@ -252,6 +321,7 @@ class TScanModule {
   UINT msgScanToFileXferEnd;
   UINT msgScanToFileDSClosed;
   BOOL oneFileOnly;
+  int planePass;
 };
 
 // A widened container word read as a FIX32 (Whole in its low half), and a FIX32 as

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include "tq/scan_records.h"
 #include "twain/twain_types.h"
 
 #pragma pack(push, 2)
@@ -17,8 +18,6 @@ struct DisabledWindowList {
 };
 #pragma pack(pop)
 static_assert(sizeof(DisabledWindowList) == 2 + 2 * sizeof(void*), "DisabledWindowList");
-
-struct ScanToFileSettings;
 
 extern "C" {
 BOOL WINAPI tqIsTWAINAvailable();

@@ -311,6 +311,7 @@ struct TW_PALETTE8 {
 enum : TW_UINT16 { TWPT_BW = 0, TWPT_GRAY = 1, TWPT_RGB = 2, TWPT_PALETTE = 3 };
 enum : TW_UINT32 { TWMF_APPOWNS = 0x1, TWMF_DSMOWNS = 0x2, TWMF_DSOWNS = 0x4, TWMF_POINTER = 0x8, TWMF_HANDLE = 0x10 };
 enum : TW_UINT16 { TWFF_TIFF = 0, TWFF_BMP = 2 };
+enum : TW_UINT16 { TWCP_NONE = 0 };
 
 // The header of an enumeration container, before its items.
 constexpr size_t kTwEnumerationHeader = offsetof(TW_ENUMERATION, ItemList);

@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "../../tests/doubles/twainsource/test_source.h"
 #include "testkit.h"
 #include "tq/tq_api.h"
 
 namespace {
 
-std::string WindowsDir() {
-  char windows[MAX_PATH] = {};
-  GetWindowsDirectoryA(windows, MAX_PATH);
-  return windows;
-}
+using testsource::WindowsDir;
 
 // A FIX32 as the source logs it, "whole:frac", made as the library makes one.
 std::string Fix(double value) {
@@ -81,13 +78,7 @@ struct Exports {
 class Capabilities : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string windows = WindowsDir();
-    CopyFileA((windows + "\\system32\\twain_32.dll").c_str(), (windows + "\\TWAIN_32.DLL").c_str(), FALSE);
-    CreateDirectoryA((windows + "\\twain_64").c_str(), nullptr);
-    std::string ds = testkit::JoinPath(testkit::BinDir(), "sane.ds");
-    std::string installed = windows + "\\twain_64\\sane.ds";
-    if (testkit::ReadFile(installed) != testkit::ReadFile(ds)) CopyFileA(ds.c_str(), installed.c_str(), FALSE);
-    WriteProfileStringA("Twain", "DesireDS", nullptr);
+    testsource::Install();
     tq_ = LoadLibraryA(testkit::JoinPath(testkit::InstallDir(), "TQ.dll").c_str());
     ASSERT_NE(tq_, nullptr);
 #define BIND(field, name) x_.field = reinterpret_cast<decltype(&name)>(GetProcAddress(tq_, #name))

@@ -152,6 +152,7 @@ void CallEveryExport() {
       {"tqSetBitDepth", TQ(tqSetBitDepth)(8)},
       {"tqSetUnit", TQ(tqSetUnit)(0)},
       {"tqFindDataSource", TQ(tqFindDataSource)(g_window, name)},
+      {"tqVimbleScan", TQ(tqVimbleScan)(g_window, "Host", nullptr)},
   };
   for (const Call& call : calls) Log(std::string("export ") + call.name + " " + std::to_string(call.result));
 }

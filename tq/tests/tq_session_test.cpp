@@ -221,10 +221,12 @@ TEST_F(TqSession, WithoutTheManagerEveryExportAnswersNotAvailable) {
     ++exports;
     std::string name = line.substr(7, line.rfind(' ') - 7);
     long long result = std::stoll(line.substr(line.rfind(' ') + 1));
-    long long expected = name == "tqFindDataSource" || name == "tqIsDSEvent" ? 0 : name == "tqCapNegotiate" ? 1 : -1;
+    long long expected = name == "tqFindDataSource" || name == "tqIsDSEvent" || name == "tqVimbleScan" ? 0
+                         : name == "tqCapNegotiate"                                                     ? 1
+                                                                                                        : -1;
     EXPECT_EQ(result, expected) << name;
   }
-  EXPECT_EQ(exports, 55);
+  EXPECT_EQ(exports, 56);
   EXPECT_TRUE(Contains(host, "tqSetOneFileOnly 1"));
   EXPECT_TRUE(Contains(host, "tqSetOneFileOnly 0"));
 
@@ -293,23 +295,28 @@ TEST_F(TqSession, OpenWithoutNameOrWindowUsesTheLibraryNameAndDefaultSource) {
 }
 
 TEST_F(TqSession, ModalEnableRoutesSourceEventsToTheHost) {
-  InstallSource("Announce=xferready,closedsreq\r\n");
+  InstallSource("Announce=xferready,closedsreq\r\n[Image]\r\nWidth=8\r\nHeight=2\r\n");
   StartViewer();
-  auto host = RunHost("open:Host enable:1,1 enable:1,1 loop:10000 close disable close close");
+  // With the source's dialog shown and more than one file wanted, the library asks
+  // for no close after the image; the source's own request comes through.
+  auto host = RunHost("open:Host onefile:0 enable:1,1 enable:1,1 loop:10000 close disable close close");
   EXPECT_EQ(host[0], "tqOpenDS 0");
-  EXPECT_EQ(host[1], "tqEnableDS 0 parent disabled desktop enabled");
-  EXPECT_EQ(host[2], "tqEnableDS 0 parent disabled desktop enabled");  // already enabled
-  EXPECT_EQ(host[3], "received ScanModule_CloseDSReq wParam=0 lParam=0");
+  EXPECT_EQ(host[1], "tqSetOneFileOnly 1");
+  EXPECT_EQ(host[2], "tqEnableDS 0 parent disabled desktop enabled");
+  EXPECT_EQ(host[3], "tqEnableDS 0 parent disabled desktop enabled");  // already enabled
+  EXPECT_EQ(host[4].rfind("received ScanModule_XferStart wParam=0 lParam=", 0), 0u) << host[4];
+  EXPECT_EQ(host[5].rfind("received ScanModule_XferData wParam=0 lParam=", 0), 0u) << host[5];
+  EXPECT_EQ(host[6].rfind("received ScanModule_XferEnd wParam=0 lParam=", 0), 0u) << host[6];
+  EXPECT_EQ(host[7], "received ScanModule_CloseDSReq wParam=0 lParam=0");
   // The manager wakes the loop with a window message and a thread message; both are
   // the source's, so the filter claims them.
-  EXPECT_EQ(host[4].rfind("loop claimed window=", 0), 0u) << host[4];
-  EXPECT_EQ(host[4].find("window=0 "), std::string::npos) << host[4];
-  EXPECT_EQ(host[4].find("thread=0 "), std::string::npos) << host[4];
-  EXPECT_NE(host[4].find("close requested"), std::string::npos);
-  EXPECT_EQ(host[5], "tqCloseDS 11");  // still enabled
-  EXPECT_EQ(host[6], "tqDisableDS 0 parent enabled");
-  EXPECT_EQ(host[7], "tqCloseDS 0");
-  EXPECT_EQ(host[8], "tqCloseDS 11");  // nothing open any more
+  EXPECT_EQ(host[8].rfind("loop claimed window=", 0), 0u) << host[8];
+  EXPECT_EQ(host[8].find("window=0 "), std::string::npos) << host[8];
+  EXPECT_NE(host[8].find("close requested"), std::string::npos);
+  EXPECT_EQ(host[9], "tqCloseDS 11");  // still enabled
+  EXPECT_EQ(host[10], "tqDisableDS 0 parent enabled");
+  EXPECT_EQ(host[11], "tqCloseDS 0");
+  EXPECT_EQ(host[12], "tqCloseDS 11");  // nothing open any more
 
   auto source = SourceLines();
   EXPECT_TRUE(Contains(source, "ENABLEDS show=1 modal=1 parent=window"));

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../double_log.h"
+#include "../common/double_log.h"
 
 using namespace doubles;
 

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../double_log.h"
+#include "../common/double_log.h"
 #include "mailbridge/simple_mapi.h"
 
 using namespace doubles;

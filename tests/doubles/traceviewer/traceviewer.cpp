@@ -22,7 +22,7 @@ LRESULT CALLBACK ViewerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kLineMessage) {
     size_t length = 0;
     while (length < kLineArea && g_view[length]) ++length;
-    AppendLogLine(g_logPath, std::string(g_view, length));
+    doubles::AppendLine(g_logPath, std::string(g_view, length));
     return 0;
   }
   if (msg == WM_CLOSE || msg == WM_DESTROY) {

@@ -36,7 +36,7 @@ std::string Setting(const char* key) {
   return value;
 }
 
-void Log(const std::string& line) { AppendLogLine(Setting("Log"), line); }
+void Log(const std::string& line) { doubles::AppendLine(Setting("Log"), line); }
 
 std::vector<std::string> Sources() {
   std::vector<std::string> names;

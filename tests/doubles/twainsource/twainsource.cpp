@@ -12,21 +12,30 @@
 //   Announce=xferready,closedsreq   told to the application through the manager after an enable
 //   Images=<n>                      pending images announced by MSG_XFERREADY (default 1)
 //   CloseAfter=1                    asks to be closed (MSG_CLOSEDSREQ) after the last image
+//   Reannounce=1                    announces MSG_XFERREADY again after an image that leaves more
+//   MemSizes=<min>,<max>,<pref>     answer of DAT_SETUPMEMXFER (MemSizesRefuse=<cc> refuses it)
 //
 //   [Image]                         how the images are delivered
 //   Width=, Height=                 pixels (default 40 x 30)
-//   PixelType=0|1|2                 black and white, grey, RGB (default 2)
+//   PixelType=0|1|2|3               black and white, grey, RGB, palette (default 2)
+//   Bits=<n>                        bits per sample: grey 8 or 16, RGB 8 or 16, palette 4 or 8
 //   Resolution=<dpi>                both axes (default 100)
 //   Planar=1                        RGB in three planes, one pass of strips each
 //   StripRows=<n>                   rows per memory strip (default: what the buffer holds)
 //   LengthUnknown=1                 image information tells length -1
 //   CancelAtStrip=<k>               the k-th memory strip (from 1) answers TWRC_CANCEL
+//   Cancel=1                        native and file transfers answer TWRC_CANCEL
+//   StripLie=<field>:<n>,...        memory strips claim these values (BytesPerRow, Columns, Rows,
+//                                   XOffset, YOffset, BytesWritten) whatever they hold
+//   DibLie=<field>:<n>,...          the native DIB's header claims these (Height, ClrUsed, Size)
 //   PaletteColors=<n>               colours of DAT_PALETTE8 (PaletteRefuse=<cc> refuses it)
 //   Layout=<rc>[,<cc>]              answer of DAT_IMAGELAYOUT MSG_SET (logged as FIX32 whole:frac)
 //
 // Pixels are a fixed function of (x, y) so that tests can rebuild the picture: the
 // sample of channel c (0 red or grey, 1 green, 2 blue) is (7x + 13y + 50c) mod 256;
-// a black-and-white pixel is 1 (white) where x / 8 + y / 8 is even. Memory strips carry
+// a black-and-white pixel is 1 (white) where x / 8 + y / 8 is even; a 16-bit sample
+// has that as its high byte and (x + 3y) mod 256 as its low byte, high byte first; a
+// palette pixel is the grey sample (its low four bits at 4 bits). Memory strips carry
 // rows of (width x bits + 7) / 8 bytes, top row first; native transfers a packed DIB;
 // file transfers a BMP file. The mechanism is the last ICAP_XFERMECH set (memory at first).
 //
@@ -69,7 +78,7 @@ std::string Setting(const char* section, const char* key, const char* fallback =
   return value;
 }
 
-void Log(const std::string& line) { AppendLogLine(Setting("Source", "Log"), line); }
+void Log(const std::string& line) { doubles::AppendLine(Setting("Source", "Log"), line); }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -263,24 +272,36 @@ bool BuildAnswer(const std::string& text, TW_CAPABILITY* cap, TW_UINT16* cc) {
 struct Picture {
   int width = 40, height = 30;
   int pixelType = TWPT_RGB;
+  int bits = 8;  // per sample
   int resolution = 100;
   bool planar = false;
   int stripRows = 0;
   bool lengthUnknown = false;
   int cancelAtStrip = 0;
 
-  int BitsPerPixel() const { return pixelType == TWPT_BW ? 1 : pixelType == TWPT_GRAY ? 8 : planar ? 8 : 24; }
-  int Planes() const { return pixelType == TWPT_RGB && planar ? 3 : 1; }
+  bool Planar() const { return pixelType == TWPT_RGB && planar; }
+  int BitsPerPixel() const { return pixelType == TWPT_BW ? 1 : pixelType == TWPT_RGB ? 3 * bits : bits; }
+  int Planes() const { return Planar() ? 3 : 1; }
+  int RowBits() const { return Planar() ? bits : BitsPerPixel(); }
   // One row as the source sends it: top row first, samples R G B, no padding.
   std::vector<TW_UINT8> Row(int y, int plane) const {
-    std::vector<TW_UINT8> row((width * BitsPerPixel() + 7) / 8, 0);
+    std::vector<TW_UINT8> row((width * RowBits() + 7) / 8, 0);
+    int channels = pixelType == TWPT_RGB && !planar ? 3 : 1;
     for (int x = 0; x < width; ++x) {
       if (pixelType == TWPT_BW) {
         if (((x / 8 + y / 8) & 1) == 0) row[x / 8] |= static_cast<TW_UINT8>(0x80 >> (x % 8));
-      } else if (pixelType == TWPT_GRAY || planar) {
-        row[x] = static_cast<TW_UINT8>(7 * x + 13 * y + 50 * plane);
-      } else {
-        for (int c = 0; c < 3; ++c) row[x * 3 + c] = static_cast<TW_UINT8>(7 * x + 13 * y + 50 * c);
+        continue;
+      }
+      for (int c = 0; c < channels; ++c) {
+        TW_UINT8 sample = static_cast<TW_UINT8>(7 * x + 13 * y + 50 * (c + plane));
+        if (bits == 16) {
+          row[(x * channels + c) * 2] = sample;
+          row[(x * channels + c) * 2 + 1] = static_cast<TW_UINT8>(x + 3 * y);
+        } else if (bits == 4) {
+          row[x / 2] |= static_cast<TW_UINT8>((sample & 0x0f) << (x % 2 ? 0 : 4));
+        } else {
+          row[x * channels + c] = sample;
+        }
       }
     }
     return row;
@@ -293,6 +314,7 @@ Picture ReadPicture() {
   picture.width = GetPrivateProfileIntA("Image", "Width", 40, ini.c_str());
   picture.height = GetPrivateProfileIntA("Image", "Height", 30, ini.c_str());
   picture.pixelType = GetPrivateProfileIntA("Image", "PixelType", TWPT_RGB, ini.c_str());
+  picture.bits = picture.pixelType == TWPT_BW ? 1 : GetPrivateProfileIntA("Image", "Bits", 8, ini.c_str());
   picture.resolution = GetPrivateProfileIntA("Image", "Resolution", 100, ini.c_str());
   picture.planar = GetPrivateProfileIntA("Image", "Planar", 0, ini.c_str()) != 0;
   picture.stripRows = GetPrivateProfileIntA("Image", "StripRows", 0, ini.c_str());
@@ -301,9 +323,22 @@ Picture ReadPicture() {
   return picture;
 }
 
-// A packed DIB of the picture (bottom-up rows padded to four bytes, RGB as BGR).
+// The values a "<field>:<n>,..." setting gives, by field name.
+bool Lie(const char* key, const char* field, TW_UINT32* value) {
+  for (const std::string& item : Split(Setting("Image", key), ',')) {
+    size_t colon = item.find(':');
+    if (colon != std::string::npos && item.compare(0, colon, field) == 0) {
+      *value = static_cast<TW_UINT32>(std::strtoll(item.c_str() + colon + 1, nullptr, 0));
+      return true;
+    }
+  }
+  return false;
+}
+
+// A packed DIB of the picture (bottom-up rows padded to four bytes, RGB as BGR;
+// 16-bit samples give their high byte).
 std::vector<TW_UINT8> PackedDib(const Picture& picture) {
-  int bits = picture.pixelType == TWPT_RGB ? 24 : picture.BitsPerPixel();
+  int bits = picture.pixelType == TWPT_RGB ? 24 : picture.pixelType == TWPT_BW ? 1 : picture.bits == 4 ? 4 : 8;
   int colors = bits == 24 ? 0 : 1 << bits;
   size_t stride = ((static_cast<size_t>(picture.width) * bits + 31) / 32) * 4;
   std::vector<TW_UINT8> dib(sizeof(BITMAPINFOHEADER) + colors * 4 + stride * picture.height, 0);
@@ -316,21 +351,36 @@ std::vector<TW_UINT8> PackedDib(const Picture& picture) {
   header.biSizeImage = static_cast<DWORD>(stride * picture.height);
   header.biXPelsPerMeter = header.biYPelsPerMeter = (picture.resolution * 10000 + 127) / 254;
   header.biClrUsed = colors;
+  TW_UINT32 lie = 0;
+  if (Lie("DibLie", "Height", &lie)) header.biHeight = static_cast<LONG>(lie);
+  if (Lie("DibLie", "ClrUsed", &lie)) header.biClrUsed = lie;
+  if (Lie("DibLie", "Size", &lie)) header.biSize = lie;
   std::memcpy(dib.data(), &header, sizeof header);
   TW_UINT8* palette = dib.data() + sizeof header;
   for (int i = 0; i < colors; ++i) {
     TW_UINT8 level = static_cast<TW_UINT8>(colors == 2 ? i * 255 : i);
-    palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = level;
+    if (picture.pixelType == TWPT_PALETTE) {
+      palette[i * 4] = static_cast<TW_UINT8>(i / 2);
+      palette[i * 4 + 1] = static_cast<TW_UINT8>(255 - i);
+      palette[i * 4 + 2] = static_cast<TW_UINT8>(i);
+    } else {
+      palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = level;
+    }
   }
   TW_UINT8* pixels = palette + colors * 4;
   for (int y = 0; y < picture.height; ++y) {
     TW_UINT8* target = pixels + stride * (picture.height - 1 - y);
-    if (bits == 24) {
-      for (int x = 0; x < picture.width; ++x)
+    for (int x = 0; x < picture.width; ++x) {
+      TW_UINT8 grey = static_cast<TW_UINT8>(7 * x + 13 * y);
+      if (bits == 24) {
         for (int c = 0; c < 3; ++c) target[x * 3 + 2 - c] = static_cast<TW_UINT8>(7 * x + 13 * y + 50 * c);
-    } else {
-      std::vector<TW_UINT8> row = picture.Row(y, 0);
-      std::memcpy(target, row.data(), row.size());
+      } else if (bits == 8) {
+        target[x] = grey;
+      } else if (bits == 4) {
+        target[x / 2] |= static_cast<TW_UINT8>((grey & 0x0f) << (x % 2 ? 0 : 4));
+      } else if (((x / 8 + y / 8) & 1) == 0) {
+        target[x / 8] |= static_cast<TW_UINT8>(0x80 >> (x % 8));
+      }
     }
   }
   return dib;
@@ -559,6 +609,9 @@ TW_UINT16 Control(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF d
       if (msg == MSG_RESET) g_source.pending = 0;
       g_source.transferring = false;
       pending->Count = g_source.pending;
+      if (msg == MSG_ENDXFER && g_source.pending > 0 &&
+          GetPrivateProfileIntA("Source", "Reannounce", 0, SettingsPath().c_str()))
+        Announce(MSG_XFERREADY);
       if (g_source.pending == 0 && (msg == MSG_ENDXFER || msg == MSG_RESET) &&
           GetPrivateProfileIntA("Source", "CloseAfter", 0, SettingsPath().c_str()))
         Announce(MSG_CLOSEDSREQ);
@@ -566,10 +619,18 @@ TW_UINT16 Control(TW_IDENTITY* origin, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF d
     }
     case DAT_SETUPMEMXFER: {
       Log("CONTROL/SETUPMEMXFER/GET");
+      std::string refuse = Setting("Source", "MemSizesRefuse");
+      if (!refuse.empty()) return Fail(static_cast<TW_UINT16>(std::strtoul(refuse.c_str(), nullptr, 0)));
       auto* setup = static_cast<TW_SETUPMEMXFER*>(data);
       setup->MinBufSize = 64;
       setup->MaxBufSize = 1 << 20;
       setup->Preferred = 4096;
+      std::vector<std::string> sizes = Split(Setting("Source", "MemSizes"), ',');
+      if (sizes.size() == 3) {
+        setup->MinBufSize = static_cast<TW_UINT32>(std::strtoul(sizes[0].c_str(), nullptr, 0));
+        setup->MaxBufSize = static_cast<TW_UINT32>(std::strtoul(sizes[1].c_str(), nullptr, 0));
+        setup->Preferred = static_cast<TW_UINT32>(std::strtoul(sizes[2].c_str(), nullptr, 0));
+      }
       return TWRC_SUCCESS;
     }
     case DAT_SETUPFILEXFER: {
@@ -606,8 +667,8 @@ TW_UINT16 ImageInfo(TW_IMAGEINFO* info) {
   info->ImageWidth = picture.width;
   info->ImageLength = picture.lengthUnknown ? -1 : picture.height;
   info->SamplesPerPixel = picture.pixelType == TWPT_RGB ? 3 : 1;
-  for (int i = 0; i < info->SamplesPerPixel; ++i) info->BitsPerSample[i] = picture.pixelType == TWPT_BW ? 1 : 8;
-  info->BitsPerPixel = static_cast<TW_INT16>(picture.pixelType == TWPT_RGB ? 24 : picture.BitsPerPixel());
+  for (int i = 0; i < info->SamplesPerPixel; ++i) info->BitsPerSample[i] = static_cast<TW_INT16>(picture.bits);
+  info->BitsPerPixel = static_cast<TW_INT16>(picture.BitsPerPixel());
   info->Planar = picture.planar;
   info->PixelType = static_cast<TW_INT16>(picture.pixelType);
   return TWRC_SUCCESS;
@@ -640,6 +701,12 @@ TW_UINT16 MemoryStrip(TW_IMAGEMEMXFER* strip) {
   strip->XOffset = 0;
   strip->YOffset = static_cast<TW_UINT32>(g_source.nextRow);
   strip->BytesWritten = rowBytes * static_cast<TW_UINT32>(rows);
+  Lie("StripLie", "BytesPerRow", &strip->BytesPerRow);
+  Lie("StripLie", "Columns", &strip->Columns);
+  Lie("StripLie", "Rows", &strip->Rows);
+  Lie("StripLie", "XOffset", &strip->XOffset);
+  Lie("StripLie", "YOffset", &strip->YOffset);
+  Lie("StripLie", "BytesWritten", &strip->BytesWritten);
   g_source.nextRow += rows;
   if (g_source.nextRow < picture.height) return TWRC_SUCCESS;
   g_source.nextRow = 0;
@@ -647,8 +714,11 @@ TW_UINT16 MemoryStrip(TW_IMAGEMEMXFER* strip) {
   return TWRC_XFERDONE;
 }
 
+bool Cancels() { return GetPrivateProfileIntA("Image", "Cancel", 0, SettingsPath().c_str()) != 0; }
+
 TW_UINT16 NativeImage(TW_HANDLE* handle) {
   Log("IMAGE/IMAGENATIVEXFER/GET");
+  if (Cancels()) return TWRC_CANCEL;
   std::vector<TW_UINT8> dib = PackedDib(ReadPicture());
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.size());
   if (!block) return Fail(TWCC_LOWMEMORY);
@@ -661,6 +731,7 @@ TW_UINT16 NativeImage(TW_HANDLE* handle) {
 TW_UINT16 FileImage() {
   std::string name = g_source.fileName.empty() ? "TWAIN.BMP" : g_source.fileName;
   Log("IMAGE/IMAGEFILEXFER/GET file=" + name);
+  if (Cancels()) return TWRC_CANCEL;
   std::vector<TW_UINT8> dib = PackedDib(ReadPicture());
   auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
   BITMAPFILEHEADER file = {};
