@@ -3,7 +3,7 @@
 // to the log named by NETSCAPE_DOUBLE_LOG (else "netscape_double.log" beside it).
 #include <windows.h>
 
-#include "../double_log.h"
+#include "../common/double_log.h"
 
 using namespace doubles;
 
