@@ -150,20 +150,23 @@ TEST(DirectSend, NetscapeComposeWithTheShortPath) {
 struct FailureCase {
   const char* name;
   dispatchtest::Bridge bridge;
-  const char* mapiSend;  // what MAPISendDocuments returns
+  const char* mapiLogon;  // how the MAPI logon goes
+  const char* mapiSend;   // what MAPISendDocuments returns
   bool missingOutputFolder;
   const char* type;
-  std::string message;
+  std::vector<std::string> messages;
 };
 
-TEST(DirectSend, FailuresShowTheirMessage) {
+TEST(DirectSend, FailedHandOversShowTheirMessage) {
   const FailureCase cases[] = {
       // The bridge is gone: the user learns that nothing was sent.
-      {"set1_no_bridge", dispatchtest::kNoBridge, "0", false, "1", "File not found : Ketrix32.dll "},
-      {"set1_mapi_fails", dispatchtest::kWithBridge, "2", false, "1", "Could not launch Microsoft Mail !!"},
-      {"set2_no_ccmail", dispatchtest::kWithBridge, "0", false, "2", "Could not launch cc::Mail !!"},
-      {"set3_no_netscape", dispatchtest::kWithBridge, "0", false, "3", "Could not launch Netscape Mail !!"},
-      {"set1_cannot_write", dispatchtest::kWithBridge, "0", true, "1", "Could not write file:%s !!"},
+      {"set1_no_bridge", dispatchtest::kNoBridge, "ok", "0", false, "1", {"File not found : Ketrix32.dll "}},
+      {"set1_mapi_fails", dispatchtest::kWithBridge, "ok", "2", false, "1", {"Could not launch Microsoft Mail !!"}},
+      // A cancelled logon sends nothing, and the user who cancelled is told nothing.
+      {"set1_logon_cancelled", dispatchtest::kWithBridge, "cancel", "0", false, "1", {}},
+      {"set2_no_ccmail", dispatchtest::kWithBridge, "ok", "0", false, "2", {"Could not launch cc::Mail !!"}},
+      {"set3_no_netscape", dispatchtest::kWithBridge, "ok", "0", false, "3", {"Could not launch Netscape Mail !!"}},
+      {"set1_cannot_write", dispatchtest::kWithBridge, "ok", "0", true, "1", {"Could not write file:%s !!"}},
   };
   bridgetest::WinIni winIni;
   winIni.Remove("LotusMail", "program");
@@ -171,16 +174,19 @@ TEST(DirectSend, FailuresShowTheirMessage) {
   for (const FailureCase& item : cases) {
     SCOPED_TRACE(item.name);
     Case test(item.name, item.bridge);
+    bridgetest::ScopedEnv logon("MAPI_DOUBLE_LOGON", item.mapiLogon);
     bridgetest::ScopedEnv send("MAPI_DOUBLE_SEND", item.mapiSend);
     std::string package = testkit::JoinPath(test.root, "gone\\card.exe");
     std::string args = "/d " + Quoted(test.source) + " /set " + item.type;
     if (item.missingOutputFolder) args += " /s " + Quoted(package);
-    std::string message = item.message;
-    size_t placeholder = message.find("%s");
-    if (placeholder != std::string::npos) message.replace(placeholder, 2, package);
+    std::vector<std::string> messages = item.messages;
+    for (std::string& message : messages) {
+      size_t placeholder = message.find("%s");
+      if (placeholder != std::string::npos) message.replace(placeholder, 2, package);
+    }
     dispatchtest::Run run = RunProgram(test, args);
     ASSERT_TRUE(run.ended);
-    EXPECT_THAT(run.Texts(), ElementsAre(message));
+    EXPECT_EQ(run.Texts(), messages);
   }
 }
 
