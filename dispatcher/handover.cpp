@@ -109,7 +109,11 @@ BOOL UsesBridge(int mailType) {
 BOOL Prepare(const PackerSettings& settings, const PackJob& job, PackFeedback& feedback,
              BOOL withNote) {
   CString settingsPath = PackerSettingsPath();
-  WritePackerSettings(settingsPath, settings);
+  if (!WritePackerSettings(settingsPath, settings)) {
+    // The builder would find nothing to pack and report success.
+    feedback.Message(IDS_CANNOT_WRITE, settingsPath);
+    return FALSE;
+  }
   if (job.mailType != kMailSaveOnly) ResetCoordinationKey(ProgramFolder());
   if (!settings.packing) return TRUE;
   if (withNote) feedback.ShowNote(IDS_SAVING);

@@ -153,6 +153,7 @@ struct FailureCase {
   const char* mapiLogon;  // how the MAPI logon goes
   const char* mapiSend;   // what MAPISendDocuments returns
   bool missingOutputFolder;
+  bool missingTemp;       // the temporary folder (where the settings go) is gone
   const char* type;
   std::vector<std::string> messages;
 };
@@ -160,13 +161,21 @@ struct FailureCase {
 TEST(DirectSend, FailedHandOversShowTheirMessage) {
   const FailureCase cases[] = {
       // The bridge is gone: the user learns that nothing was sent.
-      {"set1_no_bridge", dispatchtest::kNoBridge, "ok", "0", false, "1", {"File not found : Ketrix32.dll "}},
-      {"set1_mapi_fails", dispatchtest::kWithBridge, "ok", "2", false, "1", {"Could not launch Microsoft Mail !!"}},
+      {"set1_no_bridge", dispatchtest::kNoBridge, "ok", "0", false, false, "1",
+       {"File not found : Ketrix32.dll "}},
+      {"set1_mapi_fails", dispatchtest::kWithBridge, "ok", "2", false, false, "1",
+       {"Could not launch Microsoft Mail !!"}},
       // A cancelled logon sends nothing, and the user who cancelled is told nothing.
-      {"set1_logon_cancelled", dispatchtest::kWithBridge, "cancel", "0", false, "1", {}},
-      {"set2_no_ccmail", dispatchtest::kWithBridge, "ok", "0", false, "2", {"Could not launch cc::Mail !!"}},
-      {"set3_no_netscape", dispatchtest::kWithBridge, "ok", "0", false, "3", {"Could not launch Netscape Mail !!"}},
-      {"set1_cannot_write", dispatchtest::kWithBridge, "ok", "0", true, "1", {"Could not write file:%s !!"}},
+      {"set1_logon_cancelled", dispatchtest::kWithBridge, "cancel", "0", false, false, "1", {}},
+      {"set2_no_ccmail", dispatchtest::kWithBridge, "ok", "0", false, false, "2",
+       {"Could not launch cc::Mail !!"}},
+      {"set3_no_netscape", dispatchtest::kWithBridge, "ok", "0", false, false, "3",
+       {"Could not launch Netscape Mail !!"}},
+      {"set1_cannot_write", dispatchtest::kWithBridge, "ok", "0", true, false, "1",
+       {"Could not write file:%s !!"}},
+      // Without its settings the builder has nothing to pack: no hand-over of a missing package.
+      {"set1_no_settings", dispatchtest::kWithBridge, "ok", "0", false, true, "1",
+       {"Could not write file:%t !!"}},
   };
   bridgetest::WinIni winIni;
   winIni.Remove("LotusMail", "program");
@@ -179,14 +188,23 @@ TEST(DirectSend, FailedHandOversShowTheirMessage) {
     std::string package = testkit::JoinPath(test.root, "gone\\card.exe");
     std::string args = "/d " + Quoted(test.source) + " /set " + item.type;
     if (item.missingOutputFolder) args += " /s " + Quoted(package);
+    if (item.missingTemp) {
+      args += " /s " + Quoted(testkit::JoinPath(test.root, "card.exe"));
+      RemoveDirectoryA(test.temp.c_str());
+    }
     std::vector<std::string> messages = item.messages;
     for (std::string& message : messages) {
       size_t placeholder = message.find("%s");
       if (placeholder != std::string::npos) message.replace(placeholder, 2, package);
+      placeholder = message.find("%t");
+      if (placeholder != std::string::npos) message.replace(placeholder, 2, test.Temp("Parcelo.ini"));
     }
     dispatchtest::Run run = RunProgram(test, args);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.Texts(), messages);
+    if (item.missingTemp) {
+      EXPECT_FALSE(testkit::FileExists(testkit::JoinPath(test.root, "mapi.log")));
+    }
   }
 }
 
