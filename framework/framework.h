@@ -2,3 +2,9 @@
 #pragma once
 
 #include "fwcore.h"
+#include "wnd/fwcmd.h"
+#include "wnd/fwgdi.h"
+#include "wnd/fwwnd.h"
+#include "wnd/fwctrl.h"
+#include "wnd/fwdlg.h"
+#include "wnd/fwapp.h"
