@@ -334,44 +334,127 @@ BEGIN_MESSAGE_MAP(CPaintedStatic, CStatic)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
+// A label that picks its own colours from the parent's WM_CTLCOLORSTATIC.
+class CColorLabel : public CStatic {
+ public:
+  int m_nAsked = 0;
+  CBrush m_brush{RGB(255, 0, 0)};
+
+ protected:
+  HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) {
+    m_nAsked += nCtlColor == CTLCOLOR_STATIC;
+    pDC->SetBkColor(RGB(255, 0, 0));
+    return m_brush;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColorLabel, CStatic)
+  ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+// A report list that sees its own item changes, and a button that handles its own click.
+class CNotifyList : public CListCtrl {
+ public:
+  std::vector<int> m_changed;
+
+ protected:
+  void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
+    m_changed.push_back(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iItem);
+    *pResult = 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNotifyList, CListCtrl)
+  ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, OnItemChanged)
+END_MESSAGE_MAP()
+
+class CSelfClickButton : public CButton {
+ public:
+  int m_nClicked = 0;
+
+ protected:
+  void OnClicked() { m_nClicked++; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfClickButton, CButton)
+  ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
+END_MESSAGE_MAP()
+
+const UINT g_msgPing = RegisterWindowMessageA("FwTestPing");
+
 class COwnerDrawDialog : public CDialog {
  public:
   COwnerDrawDialog() : CDialog(IDD_OWNERDRAW) {}
   CDrawList m_list;
   CDrawCombo m_combo;
   CPaintedStatic m_picture;
-  COLORREF m_listPixel = CLR_INVALID, m_picturePixel = CLR_INVALID;
+  CColorLabel m_label;
+  CNotifyList m_report;
+  CSelfClickButton m_button1;
+  COLORREF m_listPixel = CLR_INVALID, m_picturePixel = CLR_INVALID, m_labelPixel = CLR_INVALID;
+  COLORREF m_backgroundPixel = CLR_INVALID;
+  std::vector<UINT> m_rangeClicks;  // buttons the dialog's range handler saw
+  int m_nParentSawButton1 = 0;
+  int m_nParentSawItemChange = 0;
+  LRESULT m_pingResult = 0;
+  bool m_bUnsubclassed = false;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override {
     DDX_Control(pDX, IDC_LIST, m_list);
     DDX_Control(pDX, IDC_COMBO, m_combo);
     DDX_Control(pDX, IDC_PICTURE, m_picture);
+    DDX_Control(pDX, IDC_REPORT, m_report);
   }
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
+    m_label.SubclassDlgItem(IDC_LABEL, this);
+    m_button1.SubclassDlgItem(IDC_BUTTON1, this);
     for (const char* item : {"one", "two", "three"}) {
       m_list.AddString(item);
       m_combo.AddString(item);
     }
     m_combo.SetCurSel(1);
+    m_report.InsertColumn(0, "Name", LVCFMT_LEFT, 80);
+    m_report.InsertItem(0, "first");
+    m_report.InsertItem(1, "second");
     PostMessage(WM_TEST_STEP);
     return TRUE;
   }
   LRESULT OnStep(WPARAM, LPARAM) {
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
-    CClientDC listDC(&m_list);
-    m_listPixel = listDC.GetPixel(5, 5);
-    CClientDC pictureDC(&m_picture);
-    m_picturePixel = pictureDC.GetPixel(5, 5);
+    m_listPixel = CClientDC(&m_list).GetPixel(5, 5);
+    m_picturePixel = CClientDC(&m_picture).GetPixel(5, 5);
+    CRect rect;
+    m_label.GetClientRect(&rect);
+    m_labelPixel = CClientDC(&m_label).GetPixel(rect.right - 2, rect.bottom - 2);
+    m_backgroundPixel = CClientDC(this).GetPixel(2, 2);
+
+    m_report.m_changed.clear();
+    m_report.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    for (int nID : {IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3}) GetDlgItem(nID)->SendMessage(BM_CLICK);
+    m_pingResult = SendMessage(g_msgPing, 5, 6);
+    HWND hLabel = m_label.m_hWnd;
+    m_bUnsubclassed = m_label.UnsubclassWindow() == hLabel && CWnd::FromHandlePermanent(hLabel) == nullptr;
     EndDialog(IDCANCEL);
     return 0;
   }
+  void OnButton(UINT nID) { m_rangeClicks.push_back(nID); }
+  void OnButton1() { m_nParentSawButton1++; }
+  void OnReportChanged(NMHDR*, LRESULT*) { m_nParentSawItemChange++; }
+  LRESULT OnPing(WPARAM wParam, LPARAM lParam) { return wParam * 10 + lParam; }
   DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(COwnerDrawDialog, CDialog)
   ON_MESSAGE(WM_TEST_STEP, OnStep)
+  ON_BN_CLICKED(IDC_BUTTON1, OnButton1)
+  ON_CONTROL_RANGE(BN_CLICKED, IDC_BUTTON1, IDC_BUTTON3, OnButton)
+  ON_NOTIFY(LVN_ITEMCHANGED, IDC_REPORT, OnReportChanged)
+  ON_REGISTERED_MESSAGE(g_msgPing, OnPing)
 END_MESSAGE_MAP()
 
 TEST(Reflection, OwnerDrawItemsAreDrawnByTheControlsObjectAndASubclassedStaticPaints) {
@@ -386,6 +469,32 @@ TEST(Reflection, OwnerDrawItemsAreDrawnByTheControlsObjectAndASubclassedStaticPa
   EXPECT_FALSE(dlg.m_combo.m_drawn.empty());
   EXPECT_GE(dlg.m_picture.m_nPaints, 1);
   EXPECT_EQ(dlg.m_picturePixel, RGB(0, 0, 255));
+}
+
+TEST(Reflection, ColoursNotificationsAndClicksGoToTheControlThatSentThem) {
+  TheApp();
+  testkit::DialogWatcher watcher(AnswerMessageBoxes);
+  // Dialog backgrounds in the application's colour while the setting lasts.
+  TheApp().SetDialogBkColor(RGB(0, 255, 255));
+  COwnerDrawDialog dlg;
+  INT_PTR nResult = dlg.DoModal();
+  AFX_MODULE_STATE* pState = AfxGetModuleState();
+  DeleteObject(pState->m_hDlgBkBrush);
+  pState->m_hDlgBkBrush = nullptr;
+  ASSERT_EQ(nResult, IDCANCEL);
+
+  EXPECT_GE(dlg.m_label.m_nAsked, 1);
+  EXPECT_EQ(dlg.m_labelPixel, RGB(255, 0, 0));
+  EXPECT_EQ(dlg.m_backgroundPixel, RGB(0, 255, 255));
+  // The list handled its own notification; the dialog's handler for it stayed quiet.
+  EXPECT_FALSE(dlg.m_report.m_changed.empty());
+  EXPECT_EQ(dlg.m_nParentSawItemChange, 0);
+  // Button 1 handled its own click; the range handler got the other two.
+  EXPECT_EQ(dlg.m_button1.m_nClicked, 1);
+  EXPECT_EQ(dlg.m_nParentSawButton1, 0);
+  EXPECT_EQ(dlg.m_rangeClicks, (std::vector<UINT>{IDC_BUTTON2, IDC_BUTTON3}));
+  EXPECT_EQ(dlg.m_pingResult, 56);
+  EXPECT_TRUE(dlg.m_bUnsubclassed);
 }
 
 }  // namespace

@@ -33,5 +33,10 @@
 #define IDC_PAGEEDIT         1012
 #define IDC_SHAREDTEXT       1013
 #define IDC_PICTURE          1014
+#define IDC_REPORT           1015
+#define IDC_LABEL            1016
+#define IDC_BUTTON1          1017
+#define IDC_BUTTON2          1018
+#define IDC_BUTTON3          1019
 
 #endif

@@ -6,6 +6,7 @@ IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 void AfxHookWindowCreate(CWnd* pWnd);
 BOOL AfxUnhookWindowCreate();
+void AfxInitCommonControls();
 
 namespace {
 // The dialog's messages reach AfxWndProc first (the window is subclassed as it is
@@ -42,6 +43,7 @@ LPCDLGTEMPLATEA CDialog::LockTemplate(HINSTANCE* phInst) const {
 }
 
 BOOL CDialog::CreateFromTemplate(LPCDLGTEMPLATEA lpTemplate, HINSTANCE hInst, CWnd* pParentWnd) {
+  AfxInitCommonControls();
   AfxHookWindowCreate(this);
   HWND hWnd = ::CreateDialogIndirectParamA(hInst, lpTemplate, SafeHwndOf(pParentWnd), AfxDlgProc, 0);
   AfxUnhookWindowCreate();

@@ -248,8 +248,19 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCTA& cs) {
   return TRUE;
 }
 
+void AfxInitCommonControls() {
+  // List views, trackbars, spin buttons and progress bars in dialog templates and
+  // wrappers need their classes registered before the first window is made.
+  static bool bDone = false;
+  if (bDone) return;
+  INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  bDone = true;
+}
+
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam) {
+  AfxInitCommonControls();
   CREATESTRUCTA cs = {};
   cs.dwExStyle = dwExStyle;
   cs.lpszClass = lpszClassName;
