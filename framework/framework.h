@@ -8,3 +8,4 @@
 #include "wnd/fwctrl.h"
 #include "wnd/fwdlg.h"
 #include "wnd/fwapp.h"
+#include "doc/fwsheet.h"

@@ -8,6 +8,9 @@
 #define IDD_HOST             201
 #define IDD_PAGE             202
 #define IDD_OWNERDRAW        203
+#define IDD_SHEET_A          204
+#define IDD_SHEET_B          205
+#define IDD_SHEET_C          206
 #define IDD_SHARED           300   /* the program and the library each have one */
 #define IDS_SHARED           1     /* likewise */
 
