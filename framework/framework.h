@@ -8,4 +8,5 @@
 #include "wnd/fwctrl.h"
 #include "wnd/fwdlg.h"
 #include "wnd/fwapp.h"
+#include "doc/fwdoc.h"
 #include "doc/fwsheet.h"

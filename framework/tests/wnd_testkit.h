@@ -12,18 +12,24 @@ class CToyApp : public CWinApp {
   std::vector<std::string> m_opened;  // files OpenDocumentFile was asked for
   // While set, message boxes are recorded and answered OK without being shown
   // (each box shown costs the time the display takes to take it down again).
+  // The answers given, in turn, while recording (IDOK once they run out).
   bool m_bRecordBoxes = false;
   std::vector<std::string> m_boxes;
+  std::vector<int> m_answers;
 
   int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) override {
     if (!m_bRecordBoxes) return CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
     m_boxes.push_back(lpszPrompt);
-    return IDOK;
+    if (m_answers.empty()) return IDOK;
+    int nAnswer = m_answers.front();
+    m_answers.erase(m_answers.begin());
+    return nAnswer;
   }
 
   CDocument* OpenDocumentFile(LPCSTR lpszFileName) override {
-    m_opened.push_back(lpszFileName);
-    return nullptr;  // the toy opens nothing: the file leaves the recent list
+    if (m_pDocTemplate != nullptr) return CWinApp::OpenDocumentFile(lpszFileName);
+    m_opened.push_back(lpszFileName != nullptr ? lpszFileName : "");
+    return nullptr;  // without a template nothing opens: the file leaves the recent list
   }
 
  protected:

@@ -1,5 +1,7 @@
 // The application object, its message loop and idle work, the profile file, the
 // recent-file list and message boxes.
+#include <string>
+
 #include "framework.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
@@ -44,6 +46,7 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
 
 CWinApp::~CWinApp() {
   delete m_pRecentFileList;
+  delete m_pDocTemplate;
   AFX_MODULE_STATE* pState = AfxGetModuleState();
   if (pState->m_pCurrentWinApp == this) {
     pState->m_pCurrentWinApp = nullptr;
@@ -173,7 +176,41 @@ BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
   return FALSE;
 }
 
-CDocument* CWinApp::OpenDocumentFile(LPCSTR) { return nullptr; }
+CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName) {
+  return m_pDocTemplate != nullptr ? m_pDocTemplate->OpenDocumentFile(lpszFileName) : nullptr;
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+  delete m_pDocTemplate;
+  m_pDocTemplate = pTemplate;
+}
+
+void CWinApp::OnFileNew() {
+  if (m_pDocTemplate != nullptr) m_pDocTemplate->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen() {
+  if (m_pDocTemplate == nullptr) return;
+  CString strFilter, strExt;
+  m_pDocTemplate->GetDocString(strFilter, CDocTemplate::filterName);
+  m_pDocTemplate->GetDocString(strExt, CDocTemplate::filterExt);
+  // "name|*.ext|All Files (*.*)|*.*||" with the bars as the dialog's NULs.
+  std::string strFilters;
+  if (!strFilter.IsEmpty() && !strExt.IsEmpty())
+    strFilters = std::string(strFilter) + "|*" + std::string(strExt) + "|";
+  strFilters += "All Files (*.*)|*.*||";
+  for (char& ch : strFilters)
+    if (ch == '|') ch = '\0';
+  char szFile[MAX_PATH] = "";
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = CWnd::SafeHwndOf(m_pMainWnd);
+  ofn.lpstrFilter = strFilters.c_str();
+  ofn.lpstrFile = szFile;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+  if (::GetOpenFileNameA(&ofn)) OpenDocumentFile(szFile);
+}
 
 int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT) {
   HWND hWndOwner = CWnd::SafeHwndOf(CWnd::GetSafeOwner(nullptr));
@@ -306,6 +343,8 @@ BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
   ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
   ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
   ON_COMMAND(ID_APP_EXIT, OnAppExit)
+  ON_COMMAND(ID_FILE_NEW, OnFileNew)
+  ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 END_MESSAGE_MAP()
 
 // ----- recent files ---------------------------------------------------------------------

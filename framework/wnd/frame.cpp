@@ -22,7 +22,7 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA& cs) {
 }
 
 BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                       CWnd* pParentWnd, LPCSTR lpszMenuName, DWORD dwExStyle) {
+                       CWnd* pParentWnd, LPCSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext) {
   HMENU hMenu = nullptr;
   if (lpszMenuName != nullptr) {
     hMenu = ::LoadMenuA(AfxFindResourceHandle(lpszMenuName, RT_MENU), lpszMenuName);
@@ -33,10 +33,10 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   bool bDefault = CRect(rect) == rectDefault;
   return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, bDefault ? CW_USEDEFAULT : rect.left,
                   bDefault ? CW_USEDEFAULT : rect.top, bDefault ? CW_USEDEFAULT : rect.right - rect.left,
-                  bDefault ? CW_USEDEFAULT : rect.bottom - rect.top, SafeHwndOf(pParentWnd), hMenu);
+                  bDefault ? CW_USEDEFAULT : rect.bottom - rect.top, SafeHwndOf(pParentWnd), hMenu, pContext);
 }
 
-BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd) {
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   m_nIDHelp = nIDResource;
   CString strFull;
   strFull.LoadString(nIDResource);
@@ -49,7 +49,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   HINSTANCE hMenuInst = AfxFindResourceHandle(lpszResource, RT_MENU);
   LPCSTR lpszMenu = ::FindResourceA(hMenuInst, lpszResource, RT_MENU) != nullptr ? lpszResource : nullptr;
   CString strTitle = m_strTitle;
-  if (!Create(lpszClass, strTitle, dwDefaultStyle, rectDefault, pParentWnd, lpszMenu)) return FALSE;
+  if (!Create(lpszClass, strTitle, dwDefaultStyle, rectDefault, pParentWnd, lpszMenu, 0, pContext)) return FALSE;
   LoadAccelTable(lpszResource);
   return TRUE;
 }
@@ -60,7 +60,77 @@ BOOL CFrameWnd::LoadAccelTable(LPCSTR lpszResourceName) {
   return m_hAccelTable != nullptr;
 }
 
-void CFrameWnd::SetActiveView(CWnd* pViewNew, BOOL) { m_pViewActive = pViewNew; }
+void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
+  CView* pViewOld = m_pViewActive;
+  if (pViewNew == pViewOld) return;
+  m_pViewActive = pViewNew;
+  if (bNotify && pViewOld != nullptr) pViewOld->OnActivateView(FALSE, pViewNew, pViewOld);
+  if (bNotify && pViewNew != nullptr) pViewNew->OnActivateView(TRUE, pViewNew, pViewOld);
+}
+
+int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CWnd::OnCreate(lpcs) == -1) return -1;
+  auto* pContext = static_cast<CCreateContext*>(lpcs->lpCreateParams);
+  if (pContext != nullptr && pContext->m_pNewViewClass != nullptr && CreateView(pContext) == nullptr) return -1;
+  return 0;
+}
+
+CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
+  CObject* pObject = pContext->m_pNewViewClass->CreateObject();
+  CView* pView = dynamic_cast<CView*>(pObject);
+  if (pView == nullptr) {
+    delete pObject;
+    return nullptr;
+  }
+  // The view attaches itself to the context's document as it is created.
+  if (!pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), this, nID, pContext))
+    return nullptr;  // a view that failed has deleted itself
+  return pView;
+}
+
+CDocument* CFrameWnd::GetActiveDocument() {
+  CView* pView = m_pViewActive;
+  if (pView == nullptr) pView = dynamic_cast<CView*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST)));
+  return pView != nullptr ? pView->GetDocument() : nullptr;
+}
+
+void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
+  CView* pView = dynamic_cast<CView*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST)));
+  if (pView != nullptr) {
+    SetActiveView(pView);
+    pView->OnInitialUpdate();
+  }
+  (void)pDoc;
+  OnUpdateFrameTitle(TRUE);
+  RecalcLayout();
+  if (bMakeVisible) {
+    CWinApp* pApp = AfxGetApp();
+    ShowWindow(pApp != nullptr && pApp->m_pMainWnd == this ? pApp->m_nCmdShow : SW_SHOW);
+    UpdateWindow();
+    if (pView != nullptr) pView->SetFocus();
+  }
+}
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
+  CDocument* pDoc = GetActiveDocument();
+  CString strTitle = m_strTitle;
+  if (bAddToTitle && pDoc != nullptr) strTitle = pDoc->GetTitle() + " - " + m_strTitle;
+  CString strOld;
+  GetWindowText(strOld);
+  if (strOld != strTitle) SetWindowText(strTitle);
+}
+
+void CFrameWnd::RecalcLayout(BOOL) {
+  HWND hView = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
+  if (hView == nullptr) return;
+  CRect rect;
+  GetClientRect(&rect);
+  ::MoveWindow(hView, rect.left, rect.top, rect.Width(), rect.Height(), TRUE);
+}
+
+void CFrameWnd::OnSize(UINT nType, int, int) {
+  if (nType != SIZE_MINIMIZED) RecalcLayout();
+}
 
 void CFrameWnd::SetMessageText(LPCSTR lpszText) {
   if (m_pMessageWnd != nullptr) m_pMessageWnd->SetWindowText(lpszText);
@@ -86,11 +156,23 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
   return pApp != nullptr && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void CFrameWnd::OnClose() { DestroyWindow(); }
+void CFrameWnd::OnClose() {
+  // The document may keep the frame open (the user cancelled its save prompt).
+  CDocument* pDoc = GetActiveDocument();
+  if (pDoc != nullptr && !pDoc->CanCloseFrame(this)) return;
+  CWinApp* pApp = AfxGetApp();
+  if (pDoc != nullptr && pApp != nullptr && pApp->m_pMainWnd == this) {
+    pDoc->OnCloseDocument();  // takes the frame down with the document
+    return;
+  }
+  DestroyWindow();
+}
 
 void CFrameWnd::PostNcDestroy() { delete this; }
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
   ON_WM_INITMENUPOPUP()
   ON_WM_CLOSE()
 END_MESSAGE_MAP()

@@ -2,9 +2,12 @@
 // command updates, accelerators, the profile file and the recent-file list.
 #pragma once
 
+#include <commdlg.h>
+
 #include "wnd/fwdlg.h"
 
 class CRecentFileList;
+class CDocTemplate;
 
 class CWinApp : public CCmdTarget {
   DECLARE_DYNAMIC(CWinApp)
@@ -25,7 +28,11 @@ class CWinApp : public CCmdTarget {
   virtual BOOL PumpMessage();
   virtual BOOL IsIdleMessage(MSG* pMsg);
   virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+  // Through the document template; NULL when the file did not open.
   virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+  // The application owns the template from now on.
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  CDocTemplate* m_pDocTemplate = nullptr;
   virtual void AddToRecentFileList(LPCSTR lpszPathName);
   virtual CWnd* GetMainWnd() { return m_pMainWnd; }
 
@@ -67,6 +74,8 @@ class CWinApp : public CCmdTarget {
   void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
   BOOL OnOpenRecentFile(UINT nID);
   void OnAppExit();
+  void OnFileNew();
+  void OnFileOpen();
   DECLARE_MESSAGE_MAP()
 
  private:

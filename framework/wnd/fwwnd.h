@@ -9,6 +9,10 @@
 
 class CMenu;
 class CDataExchange;
+class CView;
+struct CCreateContext;
+// The id of a frame's view among its children; the view fills the frame's client area.
+#define AFX_IDW_PANE_FIRST 0xE900
 class CScrollBar;
 
 // CWnd::m_nFlags
@@ -343,14 +347,23 @@ class CFrameWnd : public CWnd {
   static const CRect rectDefault;
   BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
               const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr,
-              DWORD dwExStyle = 0);
-  // Menu, accelerator table and title (the string) of resource nIDResource.
+              DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
+  // Menu, accelerator table and title (the string up to its first "\n") of
+  // resource nIDResource; with a context, the frame makes the context's view.
   virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW,
-                         CWnd* pParentWnd = nullptr);
+                         CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
   BOOL LoadAccelTable(LPCSTR lpszResourceName);
+  CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
 
-  CWnd* GetActiveView() const { return m_pViewActive; }
-  void SetActiveView(CWnd* pViewNew, BOOL bNotify = TRUE);
+  CView* GetActiveView() const { return m_pViewActive; }
+  void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+  CDocument* GetActiveDocument();
+  // The view's OnInitialUpdate, the title, and the frame shown when asked.
+  void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+  // "<document title> - <frame title>", or the frame title alone.
+  virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+  // Lays the children out: the view fills the client area.
+  virtual void RecalcLayout(BOOL bNotify = TRUE);
   void SetMessageText(LPCSTR lpszText);
   void SetMessageText(UINT nID);
 
@@ -363,10 +376,12 @@ class CFrameWnd : public CWnd {
   HMENU m_hMenuDefault;
   UINT m_nIDHelp;
   CString m_strTitle;
-  CWnd* m_pViewActive;
+  CView* m_pViewActive;
   CWnd* m_pMessageWnd;  // the status pane SetMessageText writes to, if any
 
  protected:
+  int OnCreate(LPCREATESTRUCT lpcs);
+  void OnSize(UINT nType, int cx, int cy);
   void OnClose();
   DECLARE_MESSAGE_MAP()
 };
