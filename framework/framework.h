@@ -9,4 +9,5 @@
 #include "wnd/fwdlg.h"
 #include "wnd/fwapp.h"
 #include "doc/fwdoc.h"
+#include "doc/fwoledoc.h"
 #include "doc/fwsheet.h"
