@@ -8,6 +8,7 @@
 #include "wnd/fwctrl.h"
 #include "wnd/fwdlg.h"
 #include "wnd/fwapp.h"
+#include "doc/fwbars.h"
 #include "doc/fwdoc.h"
 #include "doc/fwoledoc.h"
 #include "doc/fwsheet.h"

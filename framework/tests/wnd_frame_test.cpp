@@ -46,6 +46,7 @@ class CToyFrame : public CFrameWnd {
   int m_nLocked = 0;
   CButton m_radioA, m_radioB;
   CStatic m_pane;
+  CStatusBar m_statusBar;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpcs) {
@@ -53,6 +54,8 @@ class CToyFrame : public CFrameWnd {
     m_radioA.Create("A", WS_VISIBLE | BS_RADIOBUTTON, CRect(10, 10, 60, 30), this, ID_MODE_A);
     m_radioB.Create("B", WS_VISIBLE | BS_RADIOBUTTON, CRect(70, 10, 120, 30), this, ID_MODE_B);
     m_pane.Create("", WS_VISIBLE, CRect(10, 40, 200, 60), this, ID_PANE_MODE);
+    static const UINT indicators[] = {ID_SEPARATOR, ID_PANE_MODE};
+    if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 2)) return -1;
     return 0;
   }
   void OnModeA() { m_nMode = 0; }
@@ -161,6 +164,34 @@ TEST_F(ToyFrameTest, IdleUpdatesSetTheRadioMarkAndTheStatusText) {
   EXPECT_EQ(testkit::WindowText(frame_->m_pane.m_hWnd), "Mode B");
   EXPECT_EQ(frame_->m_radioA.GetCheck(), BST_UNCHECKED);
   EXPECT_EQ(frame_->m_radioB.GetCheck(), BST_CHECKED);
+}
+
+TEST_F(ToyFrameTest, StatusBarPanesFollowIdleUpdatesAndMenuPrompts) {
+  CStatusBar& bar = frame_->m_statusBar;
+  EXPECT_EQ(bar.CommandToIndex(ID_PANE_MODE), 1);
+  PumpApp(50);
+  EXPECT_STREQ(bar.GetPaneText(1), "Mode A");
+  char szShown[64] = "";
+  bar.SendMessage(SB_GETTEXTA, 1, (LPARAM)szShown);
+  EXPECT_STREQ(szShown, "Mode A");
+  frame_->PostMessage(WM_COMMAND, ID_MODE_B);
+  PumpApp(50);
+  EXPECT_STREQ(bar.GetPaneText(1), "Mode B");
+
+  // Fly-by help while a menu item is highlighted, the idle message once the menu closes.
+  HMENU hPopup = GetSubMenu(GetMenu(frame_->m_hWnd), 0);
+  frame_->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_MODE_A, MF_HILITE), (LPARAM)hPopup);
+  EXPECT_STREQ(bar.GetPaneText(0), "Switch to mode A");
+  frame_->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_STREQ(bar.GetPaneText(0), "Ready");
+
+  // The bar lies along the bottom of the client area.
+  CRect client, barRect;
+  frame_->GetClientRect(&client);
+  bar.GetWindowRect(&barRect);
+  frame_->ScreenToClient(&barRect);
+  EXPECT_EQ(barRect.bottom, client.bottom);
+  EXPECT_GT(barRect.Height(), 0);
 }
 
 TEST_F(ToyFrameTest, AcceleratorFiresItsCommandFromTheFrameAndFromAChild) {

@@ -121,11 +121,24 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
 }
 
 void CFrameWnd::RecalcLayout(BOOL) {
-  HWND hView = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
-  if (hView == nullptr) return;
+  // Bars take their strips off the top and the bottom; the view gets the rest.
   CRect rect;
   GetClientRect(&rect);
-  ::MoveWindow(hView, rect.left, rect.top, rect.Width(), rect.Height(), TRUE);
+  for (HWND hChild = ::GetTopWindow(m_hWnd); hChild != nullptr; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+    CControlBar* pBar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(hChild));
+    if (pBar == nullptr || !pBar->IsWindowVisible()) continue;
+    if (dynamic_cast<CStatusBar*>(pBar) != nullptr) pBar->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
+    int cy = pBar->CalcHeight();
+    if (pBar->m_dwBarStyle & CBRS_TOP) {
+      pBar->MoveWindow(rect.left, rect.top, rect.Width(), cy);
+      rect.top += cy;
+    } else {
+      pBar->MoveWindow(rect.left, rect.bottom - cy, rect.Width(), cy);
+      rect.bottom -= cy;
+    }
+  }
+  HWND hView = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
+  if (hView != nullptr) ::MoveWindow(hView, rect.left, rect.top, rect.Width(), rect.Height(), TRUE);
 }
 
 void CFrameWnd::OnSize(UINT nType, int, int) {
@@ -133,7 +146,32 @@ void CFrameWnd::OnSize(UINT nType, int, int) {
 }
 
 void CFrameWnd::SetMessageText(LPCSTR lpszText) {
-  if (m_pMessageWnd != nullptr) m_pMessageWnd->SetWindowText(lpszText);
+  if (m_pMessageWnd != nullptr) {
+    m_pMessageWnd->SetWindowText(lpszText);
+    return;
+  }
+  // The first pane of the frame's status bar is the message pane.
+  CStatusBar* pBar = dynamic_cast<CStatusBar*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_STATUS_BAR)));
+  if (pBar != nullptr) pBar->SetPaneText(0, lpszText);
+}
+
+void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
+  // The menu closed: back to the idle message.
+  if (nFlags == 0xFFFF && hSysMenu == nullptr) {
+    SetMessageText(IDS_FW_IDLEMESSAGE);
+    return;
+  }
+  // Fly-by help: the prompt of the item (its string up to the first "\n").
+  if (nFlags & (MF_POPUP | MF_SEPARATOR)) {
+    SetMessageText("");
+    return;
+  }
+  CString strPrompt;
+  if (nItemID != 0 && strPrompt.LoadString(nItemID)) {
+    int nNewLine = strPrompt.Find('\n');
+    if (nNewLine >= 0) strPrompt = strPrompt.Left(nNewLine);
+  }
+  SetMessageText(strPrompt);
 }
 
 void CFrameWnd::SetMessageText(UINT nID) {
@@ -174,5 +212,6 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_CREATE()
   ON_WM_SIZE()
   ON_WM_INITMENUPOPUP()
+  ON_WM_MENUSELECT()
   ON_WM_CLOSE()
 END_MESSAGE_MAP()

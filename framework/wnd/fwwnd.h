@@ -382,6 +382,7 @@ class CFrameWnd : public CWnd {
  protected:
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnSize(UINT nType, int cx, int cy);
+  void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
   void OnClose();
   DECLARE_MESSAGE_MAP()
 };

@@ -1,0 +1,194 @@
+// Control bars and the status bar over the system's status window.
+#include "framework.h"
+
+IMPLEMENT_DYNAMIC(CControlBar, CWnd)
+IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
+
+CControlBar::CControlBar() : m_dwBarStyle(0) {}
+
+int CControlBar::CalcHeight() {
+  CRect rect;
+  GetWindowRect(&rect);
+  return rect.Height();
+}
+
+LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
+  if (!IsWindowVisible()) return 0;
+  CWnd* pParent = GetParent();
+  CFrameWnd* pTarget = dynamic_cast<CFrameWnd*>(pParent);
+  if (pTarget != nullptr) OnUpdateCmdUI(pTarget, (BOOL)wParam);
+  return 0;
+}
+
+BEGIN_MESSAGE_MAP(CControlBar, CWnd)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+END_MESSAGE_MAP()
+
+// ----- status bar ----------------------------------------------------------------------
+
+namespace {
+
+// Updates one pane: Enable(FALSE) blanks it, SetCheck shows it popped out.
+class CStatusCmdUI : public CCmdUI {
+ public:
+  CStatusBar* m_pBar = nullptr;
+  void Enable(BOOL bOn) override {
+    m_bEnableChanged = TRUE;
+    UINT nStyle = m_pBar->GetPaneStyle((int)m_nIndex) & ~SBPS_DISABLED;
+    m_pBar->SetPaneStyle((int)m_nIndex, bOn ? nStyle : nStyle | SBPS_DISABLED);
+  }
+  void SetCheck(int nCheck) override {
+    UINT nStyle = m_pBar->GetPaneStyle((int)m_nIndex) & ~SBPS_POPOUT;
+    m_pBar->SetPaneStyle((int)m_nIndex, nCheck ? nStyle | SBPS_POPOUT : nStyle);
+  }
+  void SetRadio(BOOL bOn) override { SetCheck(bOn ? 1 : 0); }
+  void SetText(LPCSTR lpszText) override { m_pBar->SetPaneText((int)m_nIndex, lpszText != nullptr ? lpszText : ""); }
+};
+
+const int kPaneMargin = 8;
+
+}  // namespace
+
+BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
+  m_dwBarStyle = dwStyle & (CBRS_TOP | CBRS_BOTTOM);
+  DWORD dwWindowStyle = (dwStyle & ~(CBRS_TOP | CBRS_BOTTOM)) | WS_CHILD | CCS_BOTTOM;
+  return CWnd::CreateEx(0, STATUSCLASSNAMEA, nullptr, dwWindowStyle, CRect(0, 0, 0, 0), pParentWnd, nID);
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
+  m_panes.clear();
+  CClientDC dc(this);
+  CFont* pOldFont = dc.SelectObject(GetFont());
+  for (int i = 0; i < nIDCount; i++) {
+    Pane pane = {lpIDArray[i], SBPS_NORMAL, 0, CString()};
+    if (pane.nID == ID_SEPARATOR) {
+      pane.nStyle = SBPS_STRETCH | SBPS_NOBORDERS;
+    } else {
+      // The pane is as wide as the text of its id; the text shows until an update.
+      CString strText;
+      strText.LoadString(pane.nID);
+      int nNewLine = strText.Find('\n');
+      if (nNewLine >= 0) strText = strText.Left(nNewLine);
+      pane.cxText = dc.GetTextExtent(strText).cx;
+      pane.strText = strText;
+    }
+    m_panes.push_back(pane);
+  }
+  if (pOldFont != nullptr) dc.SelectObject(pOldFont);
+  UpdateParts();
+  return TRUE;
+}
+
+void CStatusBar::UpdateParts() {
+  if (m_hWnd == nullptr || m_panes.empty()) return;
+  CRect rect;
+  GetClientRect(&rect);
+  int cxFixed = 0;
+  for (const Pane& pane : m_panes)
+    if (!(pane.nStyle & SBPS_STRETCH)) cxFixed += pane.cxText + kPaneMargin;
+  int cxStretch = rect.Width() - cxFixed - ::GetSystemMetrics(SM_CXVSCROLL);
+  if (cxStretch < 0) cxStretch = 0;
+  std::vector<int> edges;
+  int x = 0;
+  for (const Pane& pane : m_panes) {
+    x += (pane.nStyle & SBPS_STRETCH) ? cxStretch : pane.cxText + kPaneMargin;
+    edges.push_back(x);
+  }
+  edges.back() = -1;  // the last pane runs to the right edge
+  SendMessage(SB_SETPARTS, (WPARAM)edges.size(), (LPARAM)edges.data());
+  for (int i = 0; i < (int)m_panes.size(); i++) ShowPaneText(i);
+}
+
+void CStatusBar::ShowPaneText(int nIndex) {
+  const Pane& pane = m_panes[(size_t)nIndex];
+  UINT nType = 0;
+  if (pane.nStyle & SBPS_NOBORDERS) nType |= SBT_NOBORDERS;
+  if (pane.nStyle & SBPS_POPOUT) nType |= SBT_POPOUT;
+  // A disabled pane shows nothing; its text comes back when it is enabled.
+  LPCSTR lpszShown = (pane.nStyle & SBPS_DISABLED) ? "" : static_cast<LPCSTR>(pane.strText);
+  SendMessage(SB_SETTEXTA, (WPARAM)(nIndex | nType), (LPARAM)lpszShown);
+}
+
+int CStatusBar::CommandToIndex(UINT nIDFind) const {
+  for (size_t i = 0; i < m_panes.size(); i++)
+    if (m_panes[i].nID == nIDFind) return (int)i;
+  return -1;
+}
+
+UINT CStatusBar::GetItemID(int nIndex) const {
+  return nIndex >= 0 && nIndex < (int)m_panes.size() ? m_panes[(size_t)nIndex].nID : 0;
+}
+
+void CStatusBar::GetItemRect(int nIndex, LPRECT lpRect) const { SendMessage(SB_GETRECT, nIndex, (LPARAM)lpRect); }
+
+void CStatusBar::GetPaneText(int nIndex, CString& rString) const {
+  rString = nIndex >= 0 && nIndex < (int)m_panes.size() ? m_panes[(size_t)nIndex].strText : CString();
+}
+
+CString CStatusBar::GetPaneText(int nIndex) const {
+  CString str;
+  GetPaneText(nIndex, str);
+  return str;
+}
+
+BOOL CStatusBar::SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate) {
+  if (nIndex < 0 || nIndex >= (int)m_panes.size()) return FALSE;
+  Pane& pane = m_panes[(size_t)nIndex];
+  if (pane.strText == lpszNewText) return TRUE;  // idle updates repeat the same text
+  pane.strText = lpszNewText;
+  if (bUpdate && m_hWnd != nullptr) ShowPaneText(nIndex);
+  return TRUE;
+}
+
+void CStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const {
+  const Pane& pane = m_panes[(size_t)nIndex];
+  nID = pane.nID;
+  nStyle = pane.nStyle;
+  cxWidth = pane.cxText;
+}
+
+void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth) {
+  if (nIndex < 0 || nIndex >= (int)m_panes.size()) return;
+  Pane& pane = m_panes[(size_t)nIndex];
+  pane.nID = nID;
+  pane.nStyle = nStyle;
+  pane.cxText = cxWidth;
+  UpdateParts();
+}
+
+UINT CStatusBar::GetPaneStyle(int nIndex) const {
+  return nIndex >= 0 && nIndex < (int)m_panes.size() ? m_panes[(size_t)nIndex].nStyle : 0;
+}
+
+void CStatusBar::SetPaneStyle(int nIndex, UINT nStyle) {
+  if (nIndex < 0 || nIndex >= (int)m_panes.size() || m_panes[(size_t)nIndex].nStyle == nStyle) return;
+  m_panes[(size_t)nIndex].nStyle = nStyle;
+  if (m_hWnd != nullptr) ShowPaneText(nIndex);
+}
+
+void CStatusBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+  CStatusCmdUI state;
+  state.m_pBar = this;
+  state.m_pOther = this;
+  state.m_nIndexMax = (UINT)m_panes.size();
+  for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++) {
+    state.m_nID = m_panes[state.m_nIndex].nID;
+    if (state.m_nID == ID_SEPARATOR) continue;  // the message pane belongs to SetMessageText
+    state.DoUpdate(pTarget, bDisableIfNoHndler);
+  }
+}
+
+int CStatusBar::CalcHeight() {
+  CRect rect;
+  GetWindowRect(&rect);
+  return rect.Height();
+}
+
+void CStatusBar::OnSize(UINT, int, int) {
+  Default();
+  UpdateParts();
+}
+
+BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
