@@ -12,3 +12,4 @@
 #include "doc/fwdoc.h"
 #include "doc/fwoledoc.h"
 #include "doc/fwsheet.h"
+#include "doc/fwfiledlg.h"
