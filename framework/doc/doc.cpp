@@ -6,6 +6,13 @@ IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)
 
+BOOL AfxTempFileBeside(LPCSTR lpszPathName, LPSTR lpszTemp) {
+  CString strFolder(lpszPathName);
+  int nSlash = strFolder.ReverseFind('\\');
+  strFolder = nSlash >= 0 ? strFolder.Left(nSlash + 1) : CString(".");
+  return ::GetTempFileNameA(strFolder, "fw", 0, lpszTemp) != 0;
+}
+
 // ----- documents ---------------------------------------------------------------------
 
 CDocument::CDocument() : m_bAutoDelete(TRUE), m_pDocTemplate(nullptr), m_bModified(FALSE) {}
@@ -113,11 +120,8 @@ BOOL CDocument::OnOpenDocument(LPCSTR lpszPathName) {
 BOOL CDocument::OnSaveDocument(LPCSTR lpszPathName) {
   // The new contents go to a temporary file in the target's folder, which then
   // takes the target's place: a failure on the way leaves the old file untouched.
-  CString strFolder(lpszPathName);
-  int nSlash = strFolder.ReverseFind('\\');
-  strFolder = nSlash >= 0 ? strFolder.Left(nSlash + 1) : CString(".");
   char szTemp[MAX_PATH];
-  if (::GetTempFileNameA(strFolder, "fw", 0, szTemp) == 0) {
+  if (!AfxTempFileBeside(lpszPathName, szTemp)) {
     ReportSaveLoadException(lpszPathName, nullptr, TRUE, IDP_FW_FAILED_TO_SAVE_DOC);
     return FALSE;
   }

@@ -156,8 +156,5 @@ BOOL CFileDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     default:
       return CDialog::OnNotify(wParam, lParam, pResult);
   }
-  // The dialog reads a hook's answer from the child's message result.
-  ::SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, lResult);
-  if (pResult != nullptr) *pResult = lResult;
-  return TRUE;
+  return AfxSetDialogResult(m_hWnd, lResult, pResult);
 }

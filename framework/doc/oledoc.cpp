@@ -126,11 +126,8 @@ BOOL COleDocument::OnSaveDocument(LPCSTR lpszPathName) {
 
   // A new file: written complete under a temporary name in the target's folder,
   // then moved over the target, so an existing file survives a failed save.
-  CString strFolder(lpszPathName);
-  int nSlash = strFolder.ReverseFind('\\');
-  strFolder = nSlash >= 0 ? strFolder.Left(nSlash + 1) : CString(".");
   char szTemp[MAX_PATH];
-  if (::GetTempFileNameA(strFolder, "fw", 0, szTemp) == 0) {
+  if (!AfxTempFileBeside(lpszPathName, szTemp)) {
     ReportSaveLoadException(lpszPathName, nullptr, TRUE, IDP_FW_FAILED_TO_SAVE_DOC);
     return FALSE;
   }

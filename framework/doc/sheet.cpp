@@ -88,10 +88,7 @@ BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     default:
       return CDialog::OnNotify(wParam, lParam, pResult);
   }
-  // The sheet reads the answer as the message's result; a dialog also keeps it here.
-  ::SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, lResult);
-  if (pResult != nullptr) *pResult = lResult;
-  return TRUE;
+  return AfxSetDialogResult(m_hWnd, lResult, pResult);
 }
 
 // ----- the sheet -------------------------------------------------------------------

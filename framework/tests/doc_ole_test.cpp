@@ -44,16 +44,6 @@ std::unique_ptr<CCardDoc> NewDoc(const char* text, int value) {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
 
-int CountTempFiles(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  HANDLE hFind = FindFirstFileA((folder + "\\fw*.tmp").c_str(), &data);
-  if (hFind == INVALID_HANDLE_VALUE) return 0;
-  int n = 0;
-  do n++;
-  while (FindNextFileA(hFind, &data));
-  FindClose(hFind);
-  return n;
-}
 
 class CompoundDocument : public ::testing::Test {
  protected:

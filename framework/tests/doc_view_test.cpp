@@ -70,16 +70,6 @@ IMPLEMENT_DYNCREATE(CToyView, CView)
 
 std::string FileBytes(const std::string& path) { return testkit::ReadFile(path); }
 
-int CountTempFiles(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  HANDLE hFind = FindFirstFileA((folder + "\\fw*.tmp").c_str(), &data);
-  if (hFind == INVALID_HANDLE_VALUE) return 0;
-  int n = 0;
-  do n++;
-  while (FindNextFileA(hFind, &data));
-  FindClose(hFind);
-  return n;
-}
 
 std::string FrameTitle() { return testkit::WindowText(AfxGetMainWnd()->m_hWnd); }
 

@@ -37,6 +37,17 @@ void PumpApp(DWORD ms) {
   } while ((LONG)(GetTickCount() - end) < 0);
 }
 
+int CountTempFiles(const std::string& folder) {
+  WIN32_FIND_DATAA data;
+  HANDLE hFind = FindFirstFileA((folder + "\\fw*.tmp").c_str(), &data);
+  if (hFind == INVALID_HANDLE_VALUE) return 0;
+  int nFiles = 0;
+  do nFiles++;
+  while (FindNextFileA(hFind, &data));
+  FindClose(hFind);
+  return nFiles;
+}
+
 namespace {
 
 class CToyFrame : public CFrameWnd {

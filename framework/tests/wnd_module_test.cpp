@@ -4,22 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "testkit.h"
-#include "wnd_test_res.h"
+#include "wnd_shared_dialog.h"
 #include "wnd_testkit.h"
 
 namespace {
 
-class CProgramDialog : public CDialog {
- public:
-  CProgramDialog() : CDialog(IDD_SHARED) {}
-  BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
-    CString str;
-    str.LoadString(IDS_SHARED);
-    SetDlgItemText(IDC_SHAREDTEXT, str);
-    return TRUE;
-  }
-};
 
 template <class F>
 F Export(HMODULE hLib, const char* name) {
@@ -42,7 +31,7 @@ TEST(ModuleState, LibrarysDialogAndStringsComeFromTheLibraryAndTheProgramsStayCu
   CString str;
   str.LoadString(IDS_SHARED);
   EXPECT_STREQ(str, "Program string");
-  CProgramDialog dlg;
+  CSharedDialog dlg;
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(AfxGetApp(), &TheApp());
 

@@ -41,3 +41,6 @@ CToyApp& TheApp();
 
 // Runs the program's loop as CWinApp::Run does, idle turns included, for `ms`.
 void PumpApp(DWORD ms);
+
+// Temporary files ("fw*.tmp") a save left behind in a folder.
+int CountTempFiles(const std::string& folder);

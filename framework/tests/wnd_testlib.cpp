@@ -1,7 +1,7 @@
 // A library on the framework with resources of its own, under the same ids as the
 // calling program's.
 #include "framework.h"
-#include "wnd_test_res.h"
+#include "wnd_shared_dialog.h"
 
 namespace {
 
@@ -17,18 +17,6 @@ class CTestLibApp : public CWinApp {
 };
 
 CTestLibApp theLibApp;
-
-class CSharedDialog : public CDialog {
- public:
-  CSharedDialog() : CDialog(IDD_SHARED) {}
-  BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
-    CString str;
-    str.LoadString(IDS_SHARED);
-    SetDlgItemText(IDC_SHAREDTEXT, str);
-    return TRUE;
-  }
-};
 
 }  // namespace
 

@@ -105,36 +105,51 @@ void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) { return 0; }
 void CListBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 
-BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+namespace {
+
+// The owner-draw messages a parent reflects to a list or combo box, handed to the
+// control's own DrawItem, MeasureItem, CompareItem and DeleteItem.
+template <class TControl>
+BOOL OwnerDrawNotify(TControl* pControl, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT lResult = TRUE;
   switch (message) {
     case WM_DRAWITEM:
-      DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      pControl->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
       break;
     case WM_MEASUREITEM:
-      MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+      pControl->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
       break;
     case WM_COMPAREITEM:
-      lResult = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+      lResult = pControl->CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
       break;
     case WM_DELETEITEM:
-      DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+      pControl->DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
       break;
     default:
-      return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+      return pControl->CWnd::OnChildNotify(message, wParam, lParam, pResult);
   }
   if (pResult != nullptr) *pResult = lResult;
   return TRUE;
 }
 
+// A list's or combo's item text, or empty for a bad index.
+CString ItemText(const CWnd* pControl, UINT nLenMessage, UINT nTextMessage, int nIndex) {
+  CString str;
+  int nLen = (int)pControl->SendMessage(nLenMessage, nIndex);
+  if (nLen < 0) return str;
+  nLen = (int)pControl->SendMessage(nTextMessage, nIndex, (LPARAM)str.GetBuffer(nLen + 1));
+  str.ReleaseBuffer(nLen < 0 ? 0 : nLen);
+  return str;
+}
+
+}  // namespace
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  return OwnerDrawNotify(this, message, wParam, lParam, pResult);
+}
+
 void CListBox::GetText(int nIndex, CString& rString) const {
-  int nLen = GetTextLen(nIndex);
-  if (nLen == LB_ERR) {
-    rString.Empty();
-    return;
-  }
-  nLen = (int)SendMessage(LB_GETTEXT, nIndex, (LPARAM)rString.GetBuffer(nLen + 1));
-  rString.ReleaseBuffer(nLen == LB_ERR ? 0 : nLen);
+  rString = ItemText(this, LB_GETTEXTLEN, LB_GETTEXT, nIndex);
 }
 
 UINT CListBox::ItemFromPoint(CPoint pt, BOOL& bOutside) const {
@@ -149,35 +164,11 @@ int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT) { return 0; }
 void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  LRESULT lResult = TRUE;
-  switch (message) {
-    case WM_DRAWITEM:
-      DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-      break;
-    case WM_MEASUREITEM:
-      MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-      break;
-    case WM_COMPAREITEM:
-      lResult = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
-      break;
-    case WM_DELETEITEM:
-      DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
-      break;
-    default:
-      return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-  }
-  if (pResult != nullptr) *pResult = lResult;
-  return TRUE;
+  return OwnerDrawNotify(this, message, wParam, lParam, pResult);
 }
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const {
-  int nLen = GetLBTextLen(nIndex);
-  if (nLen == CB_ERR) {
-    rString.Empty();
-    return;
-  }
-  nLen = (int)SendMessage(CB_GETLBTEXT, nIndex, (LPARAM)rString.GetBuffer(nLen + 1));
-  rString.ReleaseBuffer(nLen == CB_ERR ? 0 : nLen);
+  rString = ItemText(this, CB_GETLBTEXTLEN, CB_GETLBTEXT, nIndex);
 }
 
 int CEdit::GetLine(int nIndex, LPSTR lpszBuffer, int nMaxLength) const {

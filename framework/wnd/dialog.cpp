@@ -170,6 +170,12 @@ HBRUSH CDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   return reinterpret_cast<HBRUSH>(Default());
 }
 
+BOOL AfxSetDialogResult(HWND hDlg, LRESULT lResult, LRESULT* pResult) {
+  ::SetWindowLongPtrA(hDlg, DWLP_MSGRESULT, lResult);
+  if (pResult != nullptr) *pResult = lResult;
+  return TRUE;
+}
+
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
   ON_COMMAND(IDOK, OnOKCommand)
   ON_COMMAND(IDCANCEL, OnCancelCommand)

@@ -58,6 +58,11 @@ class CDialog : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 
+// Answers a notification sent to a dialog that the system runs (a property page, a
+// file dialog's child): both as the message's result and as the dialog's message
+// result, where the system's dialog code reads it. Returns TRUE (handled).
+BOOL AfxSetDialogResult(HWND hDlg, LRESULT lResult, LRESULT* pResult);
+
 // The state of one UpdateData pass.
 class CDataExchange {
  public:

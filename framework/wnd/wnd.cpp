@@ -316,24 +316,25 @@ BOOL CWnd::DestroyWindow() {
   return bResult;
 }
 
-BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
-  DWORD dwStyle = GetStyle();
+namespace {
+// Changes a style word; nFlags (SWP_FRAMECHANGED, ...) makes the window take it in.
+BOOL ModifyStyleWord(HWND hWnd, int nIndex, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  DWORD dwStyle = (DWORD)::GetWindowLongA(hWnd, nIndex);
   DWORD dwNewStyle = (dwStyle & ~dwRemove) | dwAdd;
   if (dwStyle == dwNewStyle) return FALSE;
-  ::SetWindowLongA(m_hWnd, GWL_STYLE, (LONG)dwNewStyle);
+  ::SetWindowLongA(hWnd, nIndex, (LONG)dwNewStyle);
   if (nFlags != 0)
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+    ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
   return TRUE;
+}
+}  // namespace
+
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  return ModifyStyleWord(m_hWnd, GWL_STYLE, dwRemove, dwAdd, nFlags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
-  DWORD dwStyle = GetExStyle();
-  DWORD dwNewStyle = (dwStyle & ~dwRemove) | dwAdd;
-  if (dwStyle == dwNewStyle) return FALSE;
-  ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, (LONG)dwNewStyle);
-  if (nFlags != 0)
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
-  return TRUE;
+  return ModifyStyleWord(m_hWnd, GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
 }
 
 // ----- small helpers ------------------------------------------------------------------
@@ -475,7 +476,10 @@ F As(AFX_PMSG pfn) {
 }
 
 // The control an owner-draw, colour or scroll message of a parent is about, or NULL.
+bool IsCtlColor(UINT message) { return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC; }
+
 HWND ControlOfMessage(HWND hWndParent, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsCtlColor(message)) return reinterpret_cast<HWND>(lParam);
   switch (message) {
     case WM_DRAWITEM: {
       auto* p = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
@@ -496,13 +500,6 @@ HWND ControlOfMessage(HWND hWndParent, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_HSCROLL:
     case WM_VSCROLL:
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
       return reinterpret_cast<HWND>(lParam);
     default:
       (void)wParam;
@@ -512,8 +509,7 @@ HWND ControlOfMessage(HWND hWndParent, UINT message, WPARAM wParam, LPARAM lPara
 
 bool IsReflectable(UINT message) {
   return message == WM_DRAWITEM || message == WM_MEASUREITEM || message == WM_COMPAREITEM ||
-         message == WM_DELETEITEM || message == WM_HSCROLL || message == WM_VSCROLL ||
-         (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
+         message == WM_DELETEITEM || message == WM_HSCROLL || message == WM_VSCROLL || IsCtlColor(message);
 }
 
 }  // namespace
@@ -533,6 +529,19 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
 }
 
 BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (IsCtlColor(message)) {
+    for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap != nullptr; pMap = pMap->pBaseMap) {
+      const AFX_MSGMAP_ENTRY* lpEntry = FindMessageEntry(pMap->pfnGetEntries(), WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0);
+      if (lpEntry == nullptr) continue;
+      HBRUSH hBrush = (this->*As<HBRUSH (CCmdTarget::*)(CDC*, UINT)>(lpEntry->pfn))(
+          CDC::FromHandle(reinterpret_cast<HDC>(wParam)), message - WM_CTLCOLORMSGBOX);
+      // A NULL brush leaves the colours to the parent.
+      if (hBrush == nullptr) return FALSE;
+      if (pResult != nullptr) *pResult = reinterpret_cast<LRESULT>(hBrush);
+      return TRUE;
+    }
+    return FALSE;
+  }
   switch (message) {
     case WM_COMMAND: {
       int nCode = HIWORD(wParam);
@@ -547,26 +556,6 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
       LRESULT lResult = 0;
       AFX_NOTIFY notify = {pResult != nullptr ? pResult : &lResult, pNMHDR};
       return CCmdTarget::OnCmdMsg(0, MAKELONG(pNMHDR->code, WM_REFLECT_BASE + WM_NOTIFY), &notify, nullptr);
-    }
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-      for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap != nullptr; pMap = pMap->pBaseMap) {
-        const AFX_MSGMAP_ENTRY* lpEntry =
-            FindMessageEntry(pMap->pfnGetEntries(), WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0);
-        if (lpEntry == nullptr) continue;
-        HBRUSH hBrush = (this->*As<HBRUSH (CCmdTarget::*)(CDC*, UINT)>(lpEntry->pfn))(
-            CDC::FromHandle(reinterpret_cast<HDC>(wParam)), message - WM_CTLCOLORMSGBOX);
-        // A NULL brush leaves the colours to the parent.
-        if (hBrush == nullptr) return FALSE;
-        if (pResult != nullptr) *pResult = reinterpret_cast<LRESULT>(hBrush);
-        return TRUE;
-      }
-      return FALSE;
     }
     default:
       if (IsReflectable(message)) return OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, pResult);
