@@ -13,3 +13,4 @@
 #include "doc/fwoledoc.h"
 #include "doc/fwsheet.h"
 #include "doc/fwfiledlg.h"
+#include "doc/fwprint.h"

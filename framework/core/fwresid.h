@@ -7,6 +7,12 @@
 #define IDP_FW_FAILED_TO_SAVE_DOC    61698
 #define IDP_FW_ASK_TO_SAVE           61699
 #define IDS_FW_IDLEMESSAGE           57345 /* "Ready" */
+#define IDS_FW_PRINTTOFILE_TITLE     61450 /* "Print to File" */
+#define IDP_FW_FAILED_TO_START_PRINT 61722
+#define IDD_FW_PRINTING              30721 /* the printing-progress dialog */
+#define IDC_FW_PRINT_DOCNAME         30722
+#define IDC_FW_PRINT_PRINTERNAME     30723
+#define IDC_FW_PRINT_PAGENUM         30724
 #define IDP_FW_PARSE_INT             61712
 #define IDP_FW_PARSE_REAL            61713
 #define IDP_FW_PARSE_INT_RANGE       61714

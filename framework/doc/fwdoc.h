@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "wnd/fwapp.h"
+#include "doc/fwprint.h"
 
 class CView;
 class CDocTemplate;
+struct CPrintInfo;
 
 // A new empty file in the folder of lpszPathName (lpszTemp: MAX_PATH characters),
 // so that a save can be written completely before it replaces the file there.
@@ -88,7 +90,13 @@ class CView : public CWnd {
   CFrameWnd* GetParentFrame() const;
 
   virtual void OnDraw(CDC* pDC) = 0;
-  virtual void OnPrepareDC(CDC* pDC, void* pInfo = nullptr);
+  virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+  // The print loop's steps: the range and the dialog, the start, each page, the end.
+  virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+  BOOL DoPreparePrinting(CPrintInfo* pInfo);
+  virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnInitialUpdate();
   virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
   virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
@@ -101,6 +109,8 @@ class CView : public CWnd {
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnPaint();
   int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+  // Print and Print Direct: the print loop over the chosen pages.
+  void OnFilePrint();
   CDocument* m_pDocument;
   DECLARE_MESSAGE_MAP()
   friend class CDocument;

@@ -47,6 +47,8 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
 CWinApp::~CWinApp() {
   delete m_pRecentFileList;
   delete m_pDocTemplate;
+  if (m_hDevMode != nullptr) ::GlobalFree(m_hDevMode);
+  if (m_hDevNames != nullptr) ::GlobalFree(m_hDevNames);
   AFX_MODULE_STATE* pState = AfxGetModuleState();
   if (pState->m_pCurrentWinApp == this) {
     pState->m_pCurrentWinApp = nullptr;
@@ -182,6 +184,8 @@ CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName) {
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
   delete m_pDocTemplate;
+  if (m_hDevMode != nullptr) ::GlobalFree(m_hDevMode);
+  if (m_hDevNames != nullptr) ::GlobalFree(m_hDevNames);
   m_pDocTemplate = pTemplate;
 }
 
@@ -345,6 +349,7 @@ BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
   ON_COMMAND(ID_APP_EXIT, OnAppExit)
   ON_COMMAND(ID_FILE_NEW, OnFileNew)
   ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+  ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 // ----- recent files ---------------------------------------------------------------------

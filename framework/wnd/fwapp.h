@@ -8,6 +8,7 @@
 
 class CRecentFileList;
 class CDocTemplate;
+class CPrintDialog;
 
 class CWinApp : public CCmdTarget {
   DECLARE_DYNAMIC(CWinApp)
@@ -33,6 +34,13 @@ class CWinApp : public CCmdTarget {
   // The application owns the template from now on.
   void AddDocTemplate(CDocTemplate* pTemplate);
   CDocTemplate* m_pDocTemplate = nullptr;
+
+  // The application's printer: its settings, lent to every print dialog and kept
+  // from one print job to the next.
+  BOOL GetPrinterDeviceDefaults(PRINTDLGA* pPrintDlg);
+  virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
   virtual void AddToRecentFileList(LPCSTR lpszPathName);
   virtual CWnd* GetMainWnd() { return m_pMainWnd; }
 
@@ -76,6 +84,7 @@ class CWinApp : public CCmdTarget {
   void OnAppExit();
   void OnFileNew();
   void OnFileOpen();
+  void OnFilePrintSetup();
   DECLARE_MESSAGE_MAP()
 
  private:
