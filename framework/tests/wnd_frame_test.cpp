@@ -7,47 +7,6 @@
 #include "wnd_test_res.h"
 #include "wnd_testkit.h"
 
-BEGIN_MESSAGE_MAP(CToyApp, CWinApp)
-  ON_COMMAND(ID_TOY_APPONLY, OnAppOnly)
-END_MESSAGE_MAP()
-
-namespace {
-CToyApp theApp;
-}
-
-CToyApp& TheApp() {
-  static bool bInit = AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOW);
-  (void)bInit;
-  return theApp;
-}
-
-void PumpApp(DWORD ms) {
-  CToyApp& app = TheApp();
-  DWORD end = GetTickCount() + ms;
-  do {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-      if (msg.message == WM_QUIT) return;
-      app.PumpMessage();
-    }
-    LONG lCount = 0;
-    while (app.OnIdle(lCount++)) {
-    }
-    Sleep(5);
-  } while ((LONG)(GetTickCount() - end) < 0);
-}
-
-int CountTempFiles(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  HANDLE hFind = FindFirstFileA((folder + "\\fw*.tmp").c_str(), &data);
-  if (hFind == INVALID_HANDLE_VALUE) return 0;
-  int nFiles = 0;
-  do nFiles++;
-  while (FindNextFileA(hFind, &data));
-  FindClose(hFind);
-  return nFiles;
-}
-
 namespace {
 
 class CToyFrame : public CFrameWnd {
@@ -105,19 +64,19 @@ class ToyFrameTest : public ::testing::Test {
     TheApp();
     frame_ = new CToyFrame;
     if (!frame_->LoadFrame(IDR_TOY)) return;
-    theApp.m_pMainWnd = frame_;
+    TheApp().m_pMainWnd = frame_;
     frame_->ShowWindow(SW_SHOW);
     PumpApp(50);
   }
   static void TearDownTestSuite() {
-    if (theApp.m_pMainWnd != nullptr) theApp.m_pMainWnd->DestroyWindow();
+    if (TheApp().m_pMainWnd != nullptr) TheApp().m_pMainWnd->DestroyWindow();
     // The frame deleted itself and asked the loop to end: drop that request.
     MSG msg;
     while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
   }
   void SetUp() override {
-    ASSERT_NE(theApp.m_pMainWnd, nullptr);
+    ASSERT_NE(TheApp().m_pMainWnd, nullptr);
     frame_->m_nMode = 0;
     frame_->m_bAutoMenuEnable = TRUE;
   }
@@ -223,17 +182,17 @@ TEST_F(ToyFrameTest, DisabledCommandsAreIgnoredFromMenusAndKeys) {
 }
 
 TEST_F(ToyFrameTest, CommandNoWindowHandlesReachesTheApplication) {
-  int nBefore = theApp.m_nAppCommands;
+  int nBefore = TheApp().m_nAppCommands;
   frame_->PostMessage(WM_COMMAND, ID_TOY_APPONLY);
   PumpApp(50);
-  EXPECT_EQ(theApp.m_nAppCommands, nBefore + 1);
+  EXPECT_EQ(TheApp().m_nAppCommands, nBefore + 1);
 }
 
 TEST_F(ToyFrameTest, RecentFilesFillTheMenuAndAFileThatFailsToOpenLeavesTheList) {
-  theApp.LoadStdProfileSettings(4);
-  theApp.AddToRecentFileList("C:\\cards\\one.crd");
-  theApp.AddToRecentFileList("C:\\cards\\two&three.crd");
-  theApp.AddToRecentFileList("c:\\CARDS\\ONE.CRD");  // the same file, moved up
+  TheApp().LoadStdProfileSettings(4);
+  TheApp().AddToRecentFileList("C:\\cards\\one.crd");
+  TheApp().AddToRecentFileList("C:\\cards\\two&three.crd");
+  TheApp().AddToRecentFileList("c:\\CARDS\\ONE.CRD");  // the same file, moved up
   OpenMenu();
   HMENU hPopup = GetSubMenu(GetMenu(frame_->m_hWnd), 0);
   char szText[MAX_PATH];
@@ -247,14 +206,14 @@ TEST_F(ToyFrameTest, RecentFilesFillTheMenuAndAFileThatFailsToOpenLeavesTheList)
 
   frame_->PostMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 1);
   PumpApp(50);
-  ASSERT_EQ(theApp.m_opened.size(), 1u);
-  EXPECT_EQ(theApp.m_opened[0], "C:\\cards\\two&three.crd");
-  theApp.SaveStdProfileSettings();
-  EXPECT_EQ(std::string(theApp.GetProfileString("Recent File List", "File1")), "c:\\CARDS\\ONE.CRD");
-  EXPECT_EQ(std::string(theApp.GetProfileString("Recent File List", "File2", "none")), "none");
-  delete theApp.m_pRecentFileList;
-  theApp.m_pRecentFileList = nullptr;
-  theApp.WriteProfileString("Recent File List", nullptr, nullptr);
+  ASSERT_EQ(TheApp().m_opened.size(), 1u);
+  EXPECT_EQ(TheApp().m_opened[0], "C:\\cards\\two&three.crd");
+  TheApp().SaveStdProfileSettings();
+  EXPECT_EQ(std::string(TheApp().GetProfileString("Recent File List", "File1")), "c:\\CARDS\\ONE.CRD");
+  EXPECT_EQ(std::string(TheApp().GetProfileString("Recent File List", "File2", "none")), "none");
+  delete TheApp().m_pRecentFileList;
+  TheApp().m_pRecentFileList = nullptr;
+  TheApp().WriteProfileString("Recent File List", nullptr, nullptr);
 }
 
 VOID CALLBACK GiveUp(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); }
@@ -263,10 +222,10 @@ TEST_F(ToyFrameTest, RunEndsWithTheMainWindowAndReturnsExitInstance) {
   // Exit closes the main window; its end posts the quit that ends Run.
   UINT_PTR guard = SetTimer(nullptr, 0, 15000, GiveUp);
   frame_->PostMessage(WM_COMMAND, ID_APP_EXIT);
-  int nCode = theApp.Run();
+  int nCode = TheApp().Run();
   KillTimer(nullptr, guard);
   EXPECT_EQ(nCode, 0);
-  EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+  EXPECT_EQ(TheApp().m_pMainWnd, nullptr);
 }
 
 TEST(Application, ProfileLivesInTheWindowsFolderNamedAfterTheProgram) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks what framework_wnd_test wrote with tools independent of Wine: olefile reads
+"""Checks what framework_doc_test wrote with tools independent of Wine: olefile reads
 the compound document (one "Contents" stream holding the archive bytes), Ghostscript
 counts the pages the print loop sent through the PDF printer's PostScript driver."""
 import os
@@ -46,5 +46,5 @@ for name, orientation in (("three.ps", "Portrait"), ("backwards.ps", "Landscape"
         failures.append(f"{name}: Ghostscript saw {len(pages)} pages, not 3")
 
 for failure in failures:
-    print("check_wnd:", failure, file=sys.stderr)
+    print("check_doc:", failure, file=sys.stderr)
 sys.exit(1 if failures else 0)
