@@ -161,3 +161,34 @@ class CSingleDocTemplate : public CDocTemplate {
 
   CDocument* m_pOnlyDoc;
 };
+
+// A view larger than its window: scroll bars over a total size in MM_TEXT units,
+// and the device origin moved by the scroll position for drawing.
+class CScrollView : public CView {
+  DECLARE_DYNAMIC(CScrollView)
+ public:
+  CScrollView();
+  static const SIZE sizeDefault;  // a tenth of the total per page, a tenth of that per line
+
+  void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault,
+                      const SIZE& sizeLine = sizeDefault);
+  CPoint GetScrollPosition() const;
+  CSize GetTotalSize() const { return m_totalDev; }
+  void GetDeviceScrollSizes(int& nMapMode, SIZE& sizeTotal, SIZE& sizePage, SIZE& sizeLine) const;
+  void ScrollToPosition(POINT pt);
+
+  void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+
+ protected:
+  // Scrolls by a distance; FALSE when the view is already at that edge.
+  virtual BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE);
+  void UpdateBars();
+  void OnSize(UINT nType, int cx, int cy);
+  void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  void OnScroll(int nBar, UINT nSBCode);
+
+  int m_nMapMode;
+  CSize m_totalDev, m_pageDev, m_lineDev;
+  DECLARE_MESSAGE_MAP()
+};

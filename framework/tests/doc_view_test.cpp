@@ -167,3 +167,59 @@ TEST(DocumentView, NewEditSaveOpenAndCloseWithTheirPrompts) {
 }
 
 }  // namespace
+
+namespace {
+
+class CTallView : public CScrollView {
+  DECLARE_DYNCREATE(CTallView)
+ public:
+  void OnDraw(CDC*) override {}
+  void OnInitialUpdate() override {
+    SetScrollSizes(MM_TEXT, CSize(2000, 3000));
+    CScrollView::OnInitialUpdate();
+  }
+};
+IMPLEMENT_DYNCREATE(CTallView, CScrollView)
+
+TEST(ScrollView, ScrollPositionsFollowTheBarsAndMoveTheDeviceOrigin) {
+  CToyApp& app = TheApp();
+  ASSERT_EQ(app.m_pMainWnd, nullptr);
+  app.AddDocTemplate(new CSingleDocTemplate(IDR_TOYDOC, RUNTIME_CLASS(CToyDoc), RUNTIME_CLASS(CFrameWnd),
+                                            RUNTIME_CLASS(CTallView)));
+  ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
+  auto* pFrame = static_cast<CFrameWnd*>(app.m_pMainWnd);
+  pFrame->MoveWindow(0, 0, 500, 400);
+  auto* pView = static_cast<CTallView*>(pFrame->GetActiveView());
+  ASSERT_NE(pView, nullptr);
+  CRect client;
+  pView->GetClientRect(&client);
+
+  EXPECT_EQ(pView->GetScrollPosition(), CPoint(0, 0));
+  pView->SendMessage(WM_VSCROLL, SB_PAGEDOWN);
+  EXPECT_EQ(pView->GetScrollPosition(), CPoint(0, 300));  // a tenth of the height per page
+  pView->SendMessage(WM_VSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(pView->GetScrollPosition(), CPoint(0, 330));
+  pView->SendMessage(WM_HSCROLL, SB_BOTTOM);
+  pView->SendMessage(WM_VSCROLL, SB_BOTTOM);
+  // The far end shows the last of the document, no further.
+  EXPECT_EQ(pView->GetScrollPosition(), CPoint(2000 - client.Width(), 3000 - client.Height()));
+  pView->SendMessage(WM_VSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(pView->GetScrollPosition().y, 3000 - client.Height());
+
+  pView->ScrollToPosition(CPoint(100, 50));
+  EXPECT_EQ(pView->GetScrollPosition(), CPoint(100, 50));
+  CClientDC dc(pView);
+  pView->OnPrepareDC(&dc);
+  CPoint pt(100, 50);
+  dc.LPtoDP(&pt);
+  EXPECT_EQ(pt, CPoint(0, 0));  // the document point at the scroll position is the window's corner
+
+  pFrame->SendMessage(WM_CLOSE);
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  app.AddDocTemplate(nullptr);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
+}  // namespace
