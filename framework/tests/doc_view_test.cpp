@@ -3,7 +3,11 @@
 // Close, Open, a file that does not read, and a save that fails.
 #include <gtest/gtest.h>
 
+#include <dde.h>
+#include <shlobj.h>
+
 #include <string>
+#include <vector>
 
 #include "testkit.h"
 #include "wnd_test_res.h"
@@ -213,6 +217,128 @@ TEST(ScrollView, ScrollPositionsFollowTheBarsAndMoveTheDeviceOrigin) {
   CPoint pt(100, 50);
   dc.LPtoDP(&pt);
   EXPECT_EQ(pt, CPoint(0, 0));  // the document point at the scroll position is the window's corner
+
+  pFrame->SendMessage(WM_CLOSE);
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  app.AddDocTemplate(nullptr);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The client side of a DDE conversation: remembers the server and the acks.
+struct DdeClient {
+  HWND hWnd = nullptr;
+  HWND hServer = nullptr;
+  std::vector<WORD> acks;  // the status word of each WM_DDE_ACK to an execute
+  static LRESULT CALLBACK Proc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<DdeClient*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+    if (msg == WM_DDE_ACK && self != nullptr) {
+      if (self->hServer == nullptr) {
+        self->hServer = reinterpret_cast<HWND>(wParam);
+        GlobalDeleteAtom(LOWORD(lParam));
+        GlobalDeleteAtom(HIWORD(lParam));
+      } else {
+        UINT_PTR status = 0, hCommands = 0;
+        UnpackDDElParam(WM_DDE_ACK, lParam, &status, &hCommands);
+        FreeDDElParam(WM_DDE_ACK, lParam);
+        GlobalFree(reinterpret_cast<HGLOBAL>(hCommands));
+        self->acks.push_back((WORD)status);
+      }
+      return 0;
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+  }
+  bool Connect(const char* app) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TestDdeClient";
+    RegisterClassA(&wc);
+    hWnd = CreateWindowA("TestDdeClient", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ATOM atomApp = GlobalAddAtomA(app), atomTopic = GlobalAddAtomA("system");
+    SendMessageTimeoutA(HWND_BROADCAST, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(hWnd),
+                        MAKELPARAM(atomApp, atomTopic), SMTO_ABORTIFHUNG, 2000, nullptr);
+    GlobalDeleteAtom(atomApp);
+    GlobalDeleteAtom(atomTopic);
+    return hServer != nullptr;
+  }
+  void Execute(const std::string& command) {
+    HGLOBAL hCommands = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, command.size() + 1);
+    memcpy(GlobalLock(hCommands), command.c_str(), command.size() + 1);
+    GlobalUnlock(hCommands);
+    PostMessageA(hServer, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(hWnd),
+                 PackDDElParam(WM_DDE_EXECUTE, 0, reinterpret_cast<UINT_PTR>(hCommands)));
+  }
+  ~DdeClient() {
+    if (hWnd != nullptr) DestroyWindow(hWnd);
+  }
+};
+
+HGLOBAL DropOf(const std::string& path) {
+  HGLOBAL hDrop = GlobalAlloc(GHND, sizeof(DROPFILES) + path.size() + 2);
+  auto* pDrop = static_cast<DROPFILES*>(GlobalLock(hDrop));
+  pDrop->pFiles = sizeof(DROPFILES);
+  memcpy(reinterpret_cast<char*>(pDrop) + sizeof(DROPFILES), path.c_str(), path.size() + 1);
+  GlobalUnlock(hDrop);
+  return hDrop;
+}
+
+std::string ClassesValue(const char* key) {
+  char value[MAX_PATH] = "";
+  LONG size = sizeof value;
+  std::string full = std::string("Software\\Classes\\") + key;
+  HKEY hKey = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, full.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) return "";
+  DWORD type = 0, cb = (DWORD)size;
+  RegQueryValueExA(hKey, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &cb);
+  RegCloseKey(hKey);
+  return value;
+}
+
+TEST(ShellOpen, DroppedFilesAndDdeOpenCommandsOpenDocumentsAndTheFileTypeIsRegistered) {
+  CToyApp& app = TheApp();
+  ASSERT_EQ(app.m_pMainWnd, nullptr);
+  app.AddDocTemplate(new CSingleDocTemplate(IDR_TOYDOC, RUNTIME_CLASS(CToyDoc), RUNTIME_CLASS(CFrameWnd),
+                                            RUNTIME_CLASS(CToyView)));
+  auto* pDoc = static_cast<CToyDoc*>(app.OpenDocumentFile(nullptr));
+  ASSERT_NE(pDoc, nullptr);
+  CWnd* pFrame = app.m_pMainWnd;
+  std::string dropped = testkit::JoinPath(testkit::TestOut(), "dropped.toy");
+  std::string shelled = testkit::JoinPath(testkit::TestOut(), "shelled.toy");
+  pDoc->m_strText = "dropped";
+  ASSERT_TRUE(pDoc->OnSaveDocument(dropped.c_str()));
+  pDoc->m_strText = "shelled";
+  ASSERT_TRUE(pDoc->OnSaveDocument(shelled.c_str()));
+
+  pFrame->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(dropped)));
+  EXPECT_STREQ(pDoc->m_strText, "dropped");
+  EXPECT_STREQ(pDoc->GetTitle(), "dropped.toy");
+
+  app.EnableShellOpen();
+  DdeClient client;
+  ASSERT_TRUE(client.Connect("framework_doc_test"));
+  EXPECT_EQ(client.hServer, pFrame->m_hWnd);
+  client.Execute("[open(\"" + shelled + "\")]");
+  client.Execute("[open(\"" + shelled + "\" ; \"x\")]");  // not a command of ours
+  PumpApp(100);
+  EXPECT_STREQ(pDoc->m_strText, "shelled");
+  EXPECT_EQ(client.acks, (std::vector<WORD>{0x8000, 0}));
+
+  app.RegisterShellFileTypes(TRUE);
+  EXPECT_EQ(ClassesValue(".toy"), "ToyDoc.Document");
+  EXPECT_EQ(ClassesValue("ToyDoc.Document"), "Toy Document");
+  EXPECT_EQ(ClassesValue("ToyDoc.Document\\shell\\open\\ddeexec"), "[open(\"%1\")]");
+  EXPECT_EQ(ClassesValue("ToyDoc.Document\\shell\\open\\ddeexec\\application"), "framework_doc_test");
+  EXPECT_NE(ClassesValue("ToyDoc.Document\\shell\\open\\command").find("framework_doc_test.exe\" \"%1\""),
+            std::string::npos);
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\ToyDoc.Document");
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\.toy");
 
   pFrame->SendMessage(WM_CLOSE);
   EXPECT_EQ(app.m_pMainWnd, nullptr);

@@ -1,5 +1,7 @@
 // Frame windows: menu, accelerators and title from one resource id, and the
 // command route view, frame, application.
+#include <dde.h>
+
 #include "framework.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -208,10 +210,66 @@ void CFrameWnd::OnClose() {
 
 void CFrameWnd::PostNcDestroy() { delete this; }
 
+void CFrameWnd::OnDropFiles(HDROP hDropInfo) {
+  SetActiveWindow();
+  CWinApp* pApp = AfxGetApp();
+  UINT nFiles = ::DragQueryFileA(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+  for (UINT iFile = 0; iFile < nFiles && pApp != nullptr; iFile++) {
+    char szFileName[MAX_PATH];
+    if (::DragQueryFileA(hDropInfo, iFile, szFileName, MAX_PATH) == 0) continue;
+    pApp->OpenDocumentFile(szFileName);
+  }
+  ::DragFinish(hDropInfo);
+}
+
+LRESULT CFrameWnd::OnDDEInitiate(WPARAM wParam, LPARAM lParam) {
+  CWinApp* pApp = AfxGetApp();
+  ATOM atomApp = LOWORD(lParam), atomTopic = HIWORD(lParam);
+  if (pApp == nullptr || pApp->m_atomApp == 0 || atomApp != pApp->m_atomApp || atomTopic != pApp->m_atomSystemTopic)
+    return 0;
+  // The reply carries atoms of its own; the client deletes them.
+  char szName[256];
+  ::GlobalGetAtomNameA(atomApp, szName, sizeof szName);
+  ATOM atomReplyApp = ::GlobalAddAtomA(szName);
+  ::GlobalGetAtomNameA(atomTopic, szName, sizeof szName);
+  ATOM atomReplyTopic = ::GlobalAddAtomA(szName);
+  ::SendMessageA(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(m_hWnd),
+                 MAKELPARAM(atomReplyApp, atomReplyTopic));
+  return 0;
+}
+
+LRESULT CFrameWnd::OnDDEExecute(WPARAM wParam, LPARAM lParam) {
+  UINT_PTR unused = 0, hCommands = 0;
+  ::UnpackDDElParam(WM_DDE_EXECUTE, lParam, &unused, &hCommands);
+  BOOL bOK = FALSE;
+  HGLOBAL hData = reinterpret_cast<HGLOBAL>(hCommands);
+  auto* lpsz = static_cast<LPCSTR>(::GlobalLock(hData));
+  if (lpsz != nullptr) {
+    // A copy bounded by the block's size: the command comes from another program.
+    SIZE_T nSize = ::GlobalSize(hData);
+    CString strCommand(lpsz, (int)strnlen(lpsz, nSize));
+    ::GlobalUnlock(hData);
+    CWinApp* pApp = AfxGetApp();
+    if (pApp != nullptr) bOK = pApp->OnDDECommand(strCommand.GetBuffer(strCommand.GetLength()));
+  }
+  ::PostMessageA(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(m_hWnd),
+                 ::ReuseDDElParam(lParam, WM_DDE_EXECUTE, WM_DDE_ACK, bOK ? 0x8000 : 0, hCommands));
+  return 0;
+}
+
+LRESULT CFrameWnd::OnDDETerminate(WPARAM wParam, LPARAM) {
+  ::PostMessageA(reinterpret_cast<HWND>(wParam), WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+  return 0;
+}
+
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_CREATE()
   ON_WM_SIZE()
   ON_WM_INITMENUPOPUP()
   ON_WM_MENUSELECT()
   ON_WM_CLOSE()
+  ON_WM_DROPFILES()
+  ON_MESSAGE(WM_DDE_INITIATE, OnDDEInitiate)
+  ON_MESSAGE(WM_DDE_EXECUTE, OnDDEExecute)
+  ON_MESSAGE(WM_DDE_TERMINATE, OnDDETerminate)
 END_MESSAGE_MAP()

@@ -41,6 +41,17 @@ class CWinApp : public CCmdTarget {
   virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
   HGLOBAL m_hDevMode = nullptr;
   HGLOBAL m_hDevNames = nullptr;
+
+  // Shell open: the main window answers DDE for this program (application name:
+  // the program's file title, topic "system") and takes [open("path")] and
+  // [print("path")]; RegisterShellFileTypes writes the template's file type with
+  // those commands for the current user (HKCU\Software\Classes).
+  void EnableShellOpen();
+  void RegisterShellFileTypes(BOOL bCompat = FALSE);
+  // One DDE command; FALSE when it is not understood or fails.
+  virtual BOOL OnDDECommand(LPSTR lpszCommand);
+  ATOM m_atomApp = 0;
+  ATOM m_atomSystemTopic = 0;
   virtual void AddToRecentFileList(LPCSTR lpszPathName);
   virtual CWnd* GetMainWnd() { return m_pMainWnd; }
 

@@ -384,5 +384,10 @@ class CFrameWnd : public CWnd {
   void OnSize(UINT nType, int cx, int cy);
   void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
   void OnClose();
+  // Files dropped on the frame open as documents.
+  void OnDropFiles(HDROP hDropInfo);
+  LRESULT OnDDEInitiate(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDDEExecute(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDDETerminate(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
