@@ -158,3 +158,20 @@ BOOL CFileDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   }
   return AfxSetDialogResult(m_hWnd, lResult, pResult);
 }
+
+IMPLEMENT_DYNAMIC(CColorDialog, CDialog)
+
+CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) {
+  m_pParentWnd = pParentWnd;
+  memset(&m_cc, 0, sizeof(m_cc));
+  for (COLORREF& clr : m_clrCustom) clr = RGB(255, 255, 255);
+  m_cc.lStructSize = sizeof(m_cc);
+  m_cc.rgbResult = clrInit;
+  m_cc.lpCustColors = m_clrCustom;
+  m_cc.Flags = dwFlags | CC_RGBINIT;
+}
+
+INT_PTR CColorDialog::DoModal() {
+  if (m_cc.hwndOwner == nullptr) m_cc.hwndOwner = SafeHwndOf(GetSafeOwner(m_pParentWnd));
+  return ::ChooseColorA(&m_cc) ? IDOK : IDCANCEL;
+}

@@ -49,3 +49,15 @@ class CFileDialog : public CDialog {
   char m_szFileTitle[MAX_PATH];
   friend UINT_PTR CALLBACK AfxFileDialogHook(HWND, UINT, WPARAM, LPARAM);
 };
+
+// The colour dialog.
+class CColorDialog : public CDialog {
+  DECLARE_DYNAMIC(CColorDialog)
+ public:
+  explicit CColorDialog(COLORREF clrInit = 0, DWORD dwFlags = 0, CWnd* pParentWnd = nullptr);
+  INT_PTR DoModal() override;
+  COLORREF GetColor() const { return m_cc.rgbResult; }
+
+  CHOOSECOLORA m_cc;
+  COLORREF m_clrCustom[16];  // the dialog's custom colours, kept while the object lives
+};

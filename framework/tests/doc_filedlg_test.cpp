@@ -71,3 +71,16 @@ TEST(FileDialog, HookSeesTheSelectionChangeAndTheChosenFileComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColorDialog, OkGivesBackTheColourItStartedWith) {
+  TheApp();
+  testkit::DialogWatcher watcher;  // presses OK
+  CColorDialog dlg(RGB(12, 34, 56), CC_FULLOPEN);
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetColor(), RGB(12, 34, 56));
+  ASSERT_EQ(watcher.Seen().size(), 1u);
+}
+
+}  // namespace
