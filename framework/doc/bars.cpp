@@ -192,3 +192,138 @@ void CStatusBar::OnSize(UINT, int, int) {
 BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
+
+// ----- tool bar ---------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
+
+namespace {
+
+// Updates one button: Enable greys it, SetCheck presses it in.
+class CToolCmdUI : public CCmdUI {
+ public:
+  CToolBar* m_pBar = nullptr;
+  void Enable(BOOL bOn) override {
+    m_bEnableChanged = TRUE;
+    m_pBar->SendMessage(TB_ENABLEBUTTON, m_nID, MAKELPARAM(bOn ? TRUE : FALSE, 0));
+  }
+  void SetCheck(int nCheck) override { m_pBar->SendMessage(TB_CHECKBUTTON, m_nID, MAKELPARAM(nCheck != 0, 0)); }
+  void SetRadio(BOOL bOn) override { SetCheck(bOn ? 1 : 0); }
+  void SetText(LPCSTR) override {}
+};
+
+}  // namespace
+
+BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
+  m_dwBarStyle = dwStyle & (CBRS_TOP | CBRS_BOTTOM);
+  DWORD dwWindowStyle = (dwStyle & ~(CBRS_TOP | CBRS_BOTTOM)) | WS_CHILD | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT |
+                        CCS_NODIVIDER | CCS_NOPARENTALIGN | CCS_NORESIZE;
+  if (!CWnd::CreateEx(0, TOOLBARCLASSNAMEA, nullptr, dwWindowStyle, CRect(0, 0, 0, 0), pParentWnd, nID))
+    return FALSE;
+  SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
+  return TRUE;
+}
+
+BOOL CToolBar::LoadToolBar(UINT nIDResource) {
+  LPCSTR lpszResource = MAKEINTRESOURCEA(nIDResource);
+  HINSTANCE hInst = AfxFindResourceHandle(lpszResource, RT_TOOLBAR);
+  HRSRC hResource = ::FindResourceA(hInst, lpszResource, RT_TOOLBAR);
+  if (hResource == nullptr) return FALSE;
+  HGLOBAL hGlobal = ::LoadResource(hInst, hResource);
+  auto* pData = hGlobal != nullptr ? static_cast<const WORD*>(::LockResource(hGlobal)) : nullptr;
+  DWORD nSize = ::SizeofResource(hInst, hResource);
+  // Version, sizes and count, then as many ids as the count says, all inside the resource.
+  if (pData == nullptr || nSize < 4 * sizeof(WORD) || pData[0] != 1) return FALSE;
+  WORD nCount = pData[3];
+  if (nSize < (4 + (DWORD)nCount) * sizeof(WORD) || pData[1] == 0 || pData[2] == 0) return FALSE;
+  m_sizeImage = CSize(pData[1], pData[2]);
+
+  std::vector<UINT> ids(pData + 4, pData + 4 + nCount);
+  int nImages = 0;
+  for (UINT nID : ids) nImages += nID != ID_SEPARATOR;
+  SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(m_sizeImage.cx, m_sizeImage.cy));
+  SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(m_sizeImage.cx + 7, m_sizeImage.cy + 7));
+  if (::FindResourceA(AfxFindResourceHandle(lpszResource, RT_BITMAP), lpszResource, RT_BITMAP) == nullptr)
+    return FALSE;
+  TBADDBITMAP addBitmap = {AfxFindResourceHandle(lpszResource, RT_BITMAP), nIDResource};
+  if (SendMessage(TB_ADDBITMAP, nImages, (LPARAM)&addBitmap) < 0) return FALSE;
+  return SetButtons(ids.data(), (int)ids.size());
+}
+
+BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
+  while (GetCount() > 0) SendMessage(TB_DELETEBUTTON, 0);
+  std::vector<TBBUTTON> buttons;
+  int iImage = 0;
+  for (int i = 0; i < nIDCount; i++) {
+    TBBUTTON button = {};
+    if (lpIDArray[i] == ID_SEPARATOR) {
+      button.fsStyle = TBSTYLE_SEP;
+    } else {
+      button.iBitmap = iImage++;
+      button.idCommand = (int)lpIDArray[i];
+      button.fsState = TBSTATE_ENABLED;
+      button.fsStyle = TBSTYLE_BUTTON;
+    }
+    buttons.push_back(button);
+  }
+  if (!buttons.empty() && !SendMessage(TB_ADDBUTTONSA, buttons.size(), (LPARAM)buttons.data())) return FALSE;
+  SendMessage(TB_AUTOSIZE);
+  return TRUE;
+}
+
+UINT CToolBar::GetItemID(int nIndex) const {
+  TBBUTTON button = {};
+  if (!SendMessage(TB_GETBUTTON, nIndex, (LPARAM)&button)) return 0;
+  return (button.fsStyle & TBSTYLE_SEP) ? ID_SEPARATOR : (UINT)button.idCommand;
+}
+
+void CToolBar::GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const {
+  TBBUTTON button = {};
+  SendMessage(TB_GETBUTTON, nIndex, (LPARAM)&button);
+  nID = (button.fsStyle & TBSTYLE_SEP) ? ID_SEPARATOR : (UINT)button.idCommand;
+  nStyle = button.fsStyle | ((UINT)button.fsState << 16);
+  iImage = button.iBitmap;
+}
+
+void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
+  TBBUTTONINFOA info = {};
+  info.cbSize = sizeof(info);
+  info.dwMask = TBIF_BYINDEX | TBIF_COMMAND | TBIF_STYLE | TBIF_IMAGE | TBIF_STATE;
+  info.idCommand = (int)nID;
+  info.fsStyle = (BYTE)LOWORD(nStyle);
+  info.fsState = (BYTE)(HIWORD(nStyle) != 0 ? HIWORD(nStyle) : TBSTATE_ENABLED);
+  info.iImage = iImage;
+  SendMessage(TB_SETBUTTONINFOA, nIndex, (LPARAM)&info);
+}
+
+UINT CToolBar::GetButtonStyle(int nIndex) const {
+  UINT nID, nStyle;
+  int iImage;
+  GetButtonInfo(nIndex, nID, nStyle, iImage);
+  return nStyle;
+}
+
+void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
+  UINT nID, nOldStyle;
+  int iImage;
+  GetButtonInfo(nIndex, nID, nOldStyle, iImage);
+  SetButtonInfo(nIndex, nID, nStyle, iImage);
+}
+
+void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+  CToolCmdUI state;
+  state.m_pBar = this;
+  state.m_pOther = this;
+  state.m_nIndexMax = (UINT)GetCount();
+  for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++) {
+    state.m_nID = GetItemID((int)state.m_nIndex);
+    if (state.m_nID == ID_SEPARATOR) continue;
+    state.DoUpdate(pTarget, bDisableIfNoHndler);
+  }
+}
+
+int CToolBar::CalcHeight() {
+  RECT rect = {0, 0, 0, 0};
+  if (GetCount() > 0) GetItemRect(GetCount() - 1, &rect);
+  return rect.bottom + 2;
+}

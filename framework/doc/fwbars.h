@@ -70,3 +70,34 @@ class CStatusBar : public CControlBar {
   void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 };
+
+#define AFX_IDW_TOOLBAR 0xE800
+// The resource type of a tool bar's layout: WORD version (1), WORD button width,
+// WORD button height, WORD count, then the command id of each item (0: a separator).
+#define RT_TOOLBAR MAKEINTRESOURCEA(241)
+
+// A row of picture buttons along the top of the frame, from a tool bar resource and
+// the bitmap of the same id; tooltips come from the second line of each command's string.
+class CToolBar : public CControlBar {
+  DECLARE_DYNAMIC(CToolBar)
+ public:
+  BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
+  // FALSE when the resource is missing or malformed, or its bitmap is missing.
+  BOOL LoadToolBar(UINT nIDResource);
+  BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
+
+  int GetCount() const { return (int)SendMessage(TB_BUTTONCOUNT); }
+  int CommandToIndex(UINT nIDFind) const { return (int)SendMessage(TB_COMMANDTOINDEX, nIDFind); }
+  UINT GetItemID(int nIndex) const;
+  void GetItemRect(int nIndex, LPRECT lpRect) const { SendMessage(TB_GETITEMRECT, nIndex, (LPARAM)lpRect); }
+  void GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const;
+  void SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage);
+  UINT GetButtonStyle(int nIndex) const;
+  void SetButtonStyle(int nIndex, UINT nStyle);
+
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  int CalcHeight() override;
+
+ protected:
+  CSize m_sizeImage;
+};

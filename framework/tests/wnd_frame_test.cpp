@@ -17,6 +17,7 @@ class CToyFrame : public CFrameWnd {
   CButton m_radioA, m_radioB;
   CStatic m_pane;
   CStatusBar m_statusBar;
+  CToolBar m_toolBar;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpcs) {
@@ -26,6 +27,7 @@ class CToyFrame : public CFrameWnd {
     m_pane.Create("", WS_VISIBLE, CRect(10, 40, 200, 60), this, ID_PANE_MODE);
     static const UINT indicators[] = {ID_SEPARATOR, ID_PANE_MODE};
     if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 2)) return -1;
+    if (!m_toolBar.Create(this) || !m_toolBar.LoadToolBar(IDR_TOY)) return -1;
     return 0;
   }
   void OnModeA() { m_nMode = 0; }
@@ -162,6 +164,43 @@ TEST_F(ToyFrameTest, StatusBarPanesFollowIdleUpdatesAndMenuPrompts) {
   frame_->ScreenToClient(&barRect);
   EXPECT_EQ(barRect.bottom, client.bottom);
   EXPECT_GT(barRect.Height(), 0);
+}
+
+TEST_F(ToyFrameTest, ToolBarFromItsResourceFollowsIdleUpdatesAndGivesTips) {
+  CToolBar& bar = frame_->m_toolBar;
+  ASSERT_EQ(bar.GetCount(), 5);
+  EXPECT_EQ(bar.CommandToIndex(ID_MODE_B), 1);
+  EXPECT_EQ(bar.GetItemID(2), (UINT)ID_SEPARATOR);
+  EXPECT_EQ(bar.GetItemID(4), (UINT)ID_TOY_LOCKED);
+  PumpApp(50);
+  EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONCHECKED, ID_MODE_A));
+  EXPECT_FALSE(bar.SendMessage(TB_ISBUTTONCHECKED, ID_MODE_B));
+  EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONENABLED, ID_TOY_REFRESH));
+  EXPECT_FALSE(bar.SendMessage(TB_ISBUTTONENABLED, ID_TOY_LOCKED));
+  frame_->PostMessage(WM_COMMAND, ID_MODE_B);
+  PumpApp(50);
+  EXPECT_FALSE(bar.SendMessage(TB_ISBUTTONCHECKED, ID_MODE_A));
+  EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONCHECKED, ID_MODE_B));
+
+  // Along the top of the client area, above the status bar's strip at the bottom.
+  CRect barRect;
+  bar.GetWindowRect(&barRect);
+  frame_->ScreenToClient(&barRect);
+  EXPECT_EQ(barRect.top, 0);
+  EXPECT_GT(barRect.Height(), 15);
+
+  NMTTDISPINFOA tip = {};
+  tip.hdr.hwndFrom = bar.m_hWnd;
+  tip.hdr.idFrom = ID_MODE_A;
+  tip.hdr.code = TTN_GETDISPINFOA;
+  frame_->SendMessage(WM_NOTIFY, 0, (LPARAM)&tip);
+  EXPECT_STREQ(tip.lpszText, "Mode A");
+
+  CToolBar bad;
+  ASSERT_TRUE(bad.Create(frame_));
+  EXPECT_FALSE(bad.LoadToolBar(IDR_BADTOOLBAR));
+  EXPECT_FALSE(bad.LoadToolBar(999));
+  bad.DestroyWindow();
 }
 
 TEST_F(ToyFrameTest, AcceleratorFiresItsCommandFromTheFrameAndFromAChild) {

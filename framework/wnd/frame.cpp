@@ -222,6 +222,31 @@ void CFrameWnd::OnDropFiles(HDROP hDropInfo) {
   ::DragFinish(hDropInfo);
 }
 
+BOOL CFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
+  if (pNMHDR->code != TTN_GETDISPINFOA && pNMHDR->code != TTN_GETDISPINFOW)
+    return CWnd::OnNotify(wParam, lParam, pResult);
+  // A tool bar button's tip: the text after the first "\n" of its command's string.
+  CString strTip;
+  UINT nID = (UINT)pNMHDR->idFrom;
+  if (nID != 0 && strTip.LoadString(nID)) {
+    int nNewLine = strTip.Find('\n');
+    strTip = nNewLine >= 0 ? strTip.Mid(nNewLine + 1) : CString();
+  }
+  if (pNMHDR->code == TTN_GETDISPINFOA) {
+    auto* pInfo = reinterpret_cast<NMTTDISPINFOA*>(pNMHDR);
+    lstrcpynA(pInfo->szText, strTip, (int)sizeof(pInfo->szText));
+    pInfo->lpszText = pInfo->szText;
+  } else {
+    auto* pInfo = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
+    ::MultiByteToWideChar(CP_ACP, 0, strTip, -1, pInfo->szText, (int)(sizeof(pInfo->szText) / sizeof(WCHAR)));
+    pInfo->szText[sizeof(pInfo->szText) / sizeof(WCHAR) - 1] = L'\0';
+    pInfo->lpszText = pInfo->szText;
+  }
+  if (pResult != nullptr) *pResult = 0;
+  return TRUE;
+}
+
 LRESULT CFrameWnd::OnDDEInitiate(WPARAM wParam, LPARAM lParam) {
   CWinApp* pApp = AfxGetApp();
   ATOM atomApp = LOWORD(lParam), atomTopic = HIWORD(lParam);
