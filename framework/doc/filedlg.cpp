@@ -47,7 +47,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
 
 INT_PTR CFileDialog::DoModal() {
   AfxInitCommonControls();
-  m_ofn.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK;
+  m_ofn.Flags |= OFN_ENABLEHOOK;
   m_ofn.lpfnHook = AfxFileDialogHook;
   m_ofn.lCustData = reinterpret_cast<LPARAM>(this);
   if (m_ofn.hwndOwner == nullptr) m_ofn.hwndOwner = SafeHwndOf(GetSafeOwner(m_pParentWnd));
@@ -72,7 +72,7 @@ CString DialogString(HWND hDlg, UINT nMessage) {
 }  // namespace
 
 CString CFileDialog::GetPathName() const {
-  if (m_hWnd != nullptr) return DialogString(::GetParent(m_hWnd), CDM_GETFILEPATH);
+  if (m_hWnd != nullptr && IsExplorer()) return DialogString(::GetParent(m_hWnd), CDM_GETFILEPATH);
   if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) == 0) return CString(m_ofn.lpstrFile);
   POSITION pos = GetStartPosition();
   return pos != nullptr ? GetNextPathName(pos) : CString();
@@ -97,7 +97,13 @@ CString CFileDialog::GetFileTitle() const {
 }
 
 CString CFileDialog::GetFolderPath() const {
-  if (m_hWnd != nullptr) return DialogString(::GetParent(m_hWnd), CDM_GETFOLDERPATH);
+  if (m_hWnd != nullptr && IsExplorer()) return DialogString(::GetParent(m_hWnd), CDM_GETFOLDERPATH);
+  if (m_hWnd != nullptr) {
+    // The old layout walks the current folder as the user moves through its folder list.
+    char szFolder[MAX_PATH];
+    DWORD nLen = ::GetCurrentDirectoryA(MAX_PATH, szFolder);
+    return nLen > 0 && nLen < MAX_PATH ? CString(szFolder) : CString();
+  }
   CString strPath = GetPathName();
   int nSlash = strPath.ReverseFind('\\');
   return nSlash >= 0 ? strPath.Left(nSlash) : CString();

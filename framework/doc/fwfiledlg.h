@@ -13,6 +13,7 @@ class CFileDialog : public CDialog {
   DECLARE_DYNAMIC(CFileDialog)
  public:
   // lpszFilter: "name|pattern|name|pattern||"; the bars become the dialog's NULs.
+  // The dialog is explorer style unless OFN_EXPLORER is cleared from m_ofn.Flags.
   explicit CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt = nullptr, LPCSTR lpszFileName = nullptr,
                        DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR lpszFilter = nullptr,
                        CWnd* pParentWnd = nullptr);
@@ -41,8 +42,13 @@ class CFileDialog : public CDialog {
   // CDN_FILEOK: FALSE accepts the name, TRUE keeps the dialog open.
   virtual BOOL OnFileNameOK();
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-  void OnOK() override {}
-  void OnCancel() override {}
+  // OK and Cancel belong to the system's dialog (an old-style dialog's own buttons
+  // reach the object first); overrides may end the dialog themselves instead.
+  void OnOK() override { Default(); }
+  void OnCancel() override { Default(); }
+  // Explorer style (the default) or the old layout (OFN_EXPLORER cleared before
+  // DoModal), where the object is attached to the dialog itself.
+  BOOL IsExplorer() const { return (m_ofn.Flags & OFN_EXPLORER) != 0; }
 
   CString m_strFilter;
   std::vector<char> m_szFileName;  // the dialog's file buffer (large for multiple files)

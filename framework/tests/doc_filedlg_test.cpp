@@ -6,6 +6,7 @@
 #include <string>
 
 #include "testkit.h"
+#include "wnd_test_res.h"
 #include "wnd_testkit.h"
 
 namespace {
@@ -81,6 +82,50 @@ TEST(ColorDialog, OkGivesBackTheColourItStartedWith) {
   ASSERT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(dlg.GetColor(), RGB(12, 34, 56));
   ASSERT_EQ(watcher.Seen().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder chooser on the old layout: OK takes the folder the lists stand in.
+class CChooseFolder : public CFileDialog {
+ public:
+  CChooseFolder() : CFileDialog(TRUE, nullptr, nullptr, OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
+                                                         OFN_ENABLETEMPLATE, "All Files (*.*)|*.*||") {
+    m_ofn.Flags &= ~OFN_EXPLORER;
+    m_ofn.lpTemplateName = MAKEINTRESOURCEA(IDD_OLDSTYLE_BROWSE);
+  }
+  std::string m_folder;
+  bool m_bAttached = false;
+
+ protected:
+  BOOL OnInitDialog() override {
+    m_bAttached = m_hWnd != nullptr && GetDlgItem(1121) != nullptr;  // the dialog itself, not a child
+    CFileDialog::OnInitDialog();
+    PostMessage(WM_COMMAND, IDOK);
+    return TRUE;
+  }
+  void OnOK() override {
+    m_folder = std::string(GetFolderPath());
+    ::EndDialog(m_hWnd, IDOK);
+  }
+};
+
+TEST(FileDialog, OldLayoutWithATemplateChoosesAFolder) {
+  TheApp();
+  testkit::DialogWatcher watcher([](const testkit::SeenDialog& d) { return d.title == "Toy" ? IDOK : 0; });
+  std::string folder = testkit::JoinPath(testkit::TestOut(), "chooser");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  char szBefore[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, szBefore);
+  CChooseFolder dlg;
+  dlg.m_ofn.lpstrInitialDir = folder.c_str();
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(dlg.m_bAttached);
+  EXPECT_EQ(CString(dlg.m_folder.c_str()).CompareNoCase(folder.c_str()), 0) << dlg.m_folder;
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+  SetCurrentDirectoryA(szBefore);
 }
 
 }  // namespace

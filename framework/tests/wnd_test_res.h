@@ -8,6 +8,7 @@
 #define ID_TOY_EDIT          0x8007
 #define IDR_PRINTDOC         102
 #define IDR_BADTOOLBAR       110
+#define IDD_OLDSTYLE_BROWSE  207
 #define IDD_DDX              200
 #define IDD_HOST             201
 #define IDD_PAGE             202
