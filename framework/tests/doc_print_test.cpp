@@ -107,15 +107,10 @@ TEST(Printing, PagesGoToTheChosenFileInOrderAndBackwardsWhenTheRangeIsBackwards)
   EXPECT_GT(pView->m_pageSize.cx, pView->m_pageSize.cy);
   EXPECT_TRUE(testkit::FileExists(answers.outputs[1]));
 
-  pFrame->SendMessage(WM_CLOSE);
-  EXPECT_EQ(app.m_pMainWnd, nullptr);
-  app.AddDocTemplate(nullptr);
   GlobalFree(app.m_hDevMode);
   GlobalFree(app.m_hDevNames);
   app.m_hDevMode = app.m_hDevNames = nullptr;
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
+  EXPECT_TRUE(CloseMainFrameAndTemplate());
 }
 
 }  // namespace

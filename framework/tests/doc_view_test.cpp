@@ -164,10 +164,7 @@ TEST(DocumentView, NewEditSaveOpenAndCloseWithTheirPrompts) {
 
   app.m_bRecordBoxes = false;
   app.m_answers.clear();
-  app.AddDocTemplate(nullptr);
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
+  EXPECT_TRUE(CloseMainFrameAndTemplate());
 }
 
 }  // namespace
@@ -218,12 +215,7 @@ TEST(ScrollView, ScrollPositionsFollowTheBarsAndMoveTheDeviceOrigin) {
   dc.LPtoDP(&pt);
   EXPECT_EQ(pt, CPoint(0, 0));  // the document point at the scroll position is the window's corner
 
-  pFrame->SendMessage(WM_CLOSE);
-  EXPECT_EQ(app.m_pMainWnd, nullptr);
-  app.AddDocTemplate(nullptr);
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
+  EXPECT_TRUE(CloseMainFrameAndTemplate());
 }
 
 }  // namespace
@@ -340,12 +332,7 @@ TEST(ShellOpen, DroppedFilesAndDdeOpenCommandsOpenDocumentsAndTheFileTypeIsRegis
   RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\ToyDoc.Document");
   RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\.toy");
 
-  pFrame->SendMessage(WM_CLOSE);
-  EXPECT_EQ(app.m_pMainWnd, nullptr);
-  app.AddDocTemplate(nullptr);
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
+  EXPECT_TRUE(CloseMainFrameAndTemplate());
 }
 
 }  // namespace

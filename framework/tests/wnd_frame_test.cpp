@@ -73,9 +73,7 @@ class ToyFrameTest : public ::testing::Test {
   static void TearDownTestSuite() {
     if (TheApp().m_pMainWnd != nullptr) TheApp().m_pMainWnd->DestroyWindow();
     // The frame deleted itself and asked the loop to end: drop that request.
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    DropQuitMessages();
   }
   void SetUp() override {
     ASSERT_NE(TheApp().m_pMainWnd, nullptr);

@@ -41,3 +41,18 @@ int CountTempFiles(const std::string& folder) {
   return nFiles;
 }
 
+
+void DropQuitMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
+bool CloseMainFrameAndTemplate() {
+  CToyApp& app = TheApp();
+  if (app.m_pMainWnd != nullptr) app.m_pMainWnd->SendMessage(WM_CLOSE);
+  bool bClosed = app.m_pMainWnd == nullptr;
+  app.AddDocTemplate(nullptr);
+  DropQuitMessages();
+  return bClosed;
+}

@@ -44,3 +44,9 @@ void PumpApp(DWORD ms);
 
 // Temporary files ("fw*.tmp") a save left behind in a folder.
 int CountTempFiles(const std::string& folder);
+
+// Drops the WM_QUIT a main window's end posted, so the next test's loop runs.
+void DropQuitMessages();
+// Closes the main frame (its document goes with it) and removes the template;
+// TRUE when the main window is gone.
+bool CloseMainFrameAndTemplate();
