@@ -2,34 +2,21 @@
 
 #include <cstdlib>
 
+#include "dialogs.h"
 #include "mailsystems.h"
 #include "resource.h"
 
-namespace {
-
 CPackApp theApp;
 
-// Until the dialogs are in, the templates run as plain dialog boxes.
-INT_PTR CALLBACK PlainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
-  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-    ::EndDialog(dialog, LOWORD(wParam));
-    return TRUE;
-  }
-  return FALSE;
-}
-
-}  // namespace
-
 void MessageBoxFeedback::Message(UINT id, LPCSTR argument) {
-  CString format;
-  format.LoadString(id);
-  CString text;
+  CString strFormat;
+  strFormat.LoadString(id);
+  CString strText;
   if (argument != nullptr)
-    text.Format(format, argument);
+    strText.Format(strFormat, argument);
   else
-    text = format;
-  ::MessageBoxA(::GetActiveWindow(), text, "Parcelo", MB_OK);
+    strText = strFormat;
+  AfxMessageBox(strText);
 }
 
 PackJob JobFromOptions(const PackagerOptions& options) {
@@ -44,6 +31,8 @@ PackJob JobFromOptions(const PackagerOptions& options) {
   job.pack = options.pack;
   return job;
 }
+
+CPackApp::CPackApp() : CWinApp("Parcelo") {}
 
 BOOL CPackApp::InitInstance() {
   MessageBoxFeedback feedback;
@@ -61,37 +50,44 @@ BOOL CPackApp::InitInstance() {
     feedback.Message(error, argument);
     return FALSE;
   }
-  BOOL nothingNamed = options.sourceFolder.IsEmpty() && options.singleFile.IsEmpty();
+  BOOL bNothingNamed = options.sourceFolder.IsEmpty() && options.singleFile.IsEmpty();
   if (options.direct) {
-    if (nothingNamed)
+    if (bNothingNamed)
       feedback.Message(IDS_PATH_MISSING);
     else
       SendDirectly(JobFromOptions(options), feedback);
     return FALSE;
   }
-  if (options.ask || nothingNamed) {
-    ShowSourceDialog(options);
+  if (options.ask || bNothingNamed) {
+    RunSourceDialog(JobFromOptions(options));
     return FALSE;
   }
   if (!ProbeMailSystems().BridgeLoaded()) {
     feedback.Message(IDS_NO_BRIDGE);
     return FALSE;
   }
-  ShowSendDialog(JobFromOptions(options), options.packageName.IsEmpty() ? IDD_SEND_SAVE : IDD_SEND);
+  RunSendDialog(JobFromOptions(options), options.packageName.IsEmpty() ? IDD_SEND_SAVE : IDD_SEND);
   return FALSE;
 }
 
-void CPackApp::ShowSourceDialog(PackagerOptions& options) {
-  ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SOURCE), nullptr,
-                    PlainDialogProc, 0);
+void CPackApp::RunSourceDialog(const PackJob& job) {
+  CPackSourceDlg source;
+  source.SetJob(job);
+  m_pMainWnd = &source;
+  INT_PTR nResult = source.DoModal();
+  m_pMainWnd = nullptr;
+  if (nResult != IDOK) return;
+  if (!ProbeMailSystems().BridgeLoaded()) {
+    MessageBoxFeedback().Message(IDS_NO_BRIDGE);
+    return;
+  }
+  RunSendDialog(source.Job(), source.m_bPack ? IDD_SEND_SAVE : IDD_SEND);
 }
 
-void CPackApp::ShowSendDialog(const PackJob& job, UINT templateId) {
-  ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId), nullptr,
-                    PlainDialogProc, 0);
-}
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  theApp.InitInstance();
-  return 0;
+void CPackApp::RunSendDialog(const PackJob& job, UINT nIDTemplate) {
+  CPackSendDlg send(nIDTemplate);
+  send.SetJob(job);
+  m_pMainWnd = &send;
+  send.DoModal();
+  m_pMainWnd = nullptr;
 }

@@ -1,6 +1,7 @@
 // Parcelo's application object: its start-up does all the work and ends the program.
 #pragma once
 
+#include "framework.h"
 #include "handover.h"
 #include "options.h"
 
@@ -13,13 +14,14 @@ class MessageBoxFeedback : public PackFeedback {
 // The send's choices from the parsed command line.
 PackJob JobFromOptions(const PackagerOptions& options);
 
-class CPackApp {
+class CPackApp : public CWinApp {
  public:
+  CPackApp();
   // Parses, checks and runs the mode the command line chooses; always FALSE,
   // so no message loop runs after it.
-  BOOL InitInstance();
+  BOOL InitInstance() override;
 
  private:
-  void ShowSourceDialog(PackagerOptions& options);
-  void ShowSendDialog(const PackJob& job, UINT templateId);
+  void RunSourceDialog(const PackJob& job);
+  void RunSendDialog(const PackJob& job, UINT nIDTemplate);
 };

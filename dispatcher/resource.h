@@ -52,3 +52,5 @@
 #define IDS_FILE_MISSING 3112
 #define IDS_BRIDGE_VERSION 3113
 #define IDS_BAD_PARAMETER 3114
+// Asked before "Save only" replaces a file the user already has.
+#define IDS_REPLACE_FILE 3115
