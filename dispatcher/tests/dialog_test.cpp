@@ -320,6 +320,30 @@ TEST(SourceDialog, NoArgumentsAskForAFolder) {
   EXPECT_TRUE(session.Messages().empty());
 }
 
+// The folder chooser: the old-style lists, where only folders and drives are live.
+TEST(SourceDialog, FolderChooserTakesTheFolderItShows) {
+  Case test("dialog_chooser");
+  Session session(test, "/ask /d \"" + test.source + "\"");
+  HWND dialog = session.WaitForDialog(2007);
+  ASSERT_NE(dialog, nullptr);
+  Click(dialog, 2010);
+  HWND chooser = session.WaitForDialog(1121);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_FALSE(Enabled(chooser, 1120)) << "the file list is only shown";
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(chooser, 1040)));
+  // Up one level, as a double click on "[..]" does, then OK.
+  HWND folders = GetDlgItem(chooser, 1121);
+  SendMessageA(folders, LB_SETCURSEL, 0, 0);
+  PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(1121, LBN_DBLCLK), reinterpret_cast<LPARAM>(folders));
+  testkit::PumpMessages(500);
+  Click(chooser, IDOK);
+  for (int i = 0; i < 100 && IsWindow(chooser); ++i) Sleep(50);
+  testkit::PumpMessages(200);
+  EXPECT_EQ(Text(dialog, 2009), test.root + "\\");
+  PostMessageA(dialog, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(session.WaitForExit());
+}
+
 // Leaving a field checks it: a bad value brings its message and the old value back.
 TEST(SourceDialog, FieldsRefuseBadValuesWhenLeft) {
   Case test("dialog_source");
