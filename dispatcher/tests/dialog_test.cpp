@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 namespace {
 
 using dispatchtest::Case;
+using dispatchtest::MailInstalls;
 using testing::ElementsAre;
 
 const COLORREF kPattern = RGB(0x20, 0x80, 0x40);
@@ -122,37 +122,6 @@ COLORREF ScreenPixel(HWND hwnd, int x, int y) {
   return colour;
 }
 
-// Mail systems installed for one case, undone at its end.
-class MailInstalls {
- public:
-  MailInstalls(const Case& item, bool mapi, bool ccMail, bool eudora)
-      : exist_("CWMAIL_DOUBLE_EXIST", "1"), cwmailLog_("CWMAIL_DOUBLE_LOG", testkit::JoinPath(item.root, "cwmail.log")) {
-    winIni_.Set("Mail", "MAPI", mapi ? "1" : "0");
-    winIni_.Remove("MAIL", "SMI");
-    std::string lotus = testkit::JoinPath(item.root, "WMAIL.EXE");
-    testkit::WriteFile(lotus, "MZ");
-    if (ccMail) {
-      winIni_.Set("LotusMail", "program", lotus);
-      bridgetest::CopyInto(bridgetest::DoublePath("CWMAIL.EXE"), item.app, "CWMAIL.EXE");
-    } else {
-      winIni_.Remove("LotusMail", "program");
-    }
-    if (eudora) {
-      std::string folder = testkit::JoinPath(item.root, "Eudora");
-      CreateDirectoryA(folder.c_str(), nullptr);
-      testkit::WriteFile(testkit::JoinPath(folder, "Eudora.exe"), "MZ");
-      testkit::WriteFile(testkit::JoinPath(folder, "eumapi32.dll"), "MZ");
-      eudora_.reset(new dispatchtest::AppPathsEntry("Eudora.exe", testkit::JoinPath(folder, "Eudora.exe")));
-    }
-  }
-  bridgetest::WinIni& WinIni() { return winIni_; }
-
- private:
-  bridgetest::WinIni winIni_;
-  bridgetest::ScopedEnv exist_, cwmailLog_;
-  std::unique_ptr<dispatchtest::AppPathsEntry> eudora_;
-};
-
 std::string ComposerArgs(const Case& item) {
   return "/d \"" + item.source + "\" /s crevlo.exe /cmd card0001.htm";
 }
@@ -178,7 +147,7 @@ TEST(SendDialog, PreselectsAndSkinsOverStandInInstalls) {
     if (item.background) testkit::WriteFile(test.App("DLG_PAT.BMP"), SolidBitmap(kPattern));
     if (item.buttonUp) testkit::WriteFile(test.App("BTN_PATU.BMP"), SolidBitmap(kButtonUp));
     if (item.buttonDown) testkit::WriteFile(test.App("BTN_PATD.BMP"), SolidBitmap(kButtonDown));
-    MailInstalls installs(test, item.mapi, item.ccMail, item.eudora);
+    MailInstalls installs(test, item.mapi ? "1" : "0", item.ccMail, false, item.eudora);
     Session session(test, ComposerArgs(test));
     ASSERT_TRUE(session.Started());
     HWND dialog = session.WaitForDialog(2000);
@@ -215,7 +184,7 @@ TEST(SendDialog, PreselectsAndSkinsOverStandInInstalls) {
 
 TEST(SendDialog, SendReachesSimpleMapi) {
   Case test("dialog_send_mapi");
-  MailInstalls installs(test, true, false, false);
+  MailInstalls installs(test, "1", false, false, false);
   Session session(test, ComposerArgs(test));
   HWND dialog = session.WaitForDialog(2000);
   ASSERT_NE(dialog, nullptr);
@@ -237,7 +206,7 @@ TEST(SendDialog, SendReachesSimpleMapi) {
 // running meanwhile, and Close must not end the dialog under the send.
 TEST(SendDialog, CloseIsRefusedWhileBusy) {
   Case test("dialog_busy");
-  MailInstalls installs(test, false, true, false);
+  MailInstalls installs(test, "0", true, false, false);
   installs.WinIni().Set("MAIL", "SMI", "1");
   bridgetest::ScopedEnv sleep("CWMAIL_DOUBLE_SLEEP", "3000");
   Session session(test, ComposerArgs(test));
@@ -263,7 +232,7 @@ TEST(SendDialog, CloseIsRefusedWhileBusy) {
 
 TEST(SendDialog, SaveOnlyFieldFollowsPackingAndAsksBeforeReplacing) {
   Case test("dialog_save_only");
-  MailInstalls installs(test, true, false, false);
+  MailInstalls installs(test, "1", false, false, false);
   std::string file = testkit::JoinPath(test.source, "card0001.htm");
   {
     // A single file sent as it is: there is no package to save.
@@ -347,7 +316,7 @@ TEST(SourceDialog, FolderChooserTakesTheFolderItShows) {
 // Leaving a field checks it: a bad value brings its message and the old value back.
 TEST(SourceDialog, FieldsRefuseBadValuesWhenLeft) {
   Case test("dialog_source");
-  MailInstalls installs(test, true, false, false);
+  MailInstalls installs(test, "1", false, false, false);
   std::string outside = testkit::JoinPath(test.root, "outside.exe");
   testkit::WriteFile(outside, "MZ");
   std::string folder = test.source + "\\";

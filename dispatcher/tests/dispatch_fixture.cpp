@@ -63,6 +63,29 @@ AppPathsEntry::AppPathsEntry(const char* program, const std::string& path)
 
 AppPathsEntry::~AppPathsEntry() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, key_.c_str()); }
 
+MailInstalls::MailInstalls(const Case& item, const char* mapi, bool ccMail, bool netscape, bool eudora,
+                           bool eudoraLibrary)
+    : exist_("CWMAIL_DOUBLE_EXIST", "1"),
+      cwmailLog_("CWMAIL_DOUBLE_LOG", testkit::JoinPath(item.root, "cwmail.log")) {
+  winIni_.Set("Mail", "MAPI", mapi);
+  winIni_.Remove("MAIL", "SMI");
+  std::string lotus = testkit::JoinPath(item.root, "WMAIL.EXE");
+  testkit::WriteFile(lotus, "MZ");
+  if (ccMail) {
+    winIni_.Set("LotusMail", "program", lotus);
+    bridgetest::CopyInto(bridgetest::DoublePath("CWMAIL.EXE"), item.app, "CWMAIL.EXE");
+  } else {
+    winIni_.Remove("LotusMail", "program");
+  }
+  if (netscape) netscape_.reset(new AppPathsEntry("Netscape.exe", bridgetest::DoublePath("Netscape.exe")));
+  std::string folder = testkit::JoinPath(item.root, "Eudora");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string program = testkit::JoinPath(folder, "Eudora.exe");
+  testkit::WriteFile(program, "MZ");
+  if (eudoraLibrary) testkit::WriteFile(testkit::JoinPath(folder, "eumapi32.dll"), "MZ");
+  if (eudora) eudora_.reset(new AppPathsEntry("Eudora.exe", program));
+}
+
 std::string ShortPath(const std::string& path) {
   char shortPath[MAX_PATH] = {};
   DWORD length = GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);

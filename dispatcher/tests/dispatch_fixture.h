@@ -4,9 +4,11 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bridge_fixture.h"
 #include "testkit.h"
 
 namespace dispatchtest {
@@ -47,6 +49,21 @@ class AppPathsEntry {
 
  private:
   std::string key_;
+};
+
+// Stand-in installs of the mail systems for one case, undone at its end: WIN.INI
+// [Mail] MAPI, cc:Mail's program with the helper double beside the dispatcher,
+// Netscape's and Eudora's App Paths entries (Eudora with or without its MAPI library).
+class MailInstalls {
+ public:
+  MailInstalls(const Case& item, const char* mapi, bool ccMail, bool netscape, bool eudora,
+               bool eudoraLibrary = true);
+  bridgetest::WinIni& WinIni() { return winIni_; }
+
+ private:
+  bridgetest::WinIni winIni_;
+  bridgetest::ScopedEnv exist_, cwmailLog_;
+  std::unique_ptr<AppPathsEntry> netscape_, eudora_;
 };
 
 std::string ShortPath(const std::string& path);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,28 +46,8 @@ TEST(Query, ReportOverStandInInstalls) {
   for (const QueryCase& item : kQueryCases) {
     SCOPED_TRACE(item.name);
     Case test(item.name, item.bridge);
-    bridgetest::WinIni winIni;
-    winIni.Set("Mail", "MAPI", item.mapi);
-    std::string lotus = testkit::JoinPath(test.root, "WMAIL.EXE");
-    testkit::WriteFile(lotus, "MZ");
-    bridgetest::ScopedEnv exist("CWMAIL_DOUBLE_EXIST", "1");
-    bridgetest::ScopedEnv cwmailLog("CWMAIL_DOUBLE_LOG", testkit::JoinPath(test.root, "cwmail.log"));
-    if (item.ccMail) {
-      winIni.Set("LotusMail", "program", lotus);
-      ASSERT_TRUE(bridgetest::CopyInto(bridgetest::DoublePath("CWMAIL.EXE"), test.app, "CWMAIL.EXE"));
-    } else {
-      winIni.Remove("LotusMail", "program");
-    }
-    std::unique_ptr<dispatchtest::AppPathsEntry> netscape, eudora;
-    if (item.netscape)
-      netscape.reset(new dispatchtest::AppPathsEntry("Netscape.exe", bridgetest::DoublePath("Netscape.exe")));
-    std::string eudoraFolder = testkit::JoinPath(test.root, "Eudora");
-    CreateDirectoryA(eudoraFolder.c_str(), nullptr);
-    std::string eudoraProgram = testkit::JoinPath(eudoraFolder, "Eudora.exe");
-    testkit::WriteFile(eudoraProgram, "MZ");
-    if (item.eudoraLibrary) testkit::WriteFile(testkit::JoinPath(eudoraFolder, "eumapi32.dll"), "MZ");
-    if (item.eudora) eudora.reset(new dispatchtest::AppPathsEntry("Eudora.exe", eudoraProgram));
-
+    dispatchtest::MailInstalls installs(test, item.mapi, item.ccMail, item.netscape, item.eudora,
+                                        item.eudoraLibrary);
     dispatchtest::Run run = RunProgram(test, item.args);
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0u);
