@@ -1,7 +1,5 @@
 #include "dialogs.h"
 
-#include <commdlg.h>
-
 #include "app.h"
 #include "handover.h"
 #include "options.h"
@@ -15,24 +13,16 @@ BOOL FolderExists(const CString& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The system's open or save dialog over `pOwner`; TRUE with the chosen path.
-BOOL AskForFile(CWnd* pOwner, BOOL bSave, const CString& strFilter, LPCSTR lpszDefExt,
-                const CString& strInitialFolder, const CString& strInitialName, DWORD dwFlags,
-                CString& strChosen) {
-  char szFile[MAX_PATH] = {};
-  lstrcpynA(szFile, strInitialName, MAX_PATH);
-  OPENFILENAMEA ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = pOwner->GetSafeHwnd();
-  ofn.lpstrFilter = strFilter;
-  ofn.lpstrFile = szFile;
-  ofn.nMaxFile = MAX_PATH;
-  ofn.lpstrInitialDir = strInitialFolder.IsEmpty() ? nullptr : (LPCSTR)strInitialFolder;
-  ofn.lpstrDefExt = lpszDefExt;
-  ofn.Flags = dwFlags | OFN_EXPLORER;
-  BOOL bChosen = bSave ? ::GetSaveFileNameA(&ofn) : ::GetOpenFileNameA(&ofn);
-  if (bChosen) strChosen = szFile;
-  return bChosen;
+// The framework's open or save dialog over `pOwner`; TRUE with the chosen path.
+BOOL AskForFile(CWnd* pOwner, BOOL bOpen, UINT nIDFilter, LPCSTR lpszDefExt, const CString& strInitialFolder,
+                const CString& strInitialName, DWORD dwFlags, CString& strChosen) {
+  CString strFilter;
+  strFilter.LoadString(nIDFilter);
+  CFileDialog dialog(bOpen, lpszDefExt, strInitialName, dwFlags, strFilter, pOwner);
+  if (!strInitialFolder.IsEmpty()) dialog.m_ofn.lpstrInitialDir = strInitialFolder;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  strChosen = dialog.GetPathName();
+  return TRUE;
 }
 
 // Messages over the send dialog, and its note window while a step runs.
@@ -55,18 +45,6 @@ class DialogFeedback : public MessageBoxFeedback {
 };
 
 }  // namespace
-
-CString LoadFilter(UINT nID) {
-  CString strFilter;
-  strFilter.LoadString(nID);
-  // The separators become NULs; the text ends with two of them.
-  CString result = strFilter + '|';
-  LPSTR p = result.GetBuffer(result.GetLength());
-  for (int i = 0; p[i] != '\0'; ++i)
-    if (p[i] == '|') p[i] = '\0';
-  result.ReleaseBuffer(strFilter.GetLength() + 1);
-  return result;
-}
 
 CString FolderPart(const CString& path) { return path.Left(path.ReverseFind('\\') + 1); }
 
@@ -174,7 +152,7 @@ void CPackSendDlg::OnMailType(UINT nID) {
 
 void CPackSendDlg::OnBrowse() {
   CString strChosen;
-  if (!AskForFile(this, TRUE, LoadFilter(IDS_FILTER_ALL), nullptr, FolderPart(m_strPackagePath),
+  if (!AskForFile(this, FALSE, IDS_FILTER_ALL, nullptr, FolderPart(m_strPackagePath),
                   FileNamePart(m_strPackagePath),
                   OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_NONETWORKBUTTON, strChosen))
     return;
@@ -320,7 +298,9 @@ void CPackSourceDlg::OnCommandKillFocus() {
 }
 
 void CPackSourceDlg::OnBrowseFolder() {
-  PDlgChooseDir chooser(m_strSourceFolder, LoadFilter(IDS_FILTER_ALL), this);
+  CString strFilter;
+  strFilter.LoadString(IDS_FILTER_ALL);
+  PDlgChooseDir chooser(m_strSourceFolder, strFilter, this);
   if (chooser.DoModal() != IDOK) return;
   m_strSourceFolder = chooser.m_strFolder;
   SetDlgItemText(IDC_FOLDER_EDIT, m_strSourceFolder);
@@ -329,7 +309,7 @@ void CPackSourceDlg::OnBrowseFolder() {
 
 void CPackSourceDlg::OnBrowseFile() {
   CString strChosen;
-  if (!AskForFile(this, FALSE, LoadFilter(IDS_FILTER_ALL), nullptr, FolderPart(m_strSingleFile),
+  if (!AskForFile(this, TRUE, IDS_FILTER_ALL, nullptr, FolderPart(m_strSingleFile),
                   FileNamePart(m_strSingleFile),
                   OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_NONETWORKBUTTON,
                   strChosen))
@@ -341,7 +321,7 @@ void CPackSourceDlg::OnBrowseFile() {
 
 void CPackSourceDlg::OnBrowseCommand() {
   CString strChosen;
-  if (!AskForFile(this, FALSE, LoadFilter(IDS_FILTER_PROGRAMS), "exe", m_strSourceFolder, CString(),
+  if (!AskForFile(this, TRUE, IDS_FILTER_PROGRAMS, "exe", m_strSourceFolder, CString(),
                   OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_NONETWORKBUTTON,
                   strChosen))
     return;
@@ -363,57 +343,33 @@ void CPackSourceDlg::OnOK() {
 // ----- folder chooser --------------------------------------------------------------------
 
 PDlgChooseDir::PDlgChooseDir(LPCSTR lpszStartFolder, LPCSTR lpszFilter, CWnd* pParentWnd)
-    : m_strStartFolder(lpszStartFolder), m_pParentWnd(pParentWnd), m_bChosen(FALSE) {
-  // The filter holds NULs; keep it whole up to its double NUL.
-  int nLength = 0;
-  while (lpszFilter[nLength] != '\0' || lpszFilter[nLength + 1] != '\0') ++nLength;
-  m_strFilter = CString(lpszFilter, nLength + 2);
+    : CFileDialog(TRUE, nullptr, nullptr,
+                  OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_ENABLETEMPLATE, lpszFilter,
+                  pParentWnd),
+      m_strStartFolder(lpszStartFolder),
+      m_bChosen(FALSE) {
   char szCurrent[MAX_PATH] = {};
   ::GetCurrentDirectoryA(MAX_PATH, szCurrent);
   m_strNotedFolder = szCurrent;
-}
-
-PDlgChooseDir::~PDlgChooseDir() { ::SetCurrentDirectoryA(m_strNotedFolder); }
-
-UINT_PTR CALLBACK PDlgChooseDir::HookProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    ::SetPropA(hDlg, "PDlgChooseDir", (HANDLE)((OPENFILENAMEA*)lParam)->lCustData);
-    return TRUE;
-  }
-  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-    auto* pChooser = (PDlgChooseDir*)::GetPropA(hDlg, "PDlgChooseDir");
-    if (pChooser == nullptr) return FALSE;
-    // The folder the lists show is the dialog's current folder.
-    char szFolder[MAX_PATH] = {};
-    ::GetCurrentDirectoryA(MAX_PATH, szFolder);
-    pChooser->m_strFolder = WithBackslash(szFolder);
-    pChooser->m_bChosen = TRUE;
-    ::SetCurrentDirectoryA(pChooser->m_strNotedFolder);
-    ::RemovePropA(hDlg, "PDlgChooseDir");
-    ::EndDialog(hDlg, IDOK);
-    return TRUE;
-  }
-  if (message == WM_DESTROY) ::RemovePropA(hDlg, "PDlgChooseDir");
-  return FALSE;
+  // The old layout, which template 1003 describes.
+  m_ofn.Flags &= ~OFN_EXPLORER;
+  m_ofn.lpTemplateName = MAKEINTRESOURCEA(IDD_CHOOSE_DIR);
+  if (!m_strStartFolder.IsEmpty()) m_ofn.lpstrInitialDir = m_strStartFolder;
 }
 
 INT_PTR PDlgChooseDir::DoModal() {
-  char szFile[MAX_PATH] = "*.*";
-  OPENFILENAMEA ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = m_pParentWnd->GetSafeHwnd();
-  ofn.hInstance = AfxGetResourceHandle();
-  ofn.lpstrFilter = m_strFilter;
-  ofn.lpstrFile = szFile;
-  ofn.nMaxFile = MAX_PATH;
-  ofn.lpstrInitialDir = m_strStartFolder.IsEmpty() ? nullptr : (LPCSTR)m_strStartFolder;
-  ofn.lpTemplateName = MAKEINTRESOURCEA(IDD_CHOOSE_DIR);
-  ofn.lpfnHook = HookProc;
-  ofn.lCustData = (LPARAM)this;
-  // No OFN_EXPLORER: the old-style layout that template 1003 describes.
-  ofn.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK;
   m_bChosen = FALSE;
-  ::GetOpenFileNameA(&ofn);
+  CFileDialog::DoModal();
   ::SetCurrentDirectoryA(m_strNotedFolder);
   return m_bChosen ? IDOK : IDCANCEL;
+}
+
+void PDlgChooseDir::OnOK() {
+  // The folder the lists show is the dialog's current folder.
+  char szFolder[MAX_PATH] = {};
+  ::GetCurrentDirectoryA(MAX_PATH, szFolder);
+  m_strFolder = WithBackslash(szFolder);
+  m_bChosen = TRUE;
+  ::SetCurrentDirectoryA(m_strNotedFolder);
+  EndDialog(IDOK);
 }

@@ -78,27 +78,23 @@ class CPackSourceDlg : public CPackSkinDlg, public CPackChoices {
   void EnableOK();
 };
 
-// The old-style folder chooser: the system's open-file dialog with template 1003,
-// where only the folder and drive lists are live.
-class PDlgChooseDir {
+// The old-style folder chooser: the framework's open-file dialog in the old layout
+// with template 1003, where only the folder and drive lists are live.
+class PDlgChooseDir : public CFileDialog {
  public:
   PDlgChooseDir(LPCSTR lpszStartFolder, LPCSTR lpszFilter, CWnd* pParentWnd);
-  ~PDlgChooseDir();
 
-  INT_PTR DoModal();
+  INT_PTR DoModal() override;
   CString m_strFolder;  // the chosen folder, ending with "\"
 
+ protected:
+  void OnOK() override;
+
  private:
-  static UINT_PTR CALLBACK HookProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
   CString m_strStartFolder;
-  CString m_strFilter;
   CString m_strNotedFolder;
-  CWnd* m_pParentWnd;
   BOOL m_bChosen;
 };
 
-// The filter of string `nID` with its "|" separators as the system's file dialogs
-// want them.
-CString LoadFilter(UINT nID);
 // The folder part of `path`, up to and including its last "\".
 CString FolderPart(const CString& path);
