@@ -4,7 +4,7 @@
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
-CControlBar::CControlBar() : m_dwBarStyle(0) {}
+CControlBar::CControlBar() : m_dwBarStyle(0), m_dwDockStyle(0), m_pDockSite(nullptr), m_pFloatWnd(nullptr) {}
 
 int CControlBar::CalcHeight() {
   CRect rect;
@@ -14,8 +14,8 @@ int CControlBar::CalcHeight() {
 
 LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
   if (!IsWindowVisible()) return 0;
-  CWnd* pParent = GetParent();
-  CFrameWnd* pTarget = dynamic_cast<CFrameWnd*>(pParent);
+  // A floating bar still updates through the frame it belongs to.
+  CFrameWnd* pTarget = m_pDockSite != nullptr ? m_pDockSite : dynamic_cast<CFrameWnd*>(GetParent());
   if (pTarget != nullptr) OnUpdateCmdUI(pTarget, (BOOL)wParam);
   return 0;
 }
@@ -215,8 +215,9 @@ class CToolCmdUI : public CCmdUI {
 }  // namespace
 
 BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
-  m_dwBarStyle = dwStyle & (CBRS_TOP | CBRS_BOTTOM);
-  DWORD dwWindowStyle = (dwStyle & ~(CBRS_TOP | CBRS_BOTTOM)) | WS_CHILD | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT |
+  m_dwBarStyle = dwStyle & (CBRS_ALIGN_ANY | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC | CBRS_BORDER_BOTTOM);
+  m_pDockSite = dynamic_cast<CFrameWnd*>(pParentWnd);
+  DWORD dwWindowStyle = (dwStyle & ~0xFFFFu) | WS_CHILD | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT | TBSTYLE_WRAPABLE |
                         CCS_NODIVIDER | CCS_NOPARENTALIGN | CCS_NORESIZE;
   if (!CWnd::CreateEx(0, TOOLBARCLASSNAMEA, nullptr, dwWindowStyle, CRect(0, 0, 0, 0), pParentWnd, nID))
     return FALSE;
@@ -239,6 +240,7 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
   m_sizeImage = CSize(pData[1], pData[2]);
 
   std::vector<UINT> ids(pData + 4, pData + 4 + nCount);
+  m_nIDBitmap = nIDResource;
   int nImages = 0;
   for (UINT nID : ids) nImages += nID != ID_SEPARATOR;
   SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(m_sizeImage.cx, m_sizeImage.cy));
@@ -326,4 +328,52 @@ int CToolBar::CalcHeight() {
   RECT rect = {0, 0, 0, 0};
   if (GetCount() > 0) GetItemRect(GetCount() - 1, &rect);
   return rect.bottom + 2;
+}
+
+int CToolBar::CalcWidth() {
+  int cx = 0;
+  for (int i = 0; i < GetCount(); i++) {
+    RECT rect;
+    GetItemRect(i, &rect);
+    if (rect.right > cx) cx = rect.right;
+  }
+  return cx + 2;
+}
+
+void CToolBar::OnBarStyleChange(DWORD, DWORD dwNewStyle) {
+  // On the left or right every button ends a row, so the bar becomes a column.
+  BOOL bVertical = (dwNewStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0 && !IsFloating();
+  for (int i = 0; i < GetCount(); i++) {
+    TBBUTTONINFOA info = {};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_BYINDEX | TBIF_STATE;
+    SendMessage(TB_GETBUTTONINFOA, i, (LPARAM)&info);
+    info.fsState = bVertical ? (info.fsState | TBSTATE_WRAP) : (info.fsState & ~TBSTATE_WRAP);
+    SendMessage(TB_SETBUTTONINFOA, i, (LPARAM)&info);
+  }
+  SendMessage(TB_AUTOSIZE);
+}
+
+void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage) {
+  m_sizeImage = sizeImage;
+  SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(sizeImage.cx, sizeImage.cy));
+  SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(sizeButton.cx, sizeButton.cy));
+  SendMessage(TB_AUTOSIZE);
+}
+
+BOOL CToolBar::LoadBitmap(UINT nIDResource) {
+  LPCSTR lpszResource = MAKEINTRESOURCEA(nIDResource);
+  HINSTANCE hInst = AfxFindResourceHandle(lpszResource, RT_BITMAP);
+  if (::FindResourceA(hInst, lpszResource, RT_BITMAP) == nullptr) return FALSE;
+  int nImages = 0;
+  for (int i = 0; i < GetCount(); i++) nImages += GetItemID(i) != ID_SEPARATOR;
+  TBREPLACEBITMAP replace = {};
+  replace.hInstOld = AfxFindResourceHandle(MAKEINTRESOURCEA(m_nIDBitmap), RT_BITMAP);
+  replace.nIDOld = m_nIDBitmap;
+  replace.hInstNew = hInst;
+  replace.nIDNew = nIDResource;
+  replace.nButtons = nImages;
+  if (!SendMessage(TB_REPLACEBITMAP, 0, (LPARAM)&replace)) return FALSE;
+  m_nIDBitmap = nIDResource;
+  return TRUE;
 }

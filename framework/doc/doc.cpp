@@ -295,6 +295,7 @@ BEGIN_MESSAGE_MAP(CView, CWnd)
   ON_WM_MOUSEACTIVATE()
   ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
   ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 // ----- templates --------------------------------------------------------------------

@@ -7,8 +7,26 @@
 #include "wnd/fwctrl.h"
 
 #define AFX_IDW_STATUS_BAR 0xE801
-#define CBRS_TOP 0x2000
-#define CBRS_BOTTOM 0x8000
+// Bar styles: the side a bar lies on, the sides it may dock to, and its behaviour.
+#define CBRS_ALIGN_LEFT 0x1000
+#define CBRS_ALIGN_TOP 0x2000
+#define CBRS_ALIGN_RIGHT 0x4000
+#define CBRS_ALIGN_BOTTOM 0x8000
+#define CBRS_ALIGN_ANY 0xF000
+#define CBRS_LEFT CBRS_ALIGN_LEFT
+#define CBRS_TOP CBRS_ALIGN_TOP
+#define CBRS_RIGHT CBRS_ALIGN_RIGHT
+#define CBRS_BOTTOM CBRS_ALIGN_BOTTOM
+#define CBRS_TOOLTIPS 0x0010
+#define CBRS_FLYBY 0x0020
+#define CBRS_FLOAT_MULTI 0x0040
+#define CBRS_SIZE_DYNAMIC 0x0400
+#define CBRS_BORDER_BOTTOM 0x0800
+// Where DockControlBar puts a bar (0: the first side the bar may dock to).
+#define AFX_IDW_DOCKBAR_TOP 0xE81B
+#define AFX_IDW_DOCKBAR_LEFT 0xE81C
+#define AFX_IDW_DOCKBAR_RIGHT 0xE81D
+#define AFX_IDW_DOCKBAR_BOTTOM 0xE81E
 // Pane styles of a status bar.
 #define SBPS_NORMAL 0x0000
 #define SBPS_NOBORDERS 0x0100
@@ -27,8 +45,16 @@ class CControlBar : public CWnd {
   virtual int CalcHeight();
   DWORD GetBarStyle() const { return m_dwBarStyle; }
   void SetBarStyle(DWORD dwStyle) { m_dwBarStyle = dwStyle; }
+  // The sides (CBRS_ALIGN_*) the bar may be docked to.
+  void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY; }
+  BOOL IsFloating() const { return m_pFloatWnd != nullptr; }
+  // The side changed (top and bottom lay out a row, left and right a column).
+  virtual void OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) {}
 
   DWORD m_dwBarStyle;
+  DWORD m_dwDockStyle;
+  CFrameWnd* m_pDockSite;  // the frame the bar belongs to, docked or floating
+  CWnd* m_pFloatWnd;       // the small window it floats in, or NULL
 
  protected:
   LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
@@ -95,9 +121,17 @@ class CToolBar : public CControlBar {
   UINT GetButtonStyle(int nIndex) const;
   void SetButtonStyle(int nIndex, UINT nStyle);
 
+  // Button and picture sizes; the pictures of a bitmap resource in place of the others.
+  void SetSizes(SIZE sizeButton, SIZE sizeImage);
+  BOOL LoadBitmap(UINT nIDResource);
+
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
   int CalcHeight() override;
+  // The width a bar on the left or right needs.
+  int CalcWidth();
+  void OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) override;
 
  protected:
   CSize m_sizeImage;
+  UINT m_nIDBitmap = 0;
 };

@@ -10,6 +10,7 @@
 class CView;
 class CDocTemplate;
 struct CPrintInfo;
+class CPreviewView;
 
 // A new empty file in the folder of lpszPathName (lpszTemp: MAX_PATH characters),
 // so that a save can be written completely before it replaces the file there.
@@ -97,6 +98,8 @@ class CView : public CWnd {
   virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+  // The preview closed: OnEndPrinting, and the view is shown again.
+  virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView);
   virtual void OnInitialUpdate();
   virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
   virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
@@ -111,6 +114,8 @@ class CView : public CWnd {
   int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   // Print and Print Direct: the print loop over the chosen pages.
   void OnFilePrint();
+  // Print Preview: the preview in place of this view.
+  void OnFilePrintPreview();
   CDocument* m_pDocument;
   DECLARE_MESSAGE_MAP()
   friend class CDocument;

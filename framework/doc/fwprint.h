@@ -59,3 +59,44 @@ struct CPrintInfo {
   CRect m_rectDraw;          // the printable area of the current page
   CString m_strPageDesc;
 };
+
+class CView;
+
+// The print preview: one page at a time in place of the view, as it would print,
+// with buttons to step between pages and to close.
+class CPreviewView : public CWnd {
+  DECLARE_DYNAMIC(CPreviewView)
+ public:
+  enum { idNext = 0xE7F1, idPrev = 0xE7F2, idClose = 0xE7F3 };
+  CPreviewView(CView* pPrintView, CPrintInfo* pInfo);  // takes over pInfo
+  ~CPreviewView() override;
+
+  BOOL Create(CWnd* pParent);
+  UINT GetCurrentPage() const { return m_pInfo->m_nCurPage; }
+  // Moves to a page; FALSE (staying) when the view says there is no such page.
+  BOOL SetCurrentPage(UINT nPage);
+  void ClosePreview();
+  CPrintInfo* GetPrintInfo() const { return m_pInfo; }
+  // Where the sheet is shown in the window.
+  CRect PageRect() const;
+
+  void PostNcDestroy() override;  // the preview deletes itself
+
+ protected:
+  // The page as the printer would get it, recorded against the printer's DC.
+  HENHMETAFILE RenderPage(UINT nPage);
+  void OnPaint();
+  void OnSize(UINT nType, int cx, int cy);
+  BOOL OnEraseBkgnd(CDC* pDC);
+  void OnNext() { SetCurrentPage(m_pInfo->m_nCurPage + 1); }
+  void OnPrev() {
+    if (m_pInfo->m_nCurPage > m_pInfo->GetMinPage()) SetCurrentPage(m_pInfo->m_nCurPage - 1);
+  }
+  void OnClose() { ClosePreview(); }
+
+  CView* m_pPrintView;
+  CPrintInfo* m_pInfo;
+  HENHMETAFILE m_hPage;
+  CButton m_btnNext, m_btnPrev, m_btnClose;
+  DECLARE_MESSAGE_MAP()
+};

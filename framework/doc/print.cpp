@@ -274,3 +274,178 @@ void CView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
       !(pInfo->m_pPD->m_pd.Flags & PD_PAGENUMS))
     pInfo->m_bContinuePrinting = FALSE;
 }
+
+// ----- print preview --------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CPreviewView, CWnd)
+
+namespace {
+const int kPreviewBarHeight = 30;
+const int kPreviewMargin = 10;
+}  // namespace
+
+void CView::OnFilePrintPreview() {
+  auto* pInfo = new CPrintInfo;
+  pInfo->m_bPreview = TRUE;
+  if (!OnPreparePrinting(pInfo) || pInfo->m_pPD->m_pd.hDC == nullptr) {
+    delete pInfo;
+    return;
+  }
+  pInfo->m_nCurPage = pInfo->GetFromPage() <= pInfo->GetToPage() ? pInfo->GetFromPage() : pInfo->GetToPage();
+  if (pInfo->m_nCurPage < pInfo->GetMinPage()) pInfo->m_nCurPage = pInfo->GetMinPage();
+  CDC dcPrint;
+  dcPrint.Attach(pInfo->m_pPD->m_pd.hDC);
+  dcPrint.m_bPrinting = TRUE;
+  OnBeginPrinting(&dcPrint, pInfo);
+  dcPrint.Detach();
+  auto* pPreview = new CPreviewView(this, pInfo);
+  CWnd* pParent = GetParent();
+  if (pParent == nullptr || !pPreview->Create(pParent)) {
+    delete pPreview;  // it deletes pInfo
+    return;
+  }
+  ShowWindow(SW_HIDE);
+}
+
+void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CPreviewView*) {
+  OnEndPrinting(pDC, pInfo);
+  ShowWindow(SW_SHOW);
+  CFrameWnd* pFrame = GetParentFrame();
+  if (pFrame != nullptr) {
+    pFrame->RecalcLayout();
+    pFrame->SetActiveView(this);
+  }
+}
+
+CPreviewView::CPreviewView(CView* pPrintView, CPrintInfo* pInfo)
+    : m_pPrintView(pPrintView), m_pInfo(pInfo), m_hPage(nullptr) {}
+
+CPreviewView::~CPreviewView() {
+  if (m_hPage != nullptr) ::DeleteEnhMetaFile(m_hPage);
+  delete m_pInfo;
+}
+
+BOOL CPreviewView::Create(CWnd* pParent) {
+  CRect rect;
+  pParent->GetClientRect(&rect);
+  LPCSTR lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
+                                         reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), nullptr);
+  if (!CWnd::CreateEx(0, lpszClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, pParent, 0)) return FALSE;
+  m_btnNext.Create("&Next Page", WS_VISIBLE | BS_PUSHBUTTON, CRect(5, 4, 95, 26), this, idNext);
+  m_btnPrev.Create("&Prev Page", WS_VISIBLE | BS_PUSHBUTTON, CRect(100, 4, 190, 26), this, idPrev);
+  m_btnClose.Create("&Close", WS_VISIBLE | BS_PUSHBUTTON, CRect(195, 4, 285, 26), this, idClose);
+  CFont* pFont = CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
+  for (CButton* pButton : {&m_btnNext, &m_btnPrev, &m_btnClose}) pButton->SetFont(pFont);
+  ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (!SetCurrentPage(m_pInfo->m_nCurPage)) {
+    // Not even the first page: nothing to show.
+    DestroyWindow();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HENHMETAFILE CPreviewView::RenderPage(UINT nPage) {
+  HDC hPrinter = m_pInfo->m_pPD->m_pd.hDC;
+  UINT nSavedPage = m_pInfo->m_nCurPage;
+  m_pInfo->m_nCurPage = nPage;
+  m_pInfo->m_bContinuePrinting = TRUE;
+  // The metafile takes the printer's size and resolution, so the view draws the page
+  // exactly as it prints it.
+  // Its frame is the whole sheet (in 0.01 mm), so playing it scales the sheet, not
+  // just what was drawn on it.
+  RECT rcFrame = {0, 0, ::GetDeviceCaps(hPrinter, HORZSIZE) * 100, ::GetDeviceCaps(hPrinter, VERTSIZE) * 100};
+  HDC hRecord = ::CreateEnhMetaFileA(hPrinter, nullptr, &rcFrame, nullptr);
+  HENHMETAFILE hPage = nullptr;
+  if (hRecord != nullptr) {
+    CDC dc;
+    dc.Attach(hRecord);
+    dc.m_hAttribDC = hPrinter;
+    dc.m_bPrinting = TRUE;
+    m_pPrintView->OnPrepareDC(&dc, m_pInfo);
+    if (m_pInfo->m_bContinuePrinting) {
+      m_pInfo->m_rectDraw.SetRect(0, 0, ::GetDeviceCaps(hPrinter, HORZRES), ::GetDeviceCaps(hPrinter, VERTRES));
+      dc.DPtoLP(&m_pInfo->m_rectDraw);
+      m_pPrintView->OnPrint(&dc, m_pInfo);
+    }
+    dc.m_hAttribDC = nullptr;
+    hPage = ::CloseEnhMetaFile(dc.Detach());
+    if (!m_pInfo->m_bContinuePrinting && hPage != nullptr) {
+      ::DeleteEnhMetaFile(hPage);
+      hPage = nullptr;
+    }
+  }
+  if (hPage == nullptr) m_pInfo->m_nCurPage = nSavedPage;
+  return hPage;
+}
+
+BOOL CPreviewView::SetCurrentPage(UINT nPage) {
+  UINT nLast = m_pInfo->GetMaxPage();
+  if (nPage < m_pInfo->GetMinPage() || nPage > nLast) return FALSE;
+  HENHMETAFILE hPage = RenderPage(nPage);
+  if (hPage == nullptr) return FALSE;
+  if (m_hPage != nullptr) ::DeleteEnhMetaFile(m_hPage);
+  m_hPage = hPage;
+  m_pInfo->m_nCurPage = nPage;
+  m_btnPrev.EnableWindow(nPage > m_pInfo->GetMinPage());
+  m_btnNext.EnableWindow(nPage < nLast);
+  Invalidate(TRUE);
+  return TRUE;
+}
+
+void CPreviewView::ClosePreview() {
+  CDC dcPrint;
+  dcPrint.Attach(m_pInfo->m_pPD->m_pd.hDC);
+  dcPrint.m_bPrinting = TRUE;
+  CView* pView = m_pPrintView;
+  CPrintInfo* pInfo = m_pInfo;
+  pView->OnEndPrintPreview(&dcPrint, pInfo, CPoint(0, 0), this);
+  dcPrint.Detach();
+  DestroyWindow();  // deletes this
+}
+
+CRect CPreviewView::PageRect() const {
+  // The sheet, proportions as on paper, as large as the area below the buttons allows.
+  CRect rect;
+  GetClientRect(&rect);
+  rect.top += kPreviewBarHeight;
+  rect.DeflateRect(kPreviewMargin, kPreviewMargin);
+  HDC hPrinter = m_pInfo->m_pPD->m_pd.hDC;
+  int nPaperW = ::GetDeviceCaps(hPrinter, HORZSIZE), nPaperH = ::GetDeviceCaps(hPrinter, VERTSIZE);
+  if (nPaperW <= 0 || nPaperH <= 0 || rect.IsRectEmpty()) return CRect();
+  int cx = rect.Width(), cy = ::MulDiv(cx, nPaperH, nPaperW);
+  if (cy > rect.Height()) {
+    cy = rect.Height();
+    cx = ::MulDiv(cy, nPaperW, nPaperH);
+  }
+  int x = rect.left + (rect.Width() - cx) / 2, y = rect.top + (rect.Height() - cy) / 2;
+  return CRect(x, y, x + cx, y + cy);
+}
+
+BOOL CPreviewView::OnEraseBkgnd(CDC* pDC) {
+  CRect rect;
+  GetClientRect(&rect);
+  pDC->FillSolidRect(&rect, ::GetSysColor(COLOR_APPWORKSPACE));
+  return TRUE;
+}
+
+void CPreviewView::OnPaint() {
+  CPaintDC dc(this);
+  CRect rectPage = PageRect();
+  if (rectPage.IsRectEmpty()) return;
+  dc.FillSolidRect(&rectPage, RGB(255, 255, 255));
+  if (m_hPage != nullptr) ::PlayEnhMetaFile(dc.m_hDC, m_hPage, &rectPage);
+}
+
+void CPreviewView::OnSize(UINT, int, int) { Invalidate(TRUE); }
+
+void CPreviewView::PostNcDestroy() { delete this; }
+
+BEGIN_MESSAGE_MAP(CPreviewView, CWnd)
+  ON_WM_PAINT()
+  ON_WM_SIZE()
+  ON_WM_ERASEBKGND()
+  ON_COMMAND(idNext, OnNext)
+  ON_COMMAND(idPrev, OnPrev)
+  ON_COMMAND(idClose, OnClose)
+END_MESSAGE_MAP()

@@ -62,7 +62,10 @@ struct PrintAnswers {
   size_t next = 0;
   int Answer(const testkit::SeenDialog& dialog) {
     if (dialog.title == "Toy") return IDOK;
-    if (dialog.title != "Print to File" || next >= outputs.size()) return 0;
+    if (dialog.title != "Print to File") return 0;
+    // A file left by an earlier run: the prompt's own question whether to replace it.
+    if (GetDlgItem(dialog.hwnd, 0x47C) == nullptr && GetDlgItem(dialog.hwnd, 0x480) == nullptr) return IDYES;
+    if (next >= outputs.size()) return 0;
     const std::string& output = outputs[next++];
     // The name field: a combo box (cmb13) or an edit (edt1), as the dialog has it.
     SetDlgItemTextA(dialog.hwnd, 0x47C, output.c_str());
@@ -106,6 +109,38 @@ TEST(Printing, PagesGoToTheChosenFileInOrderAndBackwardsWhenTheRangeIsBackwards)
   EXPECT_EQ(pView->m_printed, (std::vector<UINT>{3, 2, 1}));
   EXPECT_GT(pView->m_pageSize.cx, pView->m_pageSize.cy);
   EXPECT_TRUE(testkit::FileExists(answers.outputs[1]));
+
+  // Print preview: one page at a time in place of the view.
+  pView->m_printed.clear();
+  pFrame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  CPreviewView* pPreview = nullptr;
+  for (HWND hChild = GetTopWindow(pFrame->m_hWnd); hChild != nullptr && pPreview == nullptr;
+       hChild = GetWindow(hChild, GW_HWNDNEXT))
+    pPreview = dynamic_cast<CPreviewView*>(CWnd::FromHandlePermanent(hChild));
+  ASSERT_NE(pPreview, nullptr);
+  EXPECT_FALSE(pView->IsWindowVisible());
+  EXPECT_EQ(pPreview->GetCurrentPage(), 1u);
+  for (UINT nID : {CPreviewView::idNext, CPreviewView::idNext, CPreviewView::idNext, CPreviewView::idPrev})
+    pPreview->SendMessage(WM_COMMAND, nID);
+  EXPECT_EQ(pPreview->GetCurrentPage(), 2u);
+  EXPECT_EQ(pView->m_printed, (std::vector<UINT>{1, 2, 3, 2}));  // no page after the last
+  // The sheet shows white, with the page's rectangle where it would print.
+  pPreview->UpdateWindow();
+  CRect page = pPreview->PageRect();
+  ASSERT_FALSE(page.IsRectEmpty());
+  EXPECT_GT(page.Width(), page.Height());  // the landscape settings
+  CClientDC dc(pPreview);
+  EXPECT_EQ(dc.GetPixel(page.left + 2, page.top + 2), RGB(255, 255, 255));
+  HDC hPrinter = pPreview->GetPrintInfo()->m_pPD->m_pd.hDC;
+  int x = page.left + MulDiv(200, page.Width(), GetDeviceCaps(hPrinter, HORZRES));
+  int y = page.top + MulDiv(200, page.Height(), GetDeviceCaps(hPrinter, VERTRES));
+  bool bDark = false;
+  for (int dy = -2; dy <= 2; dy++)
+    for (int dx = -2; dx <= 2; dx++) bDark = bDark || dc.GetPixel(x + dx, y + dy) == RGB(0, 0, 0);
+  EXPECT_TRUE(bDark);
+  pPreview->SendMessage(WM_COMMAND, CPreviewView::idClose);
+  EXPECT_TRUE(pView->IsWindowVisible());
+  EXPECT_EQ(pFrame->GetActiveView(), pView);
 
   GlobalFree(app.m_hDevMode);
   GlobalFree(app.m_hDevNames);

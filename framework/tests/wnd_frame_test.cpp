@@ -194,6 +194,37 @@ TEST_F(ToyFrameTest, ToolBarFromItsResourceFollowsIdleUpdatesAndGivesTips) {
   frame_->SendMessage(WM_NOTIFY, 0, (LPARAM)&tip);
   EXPECT_STREQ(tip.lpszText, "Mode A");
 
+  // Docked on the left it becomes a column; floating, it lives in a window of its own
+  // titled with its text, still updated and still sending its commands to the frame.
+  frame_->EnableDocking(CBRS_ALIGN_ANY);
+  bar.EnableDocking(CBRS_ALIGN_ANY);
+  bar.SetWindowText("Toolbar");
+  frame_->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
+  bar.GetWindowRect(&barRect);
+  frame_->ScreenToClient(&barRect);
+  EXPECT_EQ(barRect.left, 0);
+  EXPECT_GT(barRect.Height(), barRect.Width());
+  frame_->FloatControlBar(&bar, CPoint(300, 300));
+  ASSERT_TRUE(bar.IsFloating());
+  HWND hFloat = ::GetParent(bar.m_hWnd);
+  EXPECT_EQ(testkit::WindowText(hFloat), "Toolbar");
+  EXPECT_EQ(::GetWindow(hFloat, GW_OWNER), frame_->m_hWnd);
+  frame_->m_nMode = 1;
+  ::SendMessageA(hFloat, WM_COMMAND, ID_MODE_A, (LPARAM)bar.m_hWnd);  // a click on button A
+  EXPECT_EQ(frame_->m_nMode, 0);
+  frame_->m_nMode = 1;
+  PumpApp(50);
+  EXPECT_TRUE(bar.SendMessage(TB_ISBUTTONCHECKED, ID_MODE_B));
+  ::SendMessageA(hFloat, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);  // docks it again
+  EXPECT_FALSE(bar.IsFloating());
+  EXPECT_EQ(::GetParent(bar.m_hWnd), frame_->m_hWnd);
+  EXPECT_FALSE(::IsWindow(hFloat));
+  frame_->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+  bar.GetWindowRect(&barRect);
+  frame_->ScreenToClient(&barRect);
+  EXPECT_EQ(barRect.top, 0);
+  EXPECT_GT(barRect.Width(), barRect.Height());
+
   CToolBar bad;
   ASSERT_TRUE(bad.Create(frame_));
   EXPECT_FALSE(bad.LoadToolBar(IDR_BADTOOLBAR));

@@ -9,7 +9,11 @@ IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 CFrameWnd::CFrameWnd()
-    : m_hAccelTable(nullptr), m_hMenuDefault(nullptr), m_nIDHelp(0), m_pViewActive(nullptr), m_pMessageWnd(nullptr) {}
+    : m_hAccelTable(nullptr),
+      m_hMenuDefault(nullptr),
+      m_nIDHelp(0),
+      m_pViewActive(nullptr),
+      m_pMessageWnd(nullptr) {}
 
 CFrameWnd::~CFrameWnd() {
   if (m_hMenuDefault != nullptr && (m_hWnd == nullptr || ::GetMenu(m_hWnd) != m_hMenuDefault))
@@ -130,8 +134,20 @@ void CFrameWnd::RecalcLayout(BOOL) {
     CControlBar* pBar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(hChild));
     if (pBar == nullptr || !pBar->IsWindowVisible()) continue;
     if (dynamic_cast<CStatusBar*>(pBar) != nullptr) pBar->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
+    CToolBar* pToolBar = dynamic_cast<CToolBar*>(pBar);
+    if (pBar->m_dwBarStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) {
+      int cx = pToolBar != nullptr ? pToolBar->CalcWidth() : pBar->CalcHeight();
+      if (pBar->m_dwBarStyle & CBRS_ALIGN_LEFT) {
+        pBar->MoveWindow(rect.left, rect.top, cx, rect.Height());
+        rect.left += cx;
+      } else {
+        pBar->MoveWindow(rect.right - cx, rect.top, cx, rect.Height());
+        rect.right -= cx;
+      }
+      continue;
+    }
     int cy = pBar->CalcHeight();
-    if (pBar->m_dwBarStyle & CBRS_TOP) {
+    if (pBar->m_dwBarStyle & CBRS_ALIGN_TOP) {
       pBar->MoveWindow(rect.left, rect.top, rect.Width(), cy);
       rect.top += cy;
     } else {
@@ -222,8 +238,127 @@ void CFrameWnd::OnDropFiles(HDROP hDropInfo) {
   ::DragFinish(hDropInfo);
 }
 
+namespace {
+
+// The small window a floating bar lives in: it hands the bar's commands and
+// notifications to the frame and docks the bar again on a double click of its caption.
+class CFloatingBarWnd : public CWnd {
+ public:
+  CFloatingBarWnd(CFrameWnd* pFrame, CControlBar* pBar) : m_pFrame(pFrame), m_pBar(pBar) {}
+  void PostNcDestroy() override { delete this; }
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    m_pFrame->SendMessage(WM_COMMAND, wParam, lParam);
+    return TRUE;
+  }
+  BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override {
+    *pResult = m_pFrame->SendMessage(WM_NOTIFY, reinterpret_cast<NMHDR*>(lParam)->idFrom, lParam);
+    return TRUE;
+  }
+  LRESULT OnNcDoubleClick(WPARAM wParam, LPARAM) {
+    if (wParam == HTCAPTION) {
+      m_pFrame->DockControlBar(m_pBar);
+      return 0;
+    }
+    return Default();
+  }
+  void OnClose() { m_pFrame->DockControlBar(m_pBar); }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CFrameWnd* m_pFrame;
+  CControlBar* m_pBar;
+};
+
+BEGIN_MESSAGE_MAP(CFloatingBarWnd, CWnd)
+  ON_MESSAGE(WM_NCLBUTTONDBLCLK, OnNcDoubleClick)
+  ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+DWORD SideOfDockBar(UINT nDockBarID, DWORD dwAllowed) {
+  switch (nDockBarID) {
+    case AFX_IDW_DOCKBAR_TOP: return CBRS_ALIGN_TOP;
+    case AFX_IDW_DOCKBAR_LEFT: return CBRS_ALIGN_LEFT;
+    case AFX_IDW_DOCKBAR_RIGHT: return CBRS_ALIGN_RIGHT;
+    case AFX_IDW_DOCKBAR_BOTTOM: return CBRS_ALIGN_BOTTOM;
+    default:
+      for (DWORD dwSide : {CBRS_ALIGN_TOP, CBRS_ALIGN_LEFT, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_RIGHT})
+        if (dwAllowed & dwSide) return dwSide;
+      return CBRS_ALIGN_TOP;
+  }
+}
+
+}  // namespace
+
+void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID) {
+  DWORD dwAllowed = pBar->m_dwDockStyle & m_dwDockStyle;
+  DWORD dwSide = SideOfDockBar(nDockBarID, dwAllowed != 0 ? dwAllowed : CBRS_ALIGN_ANY);
+  CWnd* pFloat = pBar->m_pFloatWnd;
+  pBar->m_pFloatWnd = nullptr;
+  pBar->m_pDockSite = this;
+  if (pFloat != nullptr) {
+    pBar->SetParent(this);
+    pBar->ModifyStyle(WS_POPUP, WS_CHILD);
+    pFloat->DestroyWindow();
+  }
+  DWORD dwOld = pBar->m_dwBarStyle;
+  pBar->m_dwBarStyle = (dwOld & ~CBRS_ALIGN_ANY) | dwSide;
+  pBar->OnBarStyleChange(dwOld, pBar->m_dwBarStyle);
+  pBar->ShowWindow(SW_SHOW);
+  RecalcLayout();
+}
+
+void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point) {
+  pBar->m_pDockSite = this;
+  if (pBar->m_pFloatWnd == nullptr) {
+    CString strTitle;
+    pBar->GetWindowText(strTitle);
+    auto* pFloat = new CFloatingBarWnd(this, pBar);
+    LPCSTR lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
+                                           reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
+    if (!pFloat->CreateEx(WS_EX_TOOLWINDOW, lpszClass, strTitle, WS_POPUP | WS_CAPTION | WS_SYSMENU, point.x,
+                          point.y, 100, 100, m_hWnd, nullptr)) {
+      delete pFloat;
+      return;
+    }
+    pBar->m_pFloatWnd = pFloat;
+    pBar->SetParent(pFloat);
+  }
+  DWORD dwOld = pBar->m_dwBarStyle;
+  pBar->m_dwBarStyle = (dwOld & ~CBRS_ALIGN_ANY) | CBRS_ALIGN_TOP;  // a row inside its window
+  pBar->OnBarStyleChange(dwOld, pBar->m_dwBarStyle);
+  // The window fits the bar.
+  CToolBar* pToolBar = dynamic_cast<CToolBar*>(pBar);
+  CRect rect(0, 0, pToolBar != nullptr ? pToolBar->CalcWidth() : 200, pBar->CalcHeight());
+  pBar->MoveWindow(0, 0, rect.Width(), rect.Height());
+  ::AdjustWindowRectEx(&rect, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_TOOLWINDOW);
+  pBar->m_pFloatWnd->SetWindowPos(nullptr, point.x, point.y, rect.Width(), rect.Height(),
+                                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  RecalcLayout();
+}
+
 BOOL CFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
+  if (pNMHDR->code == TBN_HOTITEMCHANGE) {
+    // Fly-by help: the prompt of the button under the mouse, the idle message after.
+    auto* pHot = reinterpret_cast<NMTBHOTITEM*>(pNMHDR);
+    CControlBar* pBar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(pNMHDR->hwndFrom));
+    if (pBar != nullptr && (pBar->m_dwBarStyle & CBRS_FLYBY)) {
+      if (pHot->dwFlags & HICF_LEAVING) {
+        SetMessageText(IDS_FW_IDLEMESSAGE);
+      } else {
+        CString strPrompt;
+        if (strPrompt.LoadString((UINT)pHot->idNew)) {
+          int nNewLine = strPrompt.Find('\n');
+          if (nNewLine >= 0) strPrompt = strPrompt.Left(nNewLine);
+        }
+        SetMessageText(strPrompt);
+      }
+    }
+    if (pResult != nullptr) *pResult = 0;
+    return TRUE;
+  }
   if (pNMHDR->code != TTN_GETDISPINFOA && pNMHDR->code != TTN_GETDISPINFOW)
     return CWnd::OnNotify(wParam, lParam, pResult);
   // A tool bar button's tip: the text after the first "\n" of its command's string.

@@ -10,6 +10,7 @@
 class CMenu;
 class CDataExchange;
 class CView;
+class CControlBar;
 struct CCreateContext;
 // The id of a frame's view among its children; the view fills the frame's client area.
 #define AFX_IDW_PANE_FIRST 0xE900
@@ -362,8 +363,18 @@ class CFrameWnd : public CWnd {
   void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
   // "<document title> - <frame title>", or the frame title alone.
   virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
-  // Lays the children out: the view fills the client area.
+  // Lays the children out: bars take strips off the sides they are docked to, the
+  // view fills the rest.
   virtual void RecalcLayout(BOOL bNotify = TRUE);
+
+  // Docking: the sides bars may be docked to; a bar docked on a side (0: its first
+  // allowed side, top before left, bottom and right); a bar floating in a small
+  // window of its own, captioned with the bar's window text. Double-clicking that
+  // window's caption docks the bar again.
+  void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
+  void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0);
+  void FloatControlBar(CControlBar* pBar, CPoint point);
+  DWORD m_dwDockStyle = 0;
   void SetMessageText(LPCSTR lpszText);
   void SetMessageText(UINT nID);
 
