@@ -364,6 +364,43 @@ INT_PTR PDlgChooseDir::DoModal() {
   return m_bChosen ? IDOK : IDCANCEL;
 }
 
+// The caption of a dialog template of this program ("" when it has none).
+static CString TemplateCaption(UINT nIDTemplate) {
+  HINSTANCE hInst = AfxGetResourceHandle();
+  HRSRC hResource = ::FindResourceA(hInst, MAKEINTRESOURCEA(nIDTemplate), (LPCSTR)RT_DIALOG);
+  HGLOBAL hData = hResource != nullptr ? ::LoadResource(hInst, hResource) : nullptr;
+  const WORD* pWords = hData != nullptr ? (const WORD*)::LockResource(hData) : nullptr;
+  if (pWords == nullptr) return CString();
+  size_t nWords = ::SizeofResource(hInst, hResource) / sizeof(WORD);
+  // After the fixed part: the menu and the class, each an ordinal or a string.
+  size_t i = sizeof(DLGTEMPLATE) / sizeof(WORD);
+  for (int nField = 0; nField < 2 && i < nWords; ++nField) {
+    if (pWords[i] == 0xFFFF) {
+      i += 2;
+    } else {
+      while (i < nWords && pWords[i] != 0) ++i;
+      ++i;
+    }
+  }
+  size_t nEnd = i;
+  while (nEnd < nWords && pWords[nEnd] != 0) ++nEnd;
+  if (nEnd >= nWords || nEnd == i) return CString();
+  CString strCaption;
+  int nLength = ::WideCharToMultiByte(CP_ACP, 0, (LPCWSTR)(pWords + i), (int)(nEnd - i), nullptr, 0, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_ACP, 0, (LPCWSTR)(pWords + i), (int)(nEnd - i), strCaption.GetBuffer(nLength), nLength,
+                        nullptr, nullptr);
+  strCaption.ReleaseBuffer(nLength);
+  return strCaption;
+}
+
+BOOL PDlgChooseDir::OnInitDialog() {
+  BOOL bResult = CFileDialog::OnInitDialog();
+  // The system names the dialog after its mode; the template's caption stands.
+  CString strCaption = TemplateCaption(IDD_CHOOSE_DIR);
+  if (!strCaption.IsEmpty()) SetWindowText(strCaption);
+  return bResult;
+}
+
 void PDlgChooseDir::OnOK() {
   // The folder the lists show is the dialog's current folder.
   char szFolder[MAX_PATH] = {};

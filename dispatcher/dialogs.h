@@ -88,6 +88,7 @@ class PDlgChooseDir : public CFileDialog {
   CString m_strFolder;  // the chosen folder, ending with "\"
 
  protected:
+  BOOL OnInitDialog() override;
   void OnOK() override;
 
  private:

@@ -298,6 +298,7 @@ TEST(SourceDialog, FolderChooserTakesTheFolderItShows) {
   Click(dialog, 2010);
   HWND chooser = session.WaitForDialog(1121);
   ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(testkit::WindowText(chooser), "Browse");
   EXPECT_FALSE(Enabled(chooser, 1120)) << "the file list is only shown";
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(chooser, 1040)));
   // Up one level, as a double click on "[..]" does, then OK.
