@@ -1,7 +1,0 @@
-#include <windows.h>
-
-#include "suite/placeholder_window.h"
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-  return suite::RunPlaceholderWindow(instance, "Parcelo", "Parcelo", show);
-}
