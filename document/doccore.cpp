@@ -13,6 +13,12 @@ PageSpec Page(int width, int height, int x, int y, BOOL upsideDown) {
   return PageSpec{CSize(width, height), CPoint(x, y), upsideDown};
 }
 
+// One page on the whole printable area, turned for landscape paper.
+void SinglePage(PagePlan& plan, int width, int height, bool landscape) {
+  plan.pages = {landscape ? Page(height, width, 0, 0, FALSE) : Page(width, height, 0, 0, FALSE)};
+  plan.orientation = landscape ? kOrientLandscape : kOrientPortrait;
+}
+
 }  // namespace
 
 PagePlan PlanPages(int nKind, int nSubKind, BOOL bDesignMode, CSize printable, int mX, int mY) {
@@ -51,23 +57,11 @@ PagePlan PlanPages(int nKind, int nSubKind, BOOL bDesignMode, CSize printable, i
       break;
     }
     case kDocCalendar:
-      if (nSubKind & 1) {
-        plan.pages = {Page(H, W, 0, 0, FALSE)};
-        plan.orientation = kOrientLandscape;
-      } else {
-        plan.pages = {Page(W, H, 0, 0, FALSE)};
-        plan.orientation = kOrientPortrait;
-      }
+      SinglePage(plan, W, H, (nSubKind & 1) != 0);
       break;
     case kDocPoster:
     case kDocSticker:
-      if (nSubKind == 1) {
-        plan.pages = {Page(H, W, 0, 0, FALSE)};
-        plan.orientation = kOrientLandscape;
-      } else {
-        plan.pages = {Page(W, H, 0, 0, FALSE)};
-        plan.orientation = kOrientPortrait;
-      }
+      SinglePage(plan, W, H, nSubKind == 1);
       break;
     default:
       break;

@@ -271,19 +271,11 @@ TEST(DtpObj, ObjectRecordsInBothLayouts) {
   obj.m_fillStyle = {kBrushPattern, RGB(1, 2, 3), RGB(4, 5, 6), 250, 1111};
 
   CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.m_pDocument = doc.AsArchiveDocument();
-    obj.Serialize(ar);
-  }
+  SerializeFor(doc, file, CArchive::store, obj);
   ASSERT_EQ(file.GetLength(), 2u + 16 + 99 + 20);
   file.SeekToBegin();
   CDtpObj back;
-  {
-    CArchive ar(&file, CArchive::load);
-    ar.m_pDocument = doc.AsArchiveDocument();
-    back.Serialize(ar);
-  }
+  SerializeFor(doc, file, CArchive::load, back);
   EXPECT_EQ(back.m_rect, rect);
   EXPECT_EQ(back.m_rectSaved, rect);
   EXPECT_EQ(back.m_pDocument, &doc);
@@ -304,11 +296,7 @@ TEST(DtpObj, ObjectRecordsInBothLayouts) {
   CMemFile oldFile(reinterpret_cast<BYTE*>(&old[0]), (UINT)old.size());
   doc.m_wVersion = 0x0100;
   CDtpObj converted;
-  {
-    CArchive ar(&oldFile, CArchive::load);
-    ar.m_pDocument = doc.AsArchiveDocument();
-    converted.Serialize(ar);
-  }
+  SerializeFor(doc, oldFile, CArchive::load, converted);
   EXPECT_EQ(converted.m_rect, CRect(-10, 20, -1, 40));
   EXPECT_EQ(converted.m_rectSaved, converted.m_rect);
   EXPECT_EQ(converted.m_lineStyle.nPenStyle, 0);

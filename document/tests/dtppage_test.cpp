@@ -166,17 +166,11 @@ TEST_F(PageTest, PageRecordsInBothLayouts) {
     CRect r(5, 6, 7, 8);
     page.AddObject(new CDtpObj(&r));
     page.AddObject(new CountedObj(r));  // written under its class, CDtpObj
-    CArchive ar(&good, CArchive::store);
-    ar.m_pDocument = doc.AsArchiveDocument();
-    page.Serialize(ar);
+    SerializeFor(doc, good, CArchive::store, page);
   }
   good.SeekToBegin();
   CDtpPage read;
-  {
-    CArchive ar(&good, CArchive::load);
-    ar.m_pDocument = doc.AsArchiveDocument();
-    read.Serialize(ar);
-  }
+  SerializeFor(doc, good, CArchive::load, read);
   EXPECT_EQ(read.m_nWidth, 827);
   EXPECT_EQ(read.m_nHeight, 1169);
   EXPECT_EQ(read.m_ptCentre, CPoint(413, 584));
@@ -191,11 +185,7 @@ TEST_F(PageTest, PageRecordsInBothLayouts) {
   CMemFile oldFile(const_cast<BYTE*>(old), sizeof old);
   doc.m_wVersion = 0x0100;
   CDtpPage converted;
-  {
-    CArchive ar(&oldFile, CArchive::load);
-    ar.m_pDocument = doc.AsArchiveDocument();
-    converted.Serialize(ar);
-  }
+  SerializeFor(doc, oldFile, CArchive::load, converted);
   EXPECT_EQ(converted.m_nWidth, 1169);
   EXPECT_EQ(converted.m_nHeight, 827);
   EXPECT_EQ(converted.m_ptOrigin, CPoint(-10, 5));

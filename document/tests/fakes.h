@@ -34,6 +34,15 @@ struct FakeDoc : CDtpDocBase {
   int year = 2026, month = 11;
 };
 
+// Writes or reads one record (an object's or a page's) through an archive
+// that names the document, as the document's own serialization does.
+template <class Record>
+void SerializeFor(FakeDoc& doc, CFile& file, UINT mode, Record& record) {
+  CArchive ar(&file, mode);
+  ar.m_pDocument = doc.AsArchiveDocument();
+  record.Serialize(ar);
+}
+
 // A view showing one page at half size (two page units to a pixel), scrolled
 // by (5, 7) pixels; its DC is a memory DC.
 struct FakeView : CDtpViewBase {
