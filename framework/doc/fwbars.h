@@ -1,0 +1,103 @@
+// Control bars along a frame's edges; the status bar with its panes, whose texts and
+// states come from command-update handlers while the program is idle.
+#pragma once
+
+#include <vector>
+
+#include "wnd/fwctrl.h"
+
+#define AFX_IDW_STATUS_BAR 0xE801
+#define CBRS_TOP 0x2000
+#define CBRS_BOTTOM 0x8000
+// Pane styles of a status bar.
+#define SBPS_NORMAL 0x0000
+#define SBPS_NOBORDERS 0x0100
+#define SBPS_POPOUT 0x0200
+#define SBPS_OWNERDRAW 0x1000
+#define SBPS_DISABLED 0x04000000
+#define SBPS_STRETCH 0x08000000
+
+class CControlBar : public CWnd {
+  DECLARE_DYNAMIC(CControlBar)
+ public:
+  CControlBar();
+  // Runs the command-update handlers of the bar's items through pTarget's route.
+  virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
+  // The bar's height (a top or bottom bar) for the frame's layout.
+  virtual int CalcHeight();
+  DWORD GetBarStyle() const { return m_dwBarStyle; }
+  void SetBarStyle(DWORD dwStyle) { m_dwBarStyle = dwStyle; }
+
+  DWORD m_dwBarStyle;
+
+ protected:
+  LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+};
+
+class CStatusBar : public CControlBar {
+  DECLARE_DYNAMIC(CStatusBar)
+ public:
+  BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
+  // One pane per id, its width from the string of that id (ID_SEPARATOR: a pane
+  // that takes the rest of the width).
+  BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
+
+  int CommandToIndex(UINT nIDFind) const;
+  UINT GetItemID(int nIndex) const;
+  void GetItemRect(int nIndex, LPRECT lpRect) const;
+  void GetPaneText(int nIndex, CString& rString) const;
+  CString GetPaneText(int nIndex) const;
+  BOOL SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate = TRUE);
+  void GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const;
+  void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);
+  UINT GetPaneStyle(int nIndex) const;
+  void SetPaneStyle(int nIndex, UINT nStyle);
+
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  int CalcHeight() override;
+
+ protected:
+  struct Pane {
+    UINT nID;
+    UINT nStyle;
+    int cxText;
+    CString strText;
+  };
+  std::vector<Pane> m_panes;
+  void UpdateParts();
+  void ShowPaneText(int nIndex);
+  void OnSize(UINT nType, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+};
+
+#define AFX_IDW_TOOLBAR 0xE800
+// The resource type of a tool bar's layout: WORD version (1), WORD button width,
+// WORD button height, WORD count, then the command id of each item (0: a separator).
+#define RT_TOOLBAR MAKEINTRESOURCEA(241)
+
+// A row of picture buttons along the top of the frame, from a tool bar resource and
+// the bitmap of the same id; tooltips come from the second line of each command's string.
+class CToolBar : public CControlBar {
+  DECLARE_DYNAMIC(CToolBar)
+ public:
+  BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
+  // FALSE when the resource is missing or malformed, or its bitmap is missing.
+  BOOL LoadToolBar(UINT nIDResource);
+  BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
+
+  int GetCount() const { return (int)SendMessage(TB_BUTTONCOUNT); }
+  int CommandToIndex(UINT nIDFind) const { return (int)SendMessage(TB_COMMANDTOINDEX, nIDFind); }
+  UINT GetItemID(int nIndex) const;
+  void GetItemRect(int nIndex, LPRECT lpRect) const { SendMessage(TB_GETITEMRECT, nIndex, (LPARAM)lpRect); }
+  void GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const;
+  void SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage);
+  UINT GetButtonStyle(int nIndex) const;
+  void SetButtonStyle(int nIndex, UINT nStyle);
+
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  int CalcHeight() override;
+
+ protected:
+  CSize m_sizeImage;
+};

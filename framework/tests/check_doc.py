@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Checks what framework_doc_test wrote with tools independent of Wine: olefile reads
+the compound document (one "Contents" stream holding the archive bytes), Ghostscript
+counts the pages the print loop sent through the PDF printer's PostScript driver."""
+import os
+import struct
+import subprocess
+import sys
+
+import olefile
+
+out = os.environ["SUITE_TESTOUT_UNIX"]
+failures = []
+
+path = os.path.join(out, "card.crd")
+if not olefile.isOleFile(path):
+    failures.append("card.crd is not a compound file")
+else:
+    with olefile.OleFileIO(path) as ole:
+        if ole.listdir() != [["Contents"]]:
+            failures.append(f"unexpected streams {ole.listdir()}")
+        else:
+            data = ole.openstream("Contents").read()
+            expected = b"\x05hello" + struct.pack("<i", 7)
+            if data != expected:
+                failures.append(f"Contents holds {data!r}, not {expected!r}")
+
+for name, orientation in (("three.ps", "Portrait"), ("backwards.ps", "Landscape")):
+    ps = os.path.join(out, name)
+    if not os.path.exists(ps):
+        failures.append(f"{name} was not printed")
+        continue
+    with open(ps, "rb") as f:
+        text = f.read().decode("latin-1")
+    # The spooler's document name is the title cut to 31 characters.
+    if "%%Title: A document whose title is longe\n" not in text.replace("\r\n", "\n"):
+        failures.append(f"{name}: document name not cut to 31 characters")
+    if f"%%Orientation: {orientation}" not in text:
+        failures.append(f"{name}: not {orientation}")
+    run = subprocess.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=bbox", ps],
+                         capture_output=True, text=True)
+    pages = [line for line in run.stderr.splitlines() if line.startswith("%%BoundingBox")]
+    if run.returncode != 0:
+        failures.append(f"Ghostscript failed on {name}: {run.stderr[-300:]}")
+    elif len(pages) != 3:
+        failures.append(f"{name}: Ghostscript saw {len(pages)} pages, not 3")
+
+for failure in failures:
+    print("check_doc:", failure, file=sys.stderr)
+sys.exit(1 if failures else 0)
