@@ -54,6 +54,9 @@ class CDtpViewBase {
   virtual BOOL IsSelected(const CDtpObj* pObj) = 0;
   // Invalidates client pixels without erasing.
   virtual void InvalidateClientRect(const RECT& rect) = 0;
+  // Drops one object, or every object, from the selection without repainting.
+  virtual void RemoveFromSelection(CDtpObj* pObj) = 0;
+  virtual void ClearSelection() = 0;
 };
 
 // Kinds of drawing object that pages and undo treat apart, as the classes that

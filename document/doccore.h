@@ -91,7 +91,6 @@ class CDtpDocCore : public CDtpDocBase {
   // Builds the calendar for the year and month (the replay ones while replaying).
   virtual void RegenerateCalendar();
 
-  BOOL m_bReadOnly;
   BOOL m_bLabelLayoutSet;
   int m_nKind;
   int m_nSubKind;

@@ -36,8 +36,4 @@
 #define IDS_UNDO_ADD_OBJECT       33195
 #define IDS_UNDO_TABLE_ATTR       33196
 
-/* Menu commands the undo history keeps in step. */
-#define ID_EDIT_UNDO              57643
-#define ID_EDIT_REDO              57644
-
 #endif

@@ -65,6 +65,10 @@ struct FakeView : CDtpViewBase {
   void ReleasePreparedDC(HDC hDC) override { DeleteDC(hDC); }
   BOOL IsSelected(const CDtpObj* pObj) override { return pObj == selected; }
   void InvalidateClientRect(const RECT& rect) override { invalidated.push_back(CRect(rect)); }
+  void RemoveFromSelection(CDtpObj* pObj) override {
+    if (selected == pObj) selected = nullptr;
+  }
+  void ClearSelection() override { selected = nullptr; }
 
   CDtpPage* page;
   const CDtpObj* selected = nullptr;
