@@ -23,7 +23,8 @@ TEST(CardmainKit, ProgramResourcesAndSkinPictures) {
     DeleteObject(bitmap);
   }
   struct Text { UINT id; const char* text; };
-  for (const Text& t : {Text{33166, "&Undo"}, Text{33174, "Change Year/Month"}, Text{33196, "Table Attribute"},
+  for (const Text& t : {Text{100, "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+                        Text{61699, "Save changes to %1?"}, Text{33166, "&Undo"}, Text{33174, "Change Year/Month"}, Text{33196, "Table Attribute"},
                         Text{33100, "Not enough memory available!"}}) {
     char text[256] = "";
     LoadStringA(module, t.id, text, sizeof text);
