@@ -3,7 +3,7 @@
 // implement them; tests give small stand-ins.
 #pragma once
 
-#include "fwcore.h"
+#include "framework.h"
 
 class CDtpObj;
 class CDtpPage;
@@ -49,8 +49,8 @@ class CDtpViewBase {
   virtual void DocToClientPoint(POINT& point) = 0;
   virtual void ClientToDocRect(RECT& rect) = 0;
   // A client DC prepared with the view's mapping; give it back with ReleasePreparedDC.
-  virtual HDC GetPreparedDC() = 0;
-  virtual void ReleasePreparedDC(HDC hDC) = 0;
+  virtual CDC* GetPreparedDC() = 0;
+  virtual void ReleasePreparedDC(CDC* pDC) = 0;
   virtual BOOL IsSelected(const CDtpObj* pObj) = 0;
   // Invalidates client pixels without erasing.
   virtual void InvalidateClientRect(const RECT& rect) = 0;
@@ -84,5 +84,5 @@ class CTextLayoutObj {
  public:
   virtual ~CTextLayoutObj() = default;
   // Re-wraps the object's text (or the texts among its children) on a printer-like DC.
-  virtual void LayoutTextsOn(HDC hDC) = 0;
+  virtual void LayoutTextsOn(CDC* pDC) = 0;
 };

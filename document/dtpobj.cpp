@@ -61,6 +61,8 @@ void ReadOldObjectRecord(CArchive& ar, CDtpObj& obj) {
 
 }  // namespace
 
+static HBRUSH CreateStyleBrushHandle(const FillStyle& style);
+
 LineStyle DefaultLineStyle() {
   LineStyle style;
   memset(&style, 0, sizeof style);
@@ -109,9 +111,10 @@ void CDtpObj::Serialize(CArchive& ar) {
   m_pDocument = pDoc;
 }
 
-void CDtpObj::Draw(HDC, CDtpViewBase*, BOOL) {}
+void CDtpObj::Draw(CDC*, CDtpViewBase*, BOOL) {}
 
-void CDtpObj::DrawTracker(HDC hDC) {
+void CDtpObj::DrawTracker(CDC* pDC) {
+  HDC hDC = pDC->m_hDC;
   int count = GetHandleCount();
   POINT points[16];
   if (count > 16) count = 16;
@@ -128,12 +131,12 @@ void CDtpObj::DrawTracker(HDC hDC) {
 void CDtpObj::MoveTo(const CRect& rect, CDtpViewBase* pView, BOOL) {
   if (rect == m_rect) return;
   if (pView != nullptr) {
-    HDC hDC = pView->GetPreparedDC();
-    if (hDC != nullptr) DrawXorRect(hDC, m_rect);
+    CDC* pDC = pView->GetPreparedDC();
+    if (pDC != nullptr) DrawXorRect(pDC, m_rect);
     m_rect = ClampRectToPage(pView, rect);
-    if (hDC != nullptr) {
-      DrawXorRect(hDC, m_rect);
-      pView->ReleasePreparedDC(hDC);
+    if (pDC != nullptr) {
+      DrawXorRect(pDC, m_rect);
+      pView->ReleasePreparedDC(pDC);
     }
   } else {
     Invalidate();
@@ -298,7 +301,8 @@ void CDtpObj::ClampHandlePoint(CDtpViewBase* pView, int nHandle, CPoint& point) 
   if (edges.bottom && point.y < limits.top) point.y = limits.top;
 }
 
-void CDtpObj::DrawXorRect(HDC hDC, const CRect& rect) {
+void CDtpObj::DrawXorRect(CDC* pDC, const CRect& rect) {
+  HDC hDC = pDC->m_hDC;
   HPEN pen = CreatePen(PS_DOT, 0, RGB(0, 0, 0));
   HGDIOBJ oldPen = SelectObject(hDC, pen);
   HGDIOBJ oldBrush = SelectObject(hDC, GetStockObject(NULL_BRUSH));
@@ -310,17 +314,26 @@ void CDtpObj::DrawXorRect(HDC hDC, const CRect& rect) {
   DeleteObject(pen);
 }
 
-HPEN CreateStylePen(const LineStyle& style) {
+CPen* CreateStylePen(const LineStyle& style) {
+  CPen* pPen = new CPen;
   if (style.nPenStyle == kPenNull) {
     LOGPEN logPen = {(UINT)kPenNull, {style.nWidth, style.nWidthY}, style.crColor};
-    return CreatePenIndirect(&logPen);
+    pPen->CreatePenIndirect(&logPen);
+  } else {
+    // A solid line becomes the inside-frame style: a closed shape's outline is
+    // drawn inside its rectangle.
+    pPen->CreatePen(style.nPenStyle | kPenInsideFrame, style.nWidth, style.crColor);
   }
-  // A solid line becomes the inside-frame style: a closed shape's outline is
-  // drawn inside its rectangle.
-  return CreatePen(style.nPenStyle | kPenInsideFrame, style.nWidth, style.crColor);
+  return pPen;
 }
 
-HBRUSH CreateStyleBrush(const FillStyle& style) {
+CBrush* CreateStyleBrush(const FillStyle& style) {
+  CBrush* pBrush = new CBrush;
+  pBrush->Attach(CreateStyleBrushHandle(style));
+  return pBrush;
+}
+
+static HBRUSH CreateStyleBrushHandle(const FillStyle& style) {
   switch (style.nBrushStyle) {
     case kBrushSolid:
       return CreateSolidBrush(style.crBack);

@@ -6,7 +6,7 @@
 
 #include "docbase.h"
 #include "dtpstyles.h"
-#include "fwcore.h"
+#include "framework.h"
 
 class CDtpObj : public CObject {
   DECLARE_SERIAL(CDtpObj)
@@ -21,9 +21,9 @@ class CDtpObj : public CObject {
   virtual LineStyle* GetLineStyle() { return &m_lineStyle; }
   virtual CRect* GetRect() { return &m_rect; }
   // pView is NULL when printing or exporting. The base draws nothing.
-  virtual void Draw(HDC hDC, CDtpViewBase* pView, BOOL bFlag);
+  virtual void Draw(CDC* pDC, CDtpViewBase* pView, BOOL bFlag);
   // Inverts the handle squares; drawing twice removes them.
-  virtual void DrawTracker(HDC hDC);
+  virtual void DrawTracker(CDC* pDC);
   virtual void MoveTo(const CRect& rect, CDtpViewBase* pView, BOOL bFlag);
   // Selected: the number of the handle under (x, y), else 0. Unselected: 1
   // inside the rectangle (right and bottom excluded), else 0.
@@ -59,7 +59,7 @@ class CDtpObj : public CObject {
   // The view's current page, inset by 20 units; FALSE when the view shows none.
   BOOL GetPageLimits(CDtpViewBase* pView, CRect& limits);
   // A dotted XOR outline; drawing it twice restores the screen.
-  static void DrawXorRect(HDC hDC, const CRect& rect);
+  static void DrawXorRect(CDC* pDC, const CRect& rect);
 
   WORD m_wType;
   LineStyle m_lineStyle;
@@ -71,5 +71,5 @@ class CDtpObj : public CObject {
 };
 
 // A pen for a line style and a brush for a fill style; the caller deletes them.
-HPEN CreateStylePen(const LineStyle& style);
-HBRUSH CreateStyleBrush(const FillStyle& style);
+CPen* CreateStylePen(const LineStyle& style);
+CBrush* CreateStyleBrush(const FillStyle& style);

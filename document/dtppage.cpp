@@ -142,18 +142,20 @@ CDtpObj* CDtpPage::ObjectAt(CPoint point, CDtpObj* pPreferred) {
   return nullptr;
 }
 
-void CDtpPage::Draw(HDC hDC, CDtpViewBase* pView) {
+void CDtpPage::Draw(CDC* pDC, CDtpViewBase* pView) {
+  HDC hDC = pDC->m_hDC;
   IntersectClipRect(hDC, 0, 0, m_nWidth, m_nHeight);
   RECT box;
   GetClipBox(hDC, &box);
   CRect clip(box);
   for (POSITION pos = m_objects.GetHeadPosition(); pos != nullptr;) {
     CDtpObj* pObj = static_cast<CDtpObj*>(m_objects.GetNext(pos));
-    if (pObj != nullptr && pObj->Intersects(clip)) pObj->Draw(hDC, pView, FALSE);
+    if (pObj != nullptr && pObj->Intersects(clip)) pObj->Draw(pDC, pView, FALSE);
   }
 }
 
-void CDtpPage::DrawOnSheet(HDC hDC, CDtpViewBase* pView) {
+void CDtpPage::DrawOnSheet(CDC* pDC, CDtpViewBase* pView) {
+  HDC hDC = pDC->m_hDC;
   SavedDC state(hDC);
   OffsetWindowOrgEx(hDC, -m_ptOrigin.x, -m_ptOrigin.y, nullptr);
 
@@ -170,39 +172,44 @@ void CDtpPage::DrawOnSheet(HDC hDC, CDtpViewBase* pView) {
     CDtpObj* pObj = static_cast<CDtpObj*>(m_objects.GetNext(pos));
     if (pObj == nullptr) continue;
     if (!m_bUpsideDown) {
-      pObj->Draw(hDC, pView, FALSE);
+      pObj->Draw(pDC, pView, FALSE);
       continue;
     }
     if (CTurnableObj* pTurn = dynamic_cast<CTurnableObj*>(pObj)) {
       SheetTurn turn(pObj, pTurn, m_ptCentre);
-      pObj->Draw(hDC, pView, FALSE);
+      pObj->Draw(pDC, pView, FALSE);
       turn.TurnBack();
     } else {
       SavedDC mapping(hDC);
       ReflectAboutPage(hDC, m_nWidth, m_nHeight);
-      pObj->Draw(hDC, pView, FALSE);
+      pObj->Draw(pDC, pView, FALSE);
     }
   }
   SelectClipRgn(hDC, nullptr);
 }
 
-void CDtpPage::LayoutTexts(HWND hWnd) {
+void CDtpPage::LayoutTexts(CWnd* pWnd) {
+  HWND hWnd = pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr;
   HDC hDC = CreateDefaultPrinterDC();
   bool printer = hDC != nullptr;
   if (!printer) hDC = GetDC(hWnd);
   if (hDC == nullptr) return;
+  CDC dc;
+  dc.Attach(hDC);
+  dc.m_bPrinting = TRUE;
   SetMapMode(hDC, MM_ANISOTROPIC);
-  LayoutTextsOnDC(hDC);
+  LayoutTextsOnDC(&dc);
+  dc.Detach();
   if (printer)
     DeleteDC(hDC);
   else
     ReleaseDC(hWnd, hDC);
 }
 
-void CDtpPage::LayoutTextsOnDC(HDC hDC) {
+void CDtpPage::LayoutTextsOnDC(CDC* pDC) {
   for (POSITION pos = m_objects.GetHeadPosition(); pos != nullptr;) {
     CObject* pObj = m_objects.GetNext(pos);
-    if (CTextLayoutObj* pText = dynamic_cast<CTextLayoutObj*>(pObj)) pText->LayoutTextsOn(hDC);
+    if (CTextLayoutObj* pText = dynamic_cast<CTextLayoutObj*>(pObj)) pText->LayoutTextsOn(pDC);
   }
 }
 

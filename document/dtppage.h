@@ -5,7 +5,7 @@
 
 #include "docbase.h"
 #include "dtpobj.h"
-#include "fwcore.h"
+#include "framework.h"
 
 class CDtpPage : public CObject {
   DECLARE_SERIAL(CDtpPage)
@@ -26,14 +26,14 @@ class CDtpPage : public CObject {
   // then from the top down; a picture only where it is opaque.
   CDtpObj* ObjectAt(CPoint point, CDtpObj* pPreferred);
   // Screen and preview drawing: every object that meets the clip box.
-  void Draw(HDC hDC, CDtpViewBase* pView);
+  void Draw(CDC* pDC, CDtpViewBase* pView);
   // Drawing at the page's place on the sheet, turned by 180 degrees about the
   // page centre when the page is upside down.
-  void DrawOnSheet(HDC hDC, CDtpViewBase* pView);
+  void DrawOnSheet(CDC* pDC, CDtpViewBase* pView);
   // Re-wraps the page's texts against the default printer (or the window's DC
   // when there is no printer).
-  void LayoutTexts(HWND hWnd);
-  void LayoutTextsOnDC(HDC hDC);
+  void LayoutTexts(CWnd* pWnd);
+  void LayoutTextsOnDC(CDC* pDC);
   // The page record and the object list.
   void Serialize(CArchive& ar) override;
 

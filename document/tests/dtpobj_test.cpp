@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <memory>
+
 #include "fakes.h"
 
 namespace {
@@ -168,39 +170,37 @@ TEST(DtpObj, TrackerAndXorOutlineUndoThemselves) {
   std::vector<DWORD> before = canvas.Pixels();
   CRect rect(20, 20, 100, 80);
   CDtpObj obj(&rect);
-  obj.DrawTracker(canvas.dc());
+  obj.DrawTracker(canvas.cdc());
   EXPECT_EQ(canvas.At(20, 20), RGB(0, 0, 0));   // a handle square inverts white
   EXPECT_EQ(canvas.At(23, 23), RGB(0, 0, 0));
   EXPECT_EQ(canvas.At(24, 24), RGB(255, 255, 255));
   EXPECT_EQ(canvas.At(17, 17), RGB(0, 0, 0));
   EXPECT_EQ(canvas.At(16, 16), RGB(255, 255, 255));
-  obj.DrawTracker(canvas.dc());
+  obj.DrawTracker(canvas.cdc());
   EXPECT_EQ(canvas.Pixels(), before);
 
-  CDtpObj::DrawXorRect(canvas.dc(), CRect(10, 10, 95, 95));
+  CDtpObj::DrawXorRect(canvas.cdc(), CRect(10, 10, 95, 95));
   EXPECT_NE(canvas.Pixels(), before);
-  CDtpObj::DrawXorRect(canvas.dc(), CRect(10, 10, 95, 95));
+  CDtpObj::DrawXorRect(canvas.cdc(), CRect(10, 10, 95, 95));
   EXPECT_EQ(canvas.Pixels(), before);
 }
 
 // Paints a rectangle with the pen and brush of the given styles as the drawing
 // code does: text colour the second fill colour, background the first.
 void Paint(Canvas& canvas, const LineStyle& line, const FillStyle& fill, const CRect& rect) {
-  HPEN pen = CreateStylePen(line);
-  HBRUSH brush = CreateStyleBrush(fill);
-  ASSERT_NE(pen, nullptr);
-  ASSERT_NE(brush, nullptr);
+  std::unique_ptr<CPen> pen(CreateStylePen(line));
+  std::unique_ptr<CBrush> brush(CreateStyleBrush(fill));
+  ASSERT_NE((HPEN)*pen, nullptr);
+  ASSERT_NE((HBRUSH)*brush, nullptr);
   HDC dc = canvas.dc();
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, *pen);
+  HGDIOBJ oldBrush = SelectObject(dc, *brush);
   SetTextColor(dc, fill.crFore);
   SetBkColor(dc, fill.crBack);
   SetBrushOrgEx(dc, 0, 0, nullptr);
   Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
-  DeleteObject(pen);
-  DeleteObject(brush);
 }
 
 TEST(DtpObj, PensFollowTheLineStyle) {

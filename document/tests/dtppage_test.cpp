@@ -83,7 +83,7 @@ TEST_F(PageTest, DrawSkipsObjectsOutsideTheClipBox) {
   page.AddObject(offPage);
   Canvas canvas(200, 200);
   IntersectClipRect(canvas.dc(), 0, 0, 100, 100);
-  page.Draw(canvas.dc(), nullptr);
+  page.Draw(canvas.cdc(), nullptr);
   EXPECT_EQ(inside->drawnAt.size(), 1u);
   EXPECT_TRUE(outside->drawnAt.empty());
   EXPECT_TRUE(offPage->drawnAt.empty());
@@ -97,7 +97,7 @@ TEST_F(PageTest, DrawsAtItsPlaceOnTheSheetClippedToItself) {
   page.AddObject(obj);
   page.AddObject(spill);
   Canvas canvas(200, 100);
-  page.DrawOnSheet(canvas.dc(), nullptr);
+  page.DrawOnSheet(canvas.cdc(), nullptr);
   EXPECT_EQ(canvas.At(50, 20), RGB(0, 0, 0));
   EXPECT_EQ(canvas.At(59, 29), RGB(0, 0, 0));
   EXPECT_EQ(canvas.At(60, 30), RGB(255, 255, 255));
@@ -119,7 +119,7 @@ TEST_F(PageTest, UpsideDownPagesTurnTheirObjectsAndRestoreThem) {
   page.AddObject(turning);
   page.AddObject(plain);
   Canvas canvas(100, 50);
-  page.DrawOnSheet(canvas.dc(), nullptr);
+  page.DrawOnSheet(canvas.cdc(), nullptr);
 
   ASSERT_EQ(turning->drawnAt.size(), 1u);
   EXPECT_EQ(turning->drawnAt[0], CRect(90, 40, 100, 50));
@@ -133,7 +133,7 @@ TEST_F(PageTest, UpsideDownPagesTurnTheirObjectsAndRestoreThem) {
 
   // A drawing that fails between the two turns still leaves the object as it was.
   turning->onDraw = [](HDC, CountedObj*) { throw std::runtime_error("drawing failed"); };
-  EXPECT_THROW(page.DrawOnSheet(canvas.dc(), nullptr), std::runtime_error);
+  EXPECT_THROW(page.DrawOnSheet(canvas.cdc(), nullptr), std::runtime_error);
   EXPECT_EQ(turning->turns.size(), 4u);
   EXPECT_EQ(turning->m_rect, CRect(0, 0, 10, 10));
   EXPECT_EQ(turning->m_rectSaved, CRect(1, 2, 3, 4));
@@ -141,7 +141,7 @@ TEST_F(PageTest, UpsideDownPagesTurnTheirObjectsAndRestoreThem) {
 }
 
 struct TextObj : CountedObj, CTextLayoutObj {
-  void LayoutTextsOn(HDC hDC) override { dcs.push_back(hDC); }
+  void LayoutTextsOn(CDC* pDC) override { dcs.push_back(pDC->m_hDC); }
   std::vector<HDC> dcs;
 };
 
@@ -151,10 +151,10 @@ TEST_F(PageTest, LayoutTextsReachesTheTextObjects) {
   page.AddObject(new CountedObj);
   page.AddObject(text);
   Canvas canvas(10, 10);
-  page.LayoutTextsOnDC(canvas.dc());
+  page.LayoutTextsOnDC(canvas.cdc());
   ASSERT_EQ(text->dcs.size(), 1u);
   EXPECT_EQ(text->dcs[0], canvas.dc());
-  page.LayoutTexts(GetDesktopWindow());  // the printer's DC, or the window's without one
+  page.LayoutTexts(CWnd::FromHandle(GetDesktopWindow()));  // the printer's DC, or the window's without one
   EXPECT_EQ(text->dcs.size(), 2u);
 }
 

@@ -58,11 +58,13 @@ struct FakeView : CDtpViewBase {
     r.top = (r.top + 7) * 2;
     r.bottom = (r.bottom + 7) * 2;
   }
-  HDC GetPreparedDC() override {
+  CDC* GetPreparedDC() override {
     preparedDCs++;
-    return CreateCompatibleDC(nullptr);
+    CDC* pDC = new CDC;
+    pDC->CreateCompatibleDC(nullptr);
+    return pDC;
   }
-  void ReleasePreparedDC(HDC hDC) override { DeleteDC(hDC); }
+  void ReleasePreparedDC(CDC* pDC) override { delete pDC; }
   BOOL IsSelected(const CDtpObj* pObj) override { return pObj == selected; }
   void InvalidateClientRect(const RECT& rect) override { invalidated.push_back(CRect(rect)); }
   void RemoveFromSelection(CDtpObj* pObj) override {
@@ -92,9 +94,9 @@ struct CountedObj : CDtpObj {
     return pClone;
   }
   void CopyAttributes(CDtpObj* pOther) override { tag = static_cast<CountedObj*>(pOther)->tag; }
-  void Draw(HDC hDC, CDtpViewBase*, BOOL) override {
+  void Draw(CDC* pDC, CDtpViewBase*, BOOL) override {
     drawnAt.push_back(m_rect);
-    if (onDraw) onDraw(hDC, this);
+    if (onDraw) onDraw(pDC->m_hDC, this);
   }
   int tag;
   std::vector<CRect> drawnAt;
@@ -149,9 +151,11 @@ class Canvas {
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
     old_ = SelectObject(dc_, bitmap_);
+    cdc_.Attach(dc_);
     Fill(RGB(255, 255, 255));
   }
   ~Canvas() {
+    cdc_.Detach();
     SelectObject(dc_, old_);
     DeleteObject(bitmap_);
     DeleteDC(dc_);
@@ -159,6 +163,7 @@ class Canvas {
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
   HDC dc() const { return dc_; }
+  CDC* cdc() { return &cdc_; }
   void Fill(COLORREF colour) {
     GdiFlush();
     for (int i = 0; i < width_ * height_; i++)
@@ -177,6 +182,7 @@ class Canvas {
  private:
   int width_, height_;
   HDC dc_;
+  CDC cdc_;
   HBITMAP bitmap_;
   HGDIOBJ old_;
   DWORD* bits_ = nullptr;
