@@ -1,5 +1,9 @@
 #include "dtpapp.h"
 
+BEGIN_MESSAGE_MAP(CDtpApp, CWinApp)
+  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+END_MESSAGE_MAP()
+
 CDtpApp::CDtpApp() = default;
 
 BOOL CDtpApp::InitInstance() {
@@ -25,4 +29,36 @@ BOOL CDtpApp::OpenMainWindow() {
 int CDtpApp::ExitInstance() {
   ShutDown();
   return CWinApp::ExitInstance();
+}
+
+void CDtpApp::OnAppAbout() {
+  CAboutDlg about(m_hSkin[1]);  // OK.BMP
+  about.DoModal();
+}
+
+CAboutDlg::CAboutDlg(HGLOBAL hOkPicture, CWnd* pParent) : CDialog(IDD_ABOUTBOX, pParent), m_hOkPicture(hOkPicture) {}
+
+BOOL CAboutDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  CenterWindow();
+  CWnd* pOk = GetDlgItem(IDOK);
+  const BITMAPINFOHEADER* pHeader =
+      m_hOkPicture != nullptr ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(m_hOkPicture)) : nullptr;
+  if (pHeader != nullptr && pOk != nullptr) {
+    int width, height;
+    if (pHeader->biSize == sizeof(BITMAPCOREHEADER)) {
+      const BITMAPCOREHEADER* pCore = reinterpret_cast<const BITMAPCOREHEADER*>(pHeader);
+      width = pCore->bcWidth;
+      height = pCore->bcHeight;
+    } else {
+      width = pHeader->biWidth;
+      height = pHeader->biHeight < 0 ? -pHeader->biHeight : pHeader->biHeight;
+    }
+    CRect button;
+    pOk->GetWindowRect(&button);
+    ScreenToClient(&button);
+    pOk->MoveWindow(button.left, button.top, width, height);
+  }
+  if (m_hOkPicture != nullptr) GlobalUnlock(m_hOkPicture);
+  return TRUE;
 }

@@ -23,4 +23,18 @@ class CDtpApp : public CWinApp, public CDtpAppCore {
   // The document template, the command line and the main window; FALSE when
   // there is no main window afterwards.
   virtual BOOL OpenMainWindow();
+  // Help About: the About box, modal.
+  void OnAppAbout();
+  DECLARE_MESSAGE_MAP()
+};
+
+// The About box: centred, its OK button as large as the OK skin picture when
+// there is one (keeping its top-left corner).
+class CAboutDlg : public CDialog {
+ public:
+  explicit CAboutDlg(HGLOBAL hOkPicture, CWnd* pParent = nullptr);
+  BOOL OnInitDialog() override;
+
+ private:
+  HGLOBAL m_hOkPicture;
 };

@@ -1,7 +1,8 @@
-/* String ids of the editor's application object. */
+/* Resource ids of the editor's application object. */
 #ifndef DTPAPP_RES_H
 #define DTPAPP_RES_H
 
 #define IDP_OLE_INIT_FAILED 100
+#define IDD_ABOUTBOX        100
 
 #endif
