@@ -126,8 +126,8 @@ void CDtpDocCore::CreatePages(CPrinterSettingsSource* pPrinter, BOOL bDesignMode
   m_strDescription.Empty();
   BOOL hasSettings = pPrinter != nullptr && pPrinter->FetchDefaults();
   PagePlan plan = PlanPages(m_nKind, m_nSubKind, bDesignMode, GetPrintableSize(), m_nMarginX, m_nMarginY);
-  for (const PageSpec& spec : plan.pages) {
-    CDtpPage* pPage = new CDtpPage(spec.size.cx, spec.size.cy, spec.origin, spec.bUpsideDown);
+  for (const PageSpec& planned : plan.pages) {
+    CDtpPage* pPage = new CDtpPage(planned.size.cx, planned.size.cy, planned.origin, planned.bUpsideDown);
     pPage->m_pDocument = this;
     m_pages.AddTail(pPage);
   }
