@@ -1,0 +1,46 @@
+// The editor's one document class: a compound-file document carrying the
+// document core (kinds, pages, label paper, undo history, calendar month).
+#pragma once
+
+#include "doccore.h"
+#include "framework.h"
+
+// Commands the document handles besides the framework's Save and Save As.
+#define ID_YEAR_MONTH          32806
+#define ID_GENERATE_CALENDAR   32951
+
+class CDtpDocument : public COleDocument, public CDtpDocCore {
+  DECLARE_DYNCREATE(CDtpDocument)
+ public:
+  CDtpDocument();
+  ~CDtpDocument() override;
+
+  const void* GetArchiveDocument() const override { return static_cast<const CDocument*>(this); }
+  void MarkModified() override { SetModifiedFlag(TRUE); }
+  void UpdateViews(LPARAM lHint, CObject* pHint) override { UpdateAllViews(nullptr, lHint, pHint); }
+  void DropFromSelections(CDtpObj* pObj) override;
+
+  // Version, read-only and label flags reset, a new temporary storage, no kind.
+  BOOL OnNewDocument() override;
+  // Every view's selection emptied, every page and object deleted, the history reset.
+  void DeleteContents() override;
+  // The pages of a new document, with the printer orientation set in the
+  // application's printer settings.
+  void CreatePagesForPrinter(BOOL bDesignMode);
+  // Undoes the last step; the argument is not used.
+  void Undo(void* pUnused);
+
+ protected:
+  // Close: when SaveModified agrees, an empty document of no kind in the same frame.
+  void ResetToNew();
+  void OnUpdateYearMonth(CCmdUI* pCmdUI);
+  void OnGenerateCalendar();
+  DECLARE_MESSAGE_MAP()
+};
+
+// The application's printer settings as page creation asks for them.
+class CAppPrinterSource : public CPrinterSettingsSource {
+ public:
+  BOOL FetchDefaults() override;
+  void SetOrientation(short nOrientation) override;
+};

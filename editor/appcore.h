@@ -1,0 +1,82 @@
+// What the application object does at start-up and shutdown apart from the
+// framework: finding a running copy, the program folder, the skin pictures,
+// the configuration file and the profile settings, and writing two settings
+// back at exit, plus the loaders of library pictures.
+#pragma once
+
+#include "fwcore.h"
+#include "inifile.h"
+#include "settings.h"
+
+// The main window class a running copy is found by.
+extern const char kMainWindowClass[];  // "Cardwright32"
+
+// The program folder (upper case, with its backslash) and the library folders.
+extern CString g_strProgDir;
+extern CString g_strLibsDir;
+extern CString g_strLayoutDir;
+extern CString g_strReadyDir;
+
+// A BMP file read into a packed DIB (global memory the caller frees), or NULL
+// when the file is missing, unreadable or not a sound BMP file.
+HGLOBAL LoadDibFile(const CString& path);
+
+// A skin or thumbnail picture by name and category (NULL: the program's own):
+// "CTGY..." from the Libs folder, "READY..." from the Ready folder, "LAYOUT..."
+// from the Layout folder, anything else from the program folder.
+HGLOBAL LoadLibBitmap(LPCSTR lpszName, LPCSTR lpszCategory);
+
+// The skin pictures in load order: PATTERN.BMP, then each button's normal and
+// pressed picture.
+enum { kSkinBitmapCount = 31 };
+extern const char* const kSkinBitmapNames[kSkinBitmapCount];
+
+enum AppMode { kModeNone = -1, kModeCard = 0, kModeCalendar = 1, kModeSticker = 2, kModePoster = 3 };
+
+class CDtpAppCore {
+ public:
+  CDtpAppCore();
+  ~CDtpAppCore();
+  CDtpAppCore(const CDtpAppCore&) = delete;
+  CDtpAppCore& operator=(const CDtpAppCore&) = delete;
+
+  // A running copy's main window is brought to the front; TRUE when there was
+  // one (this copy then ends without touching any setting).
+  static BOOL ActivateRunningCopy();
+
+  // Start-up after OLE: program folder, skin pictures, configuration file,
+  // profile settings, undo names.
+  void StartUp(LPCSTR lpszModulePath, const ProfileStore& profile);
+  // Shutdown: "Import" and "Projects" written back, the configuration file saved
+  // when changed, the skin pictures freed. Nothing is written when start-up
+  // never ran (a second copy that ended early).
+  void ShutDown();
+
+  // The configuration file through the application: a section's key names
+  // (NUL-separated), one value, one write.
+  CString GetConfigKeys(const CString& section);
+  CString GetConfigString(const CString& section, const CString& key);
+  void WriteConfigString(const CString& section, const CString& key, const CString& value);
+
+  BOOL IsCardMode() const { return m_nMode == kModeCard; }
+  BOOL IsCalendarMode() const { return m_nMode == kModeCalendar; }
+  BOOL IsStickerMode() const { return m_nMode == kModeSticker; }
+  BOOL IsPosterMode() const { return m_nMode == kModePoster; }
+
+  int m_bDesignMode;
+  CString m_strConfigPath;
+  CIniFile* m_pConfig;
+  CString m_strImportDir;
+  CString m_strImportPreviewDir;
+  CString m_strProjectsDir;
+  int m_bSavePreview;
+  float m_fPageFactor;
+  HGLOBAL m_hSkin[kSkinBitmapCount];
+  CString m_strListImage;
+  int m_nMode;
+  int m_bReuseCurrentDoc;
+
+ private:
+  ProfileStore m_profile;
+  BOOL m_bStarted;
+};

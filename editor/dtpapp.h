@@ -1,0 +1,40 @@
+// The editor's application object: start-up in its fixed order and the
+// shutdown that writes two folder settings back.
+#pragma once
+
+#include "appcore.h"
+#include "dtpapp_res.h"
+#include "framework.h"
+
+class CDtpApp : public CWinApp, public CDtpAppCore {
+ public:
+  CDtpApp();
+
+  // A running copy is brought forward and this one ends; otherwise the dialog
+  // colours, OLE, the recent-file list, the skin pictures, the configuration
+  // file, the profile settings and the undo names, then the document template,
+  // the command line and the main window.
+  BOOL InitInstance() override;
+  // "Import" and "Projects" written back, the configuration file saved when
+  // changed, the skin pictures freed.
+  int ExitInstance() override;
+
+ protected:
+  // The document template, the command line and the main window; FALSE when
+  // there is no main window afterwards.
+  virtual BOOL OpenMainWindow();
+  // Help About: the About box, modal.
+  void OnAppAbout();
+  DECLARE_MESSAGE_MAP()
+};
+
+// The About box: centred, its OK button as large as the OK skin picture when
+// there is one (keeping its top-left corner).
+class CAboutDlg : public CDialog {
+ public:
+  explicit CAboutDlg(HGLOBAL hOkPicture, CWnd* pParent = nullptr);
+  BOOL OnInitDialog() override;
+
+ private:
+  HGLOBAL m_hOkPicture;
+};

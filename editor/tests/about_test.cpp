@@ -1,0 +1,50 @@
+// The About box: centred, with its OK button sized by the OK skin picture.
+#include <gtest/gtest.h>
+
+
+#include "dtpapp.h"
+#include "testkit.h"
+
+namespace {
+
+struct SeenBox {
+  CRect dialog, ok;
+  std::string caption;
+};
+
+// Runs the About box, measuring it while it is up, and closes it with OK.
+SeenBox RunAbout(HGLOBAL hOkPicture, INT_PTR* pResult) {
+  SeenBox seen;
+  testkit::DialogWatcher watcher([&seen](const testkit::SeenDialog& d) {
+    GetWindowRect(d.hwnd, &seen.dialog);
+    GetWindowRect(GetDlgItem(d.hwnd, IDOK), &seen.ok);
+    seen.caption = d.title;
+    return IDOK;
+  });
+  CAboutDlg about(hOkPicture);
+  *pResult = about.DoModal();
+  return seen;
+}
+
+TEST(AboutBox, OkButtonTakesTheSkinPicturesSize) {
+  HGLOBAL ok = LoadDibFile(testkit::JoinPath(testkit::InstallDir(), "OK.BMP").c_str());
+  ASSERT_NE(ok, nullptr);
+  INT_PTR result = 0;
+  SeenBox withPicture = RunAbout(ok, &result);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(withPicture.caption, "About Cardwright");
+  EXPECT_EQ(withPicture.ok.Width(), 72);
+  EXPECT_EQ(withPicture.ok.Height(), 24);
+  // Centred on the screen (no owner window here).
+  CPoint centre = withPicture.dialog.CenterPoint();
+  EXPECT_NEAR(centre.x, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
+  GlobalFree(ok);
+
+  // Without the picture the button keeps its own size, at the same corner.
+  SeenBox plain = RunAbout(nullptr, &result);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_NE(plain.ok.Width(), 72);
+  EXPECT_EQ(plain.ok.TopLeft() - plain.dialog.TopLeft(), withPicture.ok.TopLeft() - withPicture.dialog.TopLeft());
+}
+
+}  // namespace
