@@ -374,6 +374,13 @@ class CFrameWnd : public CWnd {
   void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
   void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0);
   void FloatControlBar(CControlBar* pBar, CPoint point);
+  // Where a bar dragged to ptScreen docks: the AFX_IDW_DOCKBAR_* of the nearest side of
+  // the client area within the bar's thickness, among the sides both the frame and
+  // the bar allow; 0 when the point is not near a side.
+  UINT DockBarAt(CControlBar* pBar, CPoint ptScreen);
+  // The end of a drag: the bar docks on the side at ptScreen, else floats with its
+  // window's top-left corner at ptFloat.
+  void DropControlBar(CControlBar* pBar, CPoint ptScreen, CPoint ptFloat);
   DWORD m_dwDockStyle = 0;
   void SetMessageText(LPCSTR lpszText);
   void SetMessageText(UINT nID);
