@@ -28,6 +28,10 @@ class COleClientItem : public CObject {
   IStorage* GetItemStorage();
   // An item that has never had a storage holds nothing worth writing.
   virtual BOOL IsBlank() const { return !m_bHasStorage; }
+  // The item becomes a copy of pSrcItem, with the server's data duplicated into a
+  // sub-storage of its own. FALSE (and the item left blank) when the source is
+  // blank or the copy fails.
+  BOOL CreateCloneFrom(const COleClientItem* pSrcItem);
 
   // The record: DWORD record version, DWORD item number, DWORD advise aspects,
   // WORD moniker flag, DWORD draw aspect. Reading takes the item into the

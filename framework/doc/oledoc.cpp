@@ -358,6 +358,23 @@ IStorage* COleClientItem::GetItemStorage() {
   return m_lpStorage;
 }
 
+BOOL COleClientItem::CreateCloneFrom(const COleClientItem* pSrcItem) {
+  if (pSrcItem == nullptr || pSrcItem == this || pSrcItem->m_lpStorage == nullptr || !IsBlank()) return FALSE;
+  IStorage* lpStorage = GetItemStorage();
+  if (lpStorage == nullptr) return FALSE;
+  if (FAILED(pSrcItem->m_lpStorage->CopyTo(0, nullptr, nullptr, lpStorage))) {
+    // Half a copy is no item: its sub-storage goes again.
+    ReleaseItemStorage();
+    m_bHasStorage = FALSE;
+    WCHAR szName[32];
+    FormatStorageName(szName);
+    m_pDocument->m_lpRootStg->DestroyElement(szName);
+    return FALSE;
+  }
+  m_dwDrawAspect = pSrcItem->m_dwDrawAspect;
+  return TRUE;
+}
+
 void COleClientItem::CopyItemStorage(IStorage* lpDest) {
   WCHAR szName[32];
   FormatStorageName(szName);

@@ -148,6 +148,33 @@ TEST_F(EmbeddedItems, ItemsKeepTheirStoragesThroughSaveOpenAndSaveAs) {
   EXPECT_TRUE(TheApp().m_boxes.empty());
 }
 
+TEST_F(EmbeddedItems, ACloneHasACopyOfTheDataThatLivesOnItsOwn) {
+  std::string path = Path("items-clone.crd");
+  CItemDoc doc;
+  doc.m_bAutoDelete = FALSE;
+  ASSERT_TRUE(doc.OnNewDocument());
+  auto* pSource = new CCountedItem(&doc);
+  ASSERT_TRUE(WriteItemData(pSource, "chart"));
+  pSource->m_dwDrawAspect = DVASPECT_ICON;
+  auto* pClone = new CCountedItem(&doc);
+  ASSERT_TRUE(pClone->CreateCloneFrom(pSource));
+  EXPECT_EQ(pClone->m_dwDrawAspect, (DWORD)DVASPECT_ICON);
+  EXPECT_FALSE(pClone->CreateCloneFrom(pSource));  // an item holding data is no clone target
+  auto* pBlank = new CCountedItem(&doc);
+  auto* pCopyOfBlank = new CCountedItem(&doc);
+  EXPECT_FALSE(pCopyOfBlank->CreateCloneFrom(pBlank));
+  EXPECT_TRUE(pCopyOfBlank->IsBlank());
+  // Changing the source afterwards leaves the clone's data alone.
+  ASSERT_TRUE(WriteItemData(pSource, "chart 2"));
+  ASSERT_TRUE(doc.DoSave(path.c_str()));
+  doc.OnCloseDocument();
+
+  CItemDoc reader;
+  reader.m_bAutoDelete = FALSE;
+  ASSERT_TRUE(reader.OnOpenDocument(path.c_str()));
+  EXPECT_EQ(Items(reader), (ItemList{{1, "chart 2"}, {2, "chart"}}));
+}
+
 // The archive bytes of an item: a new class description the first time, a class
 // back reference afterwards, then the record.
 std::string ItemRef(bool bFirst, DWORD dwVersion, DWORD dwNumber) {
