@@ -298,15 +298,23 @@ TEST_F(ToyFrameTest, ToolBarDraggedByTheMouseDocksNearASideAndFloatsElsewhere) {
   EXPECT_FALSE(bar.IsFloating());
   EXPECT_EQ(bar.m_dwBarStyle & CBRS_ALIGN_ANY, (DWORD)CBRS_ALIGN_TOP);
 
-  // A floating bar's window dragged by its caption docks where it is let go near a side.
+  // A floating bar's window dragged by its caption docks where its caption is let go near a side.
   frame_->FloatControlBar(&bar, CPoint(center.x, center.y));
   ASSERT_TRUE(bar.IsFloating());
   HWND hFloat = ::GetParent(bar.m_hWnd);
-  ASSERT_TRUE(::SetCursorPos(center.x, center.y));
-  ::SendMessageA(hFloat, WM_EXITSIZEMOVE, 0, 0);
+  CRect floatRect, floatClient;
+  ::GetWindowRect(hFloat, &floatRect);
+  ::GetClientRect(hFloat, &floatClient);
+  ::ClientToScreen(hFloat, reinterpret_cast<POINT*>(&floatClient));
+  int nCaptionMid = (floatClient.top - floatRect.top) / 2;
+  auto moveCaptionTo = [&](CPoint caption) {
+    ::SetWindowPos(hFloat, nullptr, caption.x - floatRect.Width() / 2, caption.y - nCaptionMid, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageA(hFloat, WM_EXITSIZEMOVE, 0, 0);
+  };
+  moveCaptionTo(center);
   EXPECT_TRUE(bar.IsFloating());
-  ASSERT_TRUE(::SetCursorPos(center.x, client.bottom - 2));
-  ::SendMessageA(hFloat, WM_EXITSIZEMOVE, 0, 0);
+  moveCaptionTo(CPoint(center.x, client.bottom - 2));
   EXPECT_FALSE(bar.IsFloating());
   EXPECT_FALSE(::IsWindow(hFloat));
   EXPECT_EQ(bar.m_dwBarStyle & CBRS_ALIGN_ANY, (DWORD)CBRS_ALIGN_BOTTOM);

@@ -264,10 +264,15 @@ class CFloatingBarWnd : public CWnd {
     return Default();
   }
   void OnClose() { m_pFrame->DockControlBar(m_pBar); }
-  // The window was dragged by its caption: let go near a side of the frame, the bar docks there.
+  // The window was dragged by its caption: let go with the caption near a side of the
+  // frame, the bar docks there. The middle of the caption stands for the mouse, which
+  // held it.
   LRESULT OnExitSizeMove(WPARAM, LPARAM) {
-    CPoint point;
-    ::GetCursorPos(&point);
+    CRect rectWindow, rectClient;
+    GetWindowRect(&rectWindow);
+    GetClientRect(&rectClient);
+    ClientToScreen(&rectClient);
+    CPoint point(rectWindow.CenterPoint().x, (rectWindow.top + rectClient.top) / 2);
     UINT nDockBarID = m_pFrame->DockBarAt(m_pBar, point);
     if (nDockBarID != 0) m_pFrame->DockControlBar(m_pBar, nDockBarID);
     return 0;
