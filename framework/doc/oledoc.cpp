@@ -403,7 +403,9 @@ void COleClientItem::Serialize(CArchive& ar) {
   ar >> dwVersion;
   if (dwVersion != dwRecordVersion) AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
   ar >> dwItemNumber >> m_dwAdviseAspect >> wMoniker >> m_dwDrawAspect;
-  // Two items cannot share one sub-storage.
+  // Two items cannot share one sub-storage, and the numbers given to new items must
+  // not wrap round to those of the items read.
+  if (dwItemNumber == 0xFFFFFFFF) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
   for (POSITION pos = pDoc->GetStartPosition(); pos != nullptr;)
     if (pDoc->GetNextClientItem(pos)->m_dwItemNumber == dwItemNumber)
       AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);

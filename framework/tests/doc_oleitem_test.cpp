@@ -234,6 +234,7 @@ TEST_F(EmbeddedItems, DamagedItemListsFailTheOpenAndLeaveNothingBehind) {
       {"huge count", Count(0xFFFFFFFF) + ItemRef(true, 0x100, 1), {1}},
       {"other record version", Count(1) + ItemRef(true, 0x101, 1) + text, {1}},
       {"item storage missing", Count(2) + ItemRef(true, 0x100, 1) + ItemRef(false, 0x100, 5) + text, {1}},
+      {"last item number", Count(1) + ItemRef(true, 0x100, 0xFFFFFFFF) + text, {0xFFFFFFFF}},
       {"item number twice", Count(2) + ItemRef(true, 0x100, 1) + ItemRef(false, 0x100, 1) + text, {1}},
       {"record cut short", Count(1) + ItemRef(true, 0x100, 1).substr(0, 24), {1}},
       {"count cut short", std::string("\x01\x00", 2), {}},
