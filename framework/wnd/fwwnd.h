@@ -370,7 +370,8 @@ class CFrameWnd : public CWnd {
   // Docking: the sides bars may be docked to; a bar docked on a side (0: its first
   // allowed side, top before left, bottom and right); a bar floating in a small
   // window of its own, captioned with the bar's window text. Double-clicking that
-  // window's caption docks the bar again.
+  // window's caption docks the bar again, as does letting go of the caption near a
+  // side; a bar dragged by the mouse docks near a side and floats elsewhere.
   void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
   void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0);
   void FloatControlBar(CControlBar* pBar, CPoint point);
