@@ -20,8 +20,51 @@ LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
   return 0;
 }
 
+void CControlBar::OnLButtonDown(UINT, CPoint point) {
+  if (m_dwDockStyle == 0 || m_pDockSite == nullptr || !IsDragHandle(point)) {
+    Default();
+    return;
+  }
+  m_bDragging = TRUE;
+  m_ptGrab = point;
+  SetCapture();
+}
+
+void CControlBar::OnMouseMove(UINT, CPoint) {
+  if (!m_bDragging) {
+    Default();
+    return;
+  }
+  ::SetCursor(::LoadCursorA(nullptr, IDC_SIZEALL));
+}
+
+void CControlBar::OnLButtonUp(UINT, CPoint point) {
+  if (!m_bDragging) {
+    Default();
+    return;
+  }
+  m_bDragging = FALSE;
+  ::ReleaseCapture();
+  // A press without a move is a click, not a drag.
+  if (abs(point.x - m_ptGrab.x) < ::GetSystemMetrics(SM_CXDRAG) &&
+      abs(point.y - m_ptGrab.y) < ::GetSystemMetrics(SM_CYDRAG))
+    return;
+  CPoint ptScreen = point;
+  ClientToScreen(&ptScreen);
+  m_pDockSite->DropControlBar(this, ptScreen, ptScreen - m_ptGrab);
+}
+
+void CControlBar::OnCaptureChanged(CWnd*) {
+  m_bDragging = FALSE;  // another window took the mouse: the drag is off
+  Default();
+}
+
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+  ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 // ----- status bar ----------------------------------------------------------------------
@@ -376,4 +419,11 @@ BOOL CToolBar::LoadBitmap(UINT nIDResource) {
   if (!SendMessage(TB_REPLACEBITMAP, 0, (LPARAM)&replace)) return FALSE;
   m_nIDBitmap = nIDResource;
   return TRUE;
+}
+
+BOOL CToolBar::IsDragHandle(CPoint point) {
+  POINT pt = point;
+  int nIndex = (int)SendMessage(TB_HITTEST, 0, (LPARAM)&pt);
+  if (nIndex < 0 || nIndex >= GetCount()) return TRUE;
+  return (GetButtonStyle(nIndex) & TBSTYLE_SEP) != 0;
 }

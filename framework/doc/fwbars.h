@@ -57,7 +57,18 @@ class CControlBar : public CWnd {
   CWnd* m_pFloatWnd;       // the small window it floats in, or NULL
 
  protected:
+  // Whether a press at this client point picks the bar up (a bar that may dock is
+  // dragged by any point that is not one of its items).
+  virtual BOOL IsDragHandle(CPoint point) { return TRUE; }
   LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+  // Dragging the bar: pressed on a handle, moved at least the system's drag
+  // distance, released where it docks or floats.
+  void OnLButtonDown(UINT nFlags, CPoint point);
+  void OnMouseMove(UINT nFlags, CPoint point);
+  void OnLButtonUp(UINT nFlags, CPoint point);
+  void OnCaptureChanged(CWnd* pWnd);
+  BOOL m_bDragging = FALSE;
+  CPoint m_ptGrab;  // where the bar was picked up, in its client coordinates
   DECLARE_MESSAGE_MAP()
 };
 
@@ -132,6 +143,8 @@ class CToolBar : public CControlBar {
   void OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) override;
 
  protected:
+  // Buttons are pressed, not dragged; the bar's free space and its separators drag it.
+  BOOL IsDragHandle(CPoint point) override;
   CSize m_sizeImage;
   UINT m_nIDBitmap = 0;
 };

@@ -1,5 +1,6 @@
 // Compound-file documents.
 #include <string>
+#include <vector>
 
 #include "framework.h"
 #include "doc/fwoledoc.h"
@@ -25,11 +26,105 @@ BOOL AfxOleInit() {
   return SUCCEEDED(hrInit);
 }
 
-COleDocument::COleDocument() : m_lpRootStg(nullptr), m_bReadOnly(FALSE) {}
+COleDocument::COleDocument() : m_lpRootStg(nullptr), m_bReadOnly(FALSE), m_dwNextItemNumber(1), m_lpLoadStg(nullptr) {}
 
-COleDocument::~COleDocument() { ReleaseRoot(); }
+COleDocument::~COleDocument() {
+  DeleteItems();
+  ReleaseRoot();
+}
+
+void COleDocument::AddItem(COleClientItem* pItem) {
+  if (pItem->m_pDocument != nullptr && pItem->m_pDocument != this) pItem->m_pDocument->RemoveItem(pItem);
+  if (m_items.Find(pItem) == nullptr) m_items.AddTail(pItem);
+  pItem->m_pDocument = this;
+}
+
+void COleDocument::RemoveItem(COleClientItem* pItem) {
+  POSITION pos = m_items.Find(pItem);
+  if (pos != nullptr) m_items.RemoveAt(pos);
+  if (pItem->m_pDocument == this) pItem->m_pDocument = nullptr;
+}
+
+void COleDocument::DeleteItems() {
+  while (!m_items.IsEmpty()) delete static_cast<COleClientItem*>(m_items.GetHead());
+}
+
+void COleDocument::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    DWORD dwCount = 0;
+    for (POSITION pos = GetStartPosition(); pos != nullptr;)
+      if (!GetNextClientItem(pos)->IsBlank()) dwCount++;
+    ar << dwCount;
+    for (POSITION pos = GetStartPosition(); pos != nullptr;) {
+      COleClientItem* pItem = GetNextClientItem(pos);
+      if (!pItem->IsBlank()) ar << pItem;
+    }
+  } else {
+    DWORD dwCount = 0;
+    ar >> dwCount;
+    // Every item takes at least a class reference and its record.
+    ar.RequireBytes(dwCount * 20ULL);
+    for (DWORD i = 0; i < dwCount; i++) {
+      // Reading the item takes it into this document's list.
+      if (ar.ReadOwnedObject(RUNTIME_CLASS(COleClientItem)) == nullptr)
+        AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+    }
+  }
+}
+
+void COleDocument::CommitItems(IStorage* lpStorage) {
+  BOOL bInPlace = lpStorage == m_lpRootStg;
+  for (POSITION pos = GetStartPosition(); pos != nullptr;) {
+    COleClientItem* pItem = GetNextClientItem(pos);
+    if (pItem->IsBlank()) continue;
+    if (pItem->m_lpStorage == nullptr) AfxThrowOleException(E_UNEXPECTED);
+    if (bInPlace) {
+      HRESULT hr = pItem->m_lpStorage->Commit(STGC_DEFAULT);
+      if (FAILED(hr)) AfxThrowOleException(hr);
+    } else {
+      pItem->CopyItemStorage(lpStorage);
+    }
+  }
+  if (!bInPlace) return;
+  // Items deleted since the file was read leave their sub-storages behind: drop them.
+  std::vector<std::wstring> stale;
+  IEnumSTATSTG* lpEnum = nullptr;
+  if (FAILED(lpStorage->EnumElements(0, nullptr, 0, &lpEnum)) || lpEnum == nullptr) return;
+  STATSTG stat;
+  while (lpEnum->Next(1, &stat, nullptr) == S_OK) {
+    if (stat.type == STGTY_STORAGE && stat.pwcsName != nullptr && wcsncmp(stat.pwcsName, L"Embedding ", 10) == 0) {
+      bool bLive = false;
+      for (POSITION pos = GetStartPosition(); pos != nullptr && !bLive;) {
+        COleClientItem* pItem = GetNextClientItem(pos);
+        WCHAR szName[32];
+        pItem->FormatStorageName(szName);
+        bLive = !pItem->IsBlank() && wcscmp(szName, stat.pwcsName) == 0;
+      }
+      if (!bLive) stale.emplace_back(stat.pwcsName);
+    }
+    ::CoTaskMemFree(stat.pwcsName);
+  }
+  lpEnum->Release();
+  for (const std::wstring& name : stale) lpStorage->DestroyElement(name.c_str());
+}
+
+void COleDocument::ReopenItemStorages() {
+  for (POSITION pos = GetStartPosition(); pos != nullptr;) {
+    COleClientItem* pItem = GetNextClientItem(pos);
+    pItem->ReleaseItemStorage();
+    if (pItem->IsBlank()) continue;
+    try {
+      if (m_lpRootStg == nullptr) AfxThrowOleException(E_UNEXPECTED);
+      pItem->OpenItemStorage(m_lpRootStg, m_bReadOnly);
+    } catch (CException* e) {
+      e->Delete();  // the item is left blank; the document itself is still sound
+      pItem->m_bHasStorage = FALSE;
+    }
+  }
+}
 
 void COleDocument::ReleaseRoot() {
+  for (POSITION pos = GetStartPosition(); pos != nullptr;) GetNextClientItem(pos)->ReleaseItemStorage();
   if (m_lpRootStg != nullptr) {
     m_lpRootStg->Release();
     m_lpRootStg = nullptr;
@@ -38,7 +133,9 @@ void COleDocument::ReleaseRoot() {
 
 BOOL COleDocument::OnNewDocument() {
   if (!CDocument::OnNewDocument()) return FALSE;
+  DeleteItems();
   ReleaseRoot();
+  m_dwNextItemNumber = 1;
   m_bReadOnly = FALSE;
   HRESULT hr = ::StgCreateDocfile(nullptr,
                                   STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_DELETEONRELEASE |
@@ -58,7 +155,18 @@ void COleDocument::LoadFromStorage(IStorage* lpStorage) {
   if (!file.OpenStream(lpStorage, "Contents", CFile::modeRead | CFile::shareExclusive, &fe))
     AfxThrowFileException(fe.m_cause, fe.m_lOsError);
   CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
-  Serialize(ar);
+  ar.m_pDocument = this;
+  // The items read open their sub-storages in the storage being read.
+  IStorage* lpSaved = m_lpLoadStg;
+  m_lpLoadStg = lpStorage;
+  try {
+    Serialize(ar);
+  } catch (...) {
+    m_lpLoadStg = lpSaved;
+    ar.Abort();
+    throw;
+  }
+  m_lpLoadStg = lpSaved;
   ar.Close();
 }
 
@@ -69,14 +177,18 @@ void COleDocument::SaveToStorage(IStorage* lpStorage) {
                          &fe))
     AfxThrowFileException(fe.m_cause, fe.m_lOsError);
   CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+  ar.m_pDocument = this;
   Serialize(ar);
   ar.Close();
+  CommitItems(lpStorage);
 }
 
 BOOL COleDocument::OnOpenDocument(LPCSTR lpszPathName) {
   m_bReadOnly = FALSE;
   DeleteContents();
+  DeleteItems();
   ReleaseRoot();
+  m_dwNextItemNumber = 1;
   SetModifiedFlag(TRUE);  // dirty while it is half read
   std::wstring wPath = Wide(lpszPathName);
   HRESULT hr = ::StgOpenStorage(wPath.c_str(), nullptr, kReadWrite, nullptr, 0, &m_lpRootStg);
@@ -93,6 +205,7 @@ BOOL COleDocument::OnOpenDocument(LPCSTR lpszPathName) {
     LoadFromStorage(m_lpRootStg);
   } catch (CException* e) {
     DeleteContents();
+    DeleteItems();
     ReleaseRoot();
     m_bReadOnly = FALSE;
     ReportSaveLoadException(lpszPathName, e, FALSE, IDP_FW_FAILED_TO_OPEN_DOC);
@@ -116,6 +229,7 @@ BOOL COleDocument::OnSaveDocument(LPCSTR lpszPathName) {
       if (FAILED(hr)) AfxThrowOleException(hr);
     } catch (CException* e) {
       m_lpRootStg->Revert();
+      ReopenItemStorages();  // a reverted root invalidates the sub-storages open in it
       ReportSaveLoadException(lpszPathName, e, TRUE, IDP_FW_FAILED_TO_SAVE_DOC);
       e->Delete();
       return FALSE;
@@ -159,6 +273,7 @@ BOOL COleDocument::OnSaveDocument(LPCSTR lpszPathName) {
   m_bReadOnly = FALSE;
   std::wstring wPath = Wide(lpszPathName);
   if (FAILED(::StgOpenStorage(wPath.c_str(), nullptr, kReadWrite, nullptr, 0, &m_lpRootStg))) m_lpRootStg = nullptr;
+  ReopenItemStorages();
   SetModifiedFlag(FALSE);
   return TRUE;
 }
@@ -180,3 +295,124 @@ void COleDocument::OnUpdateFileSave(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_bReadOnl
 BEGIN_MESSAGE_MAP(COleDocument, CDocument)
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
 END_MESSAGE_MAP()
+
+IMPLEMENT_SERIAL(COleClientItem, CObject, 0)
+
+COleClientItem::COleClientItem()
+    : m_dwDrawAspect(DVASPECT_CONTENT),
+      m_dwAdviseAspect(0),
+      m_bMoniker(FALSE),
+      m_pDocument(nullptr),
+      m_dwItemNumber(0),
+      m_lpStorage(nullptr),
+      m_bHasStorage(FALSE) {}
+
+COleClientItem::COleClientItem(COleDocument* pContainerDoc) : COleClientItem() {
+  if (pContainerDoc != nullptr) {
+    m_dwItemNumber = pContainerDoc->GetNextItemNumber();
+    pContainerDoc->AddItem(this);
+  }
+}
+
+COleClientItem::~COleClientItem() {
+  ReleaseItemStorage();
+  if (m_pDocument != nullptr) m_pDocument->RemoveItem(this);
+}
+
+void COleClientItem::FormatStorageName(WCHAR* szName) const {
+  ::wsprintfW(szName, L"Embedding %lu", (unsigned long)m_dwItemNumber);
+}
+
+void COleClientItem::ReleaseItemStorage() {
+  if (m_lpStorage != nullptr) {
+    m_lpStorage->Release();
+    m_lpStorage = nullptr;
+  }
+}
+
+void COleClientItem::OpenItemStorage(IStorage* lpRoot, BOOL bReadOnly) {
+  WCHAR szName[32];
+  FormatStorageName(szName);
+  DWORD grfMode = (bReadOnly ? STGM_READ : STGM_READWRITE) | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED;
+  IStorage* lpStorage = nullptr;
+  HRESULT hr = lpRoot->OpenStorage(szName, nullptr, grfMode, nullptr, 0, &lpStorage);
+  if (FAILED(hr) || lpStorage == nullptr) AfxThrowOleException(FAILED(hr) ? hr : STG_E_FILENOTFOUND);
+  ReleaseItemStorage();
+  m_lpStorage = lpStorage;
+  m_bHasStorage = TRUE;
+}
+
+IStorage* COleClientItem::GetItemStorage() {
+  if (m_lpStorage != nullptr || m_pDocument == nullptr || m_pDocument->m_lpRootStg == nullptr ||
+      m_pDocument->m_bReadOnly)
+    return m_lpStorage;
+  WCHAR szName[32];
+  FormatStorageName(szName);
+  IStorage* lpStorage = nullptr;
+  HRESULT hr = m_pDocument->m_lpRootStg->CreateStorage(
+      szName, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_TRANSACTED, 0, 0, &lpStorage);
+  if (SUCCEEDED(hr) && lpStorage != nullptr) {
+    m_lpStorage = lpStorage;
+    m_bHasStorage = TRUE;
+  }
+  return m_lpStorage;
+}
+
+BOOL COleClientItem::CreateCloneFrom(const COleClientItem* pSrcItem) {
+  if (pSrcItem == nullptr || pSrcItem == this || pSrcItem->m_lpStorage == nullptr || !IsBlank()) return FALSE;
+  IStorage* lpStorage = GetItemStorage();
+  if (lpStorage == nullptr) return FALSE;
+  if (FAILED(pSrcItem->m_lpStorage->CopyTo(0, nullptr, nullptr, lpStorage))) {
+    // Half a copy is no item: its sub-storage goes again.
+    ReleaseItemStorage();
+    m_bHasStorage = FALSE;
+    WCHAR szName[32];
+    FormatStorageName(szName);
+    m_pDocument->m_lpRootStg->DestroyElement(szName);
+    return FALSE;
+  }
+  m_dwDrawAspect = pSrcItem->m_dwDrawAspect;
+  return TRUE;
+}
+
+void COleClientItem::CopyItemStorage(IStorage* lpDest) {
+  WCHAR szName[32];
+  FormatStorageName(szName);
+  IStorage* lpCopy = nullptr;
+  HRESULT hr = lpDest->CreateStorage(szName, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, 0, &lpCopy);
+  if (SUCCEEDED(hr)) hr = m_lpStorage->CopyTo(0, nullptr, nullptr, lpCopy);
+  if (SUCCEEDED(hr)) hr = lpCopy->Commit(STGC_DEFAULT);
+  if (lpCopy != nullptr) lpCopy->Release();
+  if (FAILED(hr)) AfxThrowOleException(hr);
+}
+
+void COleClientItem::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << DWORD(dwRecordVersion) << m_dwItemNumber << m_dwAdviseAspect << WORD(m_bMoniker ? 1 : 0)
+       << m_dwDrawAspect;
+    return;
+  }
+  COleDocument* pDoc = ar.m_pDocument != nullptr && ar.m_pDocument->IsKindOf(RUNTIME_CLASS(COleDocument))
+                           ? static_cast<COleDocument*>(ar.m_pDocument)
+                           : nullptr;
+  if (pDoc == nullptr || pDoc->m_lpLoadStg == nullptr)
+    AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+  DWORD dwVersion = 0;
+  DWORD dwItemNumber = 0;
+  WORD wMoniker = 0;
+  ar >> dwVersion;
+  if (dwVersion != dwRecordVersion) AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+  ar >> dwItemNumber >> m_dwAdviseAspect >> wMoniker >> m_dwDrawAspect;
+  // Two items cannot share one sub-storage, and the numbers given to new items must
+  // not wrap round to those of the items read.
+  if (dwItemNumber == 0xFFFFFFFF) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+  for (POSITION pos = pDoc->GetStartPosition(); pos != nullptr;)
+    if (pDoc->GetNextClientItem(pos)->m_dwItemNumber == dwItemNumber)
+      AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+  m_dwItemNumber = dwItemNumber;
+  m_bMoniker = wMoniker != 0;
+  pDoc->AddItem(this);
+  // New items are numbered above every item read.
+  if (dwItemNumber >= pDoc->m_dwNextItemNumber) pDoc->m_dwNextItemNumber = dwItemNumber + 1;
+  OpenItemStorage(pDoc->m_lpLoadStg, pDoc->m_bReadOnly);
+}

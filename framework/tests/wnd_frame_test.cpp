@@ -232,6 +232,95 @@ TEST_F(ToyFrameTest, ToolBarFromItsResourceFollowsIdleUpdatesAndGivesTips) {
   bad.DestroyWindow();
 }
 
+// Presses the bar at a client point and lets go at a screen point, as the mouse does.
+void DragBar(CControlBar& bar, CPoint from, CPoint toScreen) {
+  CPoint to = toScreen;
+  bar.ScreenToClient(&to);
+  bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+}
+
+TEST_F(ToyFrameTest, ToolBarDraggedByTheMouseDocksNearASideAndFloatsElsewhere) {
+  CToolBar& bar = frame_->m_toolBar;
+  bar.SetWindowText("Toolbar");
+  frame_->EnableDocking(CBRS_ALIGN_ANY);
+  CRect client;
+  frame_->GetClientRect(&client);
+  frame_->ClientToScreen(&client);
+  const CPoint center = client.CenterPoint();
+  struct Case {
+    const char* name;
+    DWORD dwBarDocking;
+    CPoint to;
+    DWORD dwSide;  // 0: floating
+  } cases[] = {
+      {"to the left side", CBRS_ALIGN_ANY, CPoint(client.left + 3, center.y), CBRS_ALIGN_LEFT},
+      {"just outside the right side", CBRS_ALIGN_ANY, CPoint(client.right + 5, center.y), CBRS_ALIGN_RIGHT},
+      {"to the bottom", CBRS_ALIGN_ANY, CPoint(center.x, client.bottom - 3), CBRS_ALIGN_BOTTOM},
+      {"into the middle", CBRS_ALIGN_ANY, center, 0},
+      {"to a side the bar may not dock to", CBRS_ALIGN_TOP, CPoint(client.left + 3, center.y), 0},
+      {"far outside the frame", CBRS_ALIGN_ANY, CPoint(client.right + 200, client.top), 0},
+      {"hardly moved: a click", CBRS_ALIGN_ANY, CPoint(), CBRS_ALIGN_TOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    frame_->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+    bar.EnableDocking(c.dwBarDocking);
+    CRect barRect;
+    bar.GetClientRect(&barRect);
+    CPoint grab(barRect.right - 4, barRect.Height() / 2);  // the free space after the buttons
+    CPoint to = c.to;
+    if (to == CPoint()) {
+      to = grab;
+      bar.ClientToScreen(&to);
+      to.x += 1;
+    }
+    DragBar(bar, grab, to);
+    EXPECT_EQ(bar.IsFloating(), c.dwSide == 0);
+    if (c.dwSide != 0) {
+      EXPECT_EQ(bar.m_dwBarStyle & CBRS_ALIGN_ANY, c.dwSide);
+      EXPECT_EQ(::GetParent(bar.m_hWnd), frame_->m_hWnd);
+    } else if (bar.IsFloating()) {
+      CRect floatRect;
+      bar.m_pFloatWnd->GetWindowRect(&floatRect);
+      EXPECT_EQ(floatRect.TopLeft(), CPoint(to.x - grab.x, to.y - grab.y));
+    }
+  }
+  // Pressing a button presses it and drags nothing.
+  bar.EnableDocking(CBRS_ALIGN_ANY);
+  frame_->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+  CRect buttonRect;
+  bar.GetItemRect(0, &buttonRect);
+  CPoint toLeft(client.left + 3, center.y);
+  DragBar(bar, buttonRect.CenterPoint(), toLeft);
+  EXPECT_FALSE(bar.IsFloating());
+  EXPECT_EQ(bar.m_dwBarStyle & CBRS_ALIGN_ANY, (DWORD)CBRS_ALIGN_TOP);
+
+  // A floating bar's window dragged by its caption docks where its caption is let go near a side.
+  frame_->FloatControlBar(&bar, CPoint(center.x, center.y));
+  ASSERT_TRUE(bar.IsFloating());
+  HWND hFloat = ::GetParent(bar.m_hWnd);
+  CRect floatRect, floatClient;
+  ::GetWindowRect(hFloat, &floatRect);
+  ::GetClientRect(hFloat, &floatClient);
+  ::ClientToScreen(hFloat, reinterpret_cast<POINT*>(&floatClient));
+  int nCaptionMid = (floatClient.top - floatRect.top) / 2;
+  auto moveCaptionTo = [&](CPoint caption) {
+    ::SetWindowPos(hFloat, nullptr, caption.x - floatRect.Width() / 2, caption.y - nCaptionMid, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageA(hFloat, WM_EXITSIZEMOVE, 0, 0);
+  };
+  moveCaptionTo(center);
+  EXPECT_TRUE(bar.IsFloating());
+  moveCaptionTo(CPoint(center.x, client.bottom - 2));
+  EXPECT_FALSE(bar.IsFloating());
+  EXPECT_FALSE(::IsWindow(hFloat));
+  EXPECT_EQ(bar.m_dwBarStyle & CBRS_ALIGN_ANY, (DWORD)CBRS_ALIGN_BOTTOM);
+  frame_->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+}
+
 TEST_F(ToyFrameTest, AcceleratorFiresItsCommandFromTheFrameAndFromAChild) {
   int nBefore = frame_->m_nRefresh;
   frame_->PostMessage(WM_KEYDOWN, VK_F5, 0x003F0001);

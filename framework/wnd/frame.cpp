@@ -264,6 +264,19 @@ class CFloatingBarWnd : public CWnd {
     return Default();
   }
   void OnClose() { m_pFrame->DockControlBar(m_pBar); }
+  // The window was dragged by its caption: let go with the caption near a side of the
+  // frame, the bar docks there. The middle of the caption stands for the mouse, which
+  // held it.
+  LRESULT OnExitSizeMove(WPARAM, LPARAM) {
+    CRect rectWindow, rectClient;
+    GetWindowRect(&rectWindow);
+    GetClientRect(&rectClient);
+    ClientToScreen(&rectClient);
+    CPoint point(rectWindow.CenterPoint().x, (rectWindow.top + rectClient.top) / 2);
+    UINT nDockBarID = m_pFrame->DockBarAt(m_pBar, point);
+    if (nDockBarID != 0) m_pFrame->DockControlBar(m_pBar, nDockBarID);
+    return 0;
+  }
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -273,6 +286,7 @@ class CFloatingBarWnd : public CWnd {
 
 BEGIN_MESSAGE_MAP(CFloatingBarWnd, CWnd)
   ON_MESSAGE(WM_NCLBUTTONDBLCLK, OnNcDoubleClick)
+  ON_MESSAGE(WM_EXITSIZEMOVE, OnExitSizeMove)
   ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
@@ -336,6 +350,46 @@ void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point) {
   pBar->m_pFloatWnd->SetWindowPos(nullptr, point.x, point.y, rect.Width(), rect.Height(),
                                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   RecalcLayout();
+}
+
+UINT CFrameWnd::DockBarAt(CControlBar* pBar, CPoint ptScreen) {
+  CRect rect;
+  GetClientRect(&rect);
+  ClientToScreen(&rect);
+  // Near a side means within the thickness of a docked bar, inside or outside the frame.
+  int nMargin = pBar->CalcHeight();
+  if (nMargin < 16) nMargin = 16;
+  CRect rectNear = rect;
+  rectNear.InflateRect(nMargin, nMargin);
+  if (!rectNear.PtInRect(ptScreen)) return 0;
+  const struct {
+    DWORD dwSide;
+    UINT nDockBarID;
+    int nDistance;
+  } sides[] = {
+      {CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP, abs(ptScreen.y - rect.top)},
+      {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM, abs(rect.bottom - ptScreen.y)},
+      {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT, abs(ptScreen.x - rect.left)},
+      {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT, abs(rect.right - ptScreen.x)},
+  };
+  DWORD dwAllowed = pBar->m_dwDockStyle & m_dwDockStyle;
+  UINT nBest = 0;
+  int nBestDistance = nMargin + 1;
+  for (const auto& side : sides) {
+    if ((dwAllowed & side.dwSide) != 0 && side.nDistance < nBestDistance) {
+      nBest = side.nDockBarID;
+      nBestDistance = side.nDistance;
+    }
+  }
+  return nBest;
+}
+
+void CFrameWnd::DropControlBar(CControlBar* pBar, CPoint ptScreen, CPoint ptFloat) {
+  UINT nDockBarID = DockBarAt(pBar, ptScreen);
+  if (nDockBarID != 0)
+    DockControlBar(pBar, nDockBarID);
+  else
+    FloatControlBar(pBar, ptFloat);
 }
 
 BOOL CFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

@@ -370,10 +370,18 @@ class CFrameWnd : public CWnd {
   // Docking: the sides bars may be docked to; a bar docked on a side (0: its first
   // allowed side, top before left, bottom and right); a bar floating in a small
   // window of its own, captioned with the bar's window text. Double-clicking that
-  // window's caption docks the bar again.
+  // window's caption docks the bar again, as does letting go of the caption near a
+  // side; a bar dragged by the mouse docks near a side and floats elsewhere.
   void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
   void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0);
   void FloatControlBar(CControlBar* pBar, CPoint point);
+  // Where a bar dragged to ptScreen docks: the AFX_IDW_DOCKBAR_* of the nearest side of
+  // the client area within the bar's thickness, among the sides both the frame and
+  // the bar allow; 0 when the point is not near a side.
+  UINT DockBarAt(CControlBar* pBar, CPoint ptScreen);
+  // The end of a drag: the bar docks on the side at ptScreen, else floats with its
+  // window's top-left corner at ptFloat.
+  void DropControlBar(CControlBar* pBar, CPoint ptScreen, CPoint ptFloat);
   DWORD m_dwDockStyle = 0;
   void SetMessageText(LPCSTR lpszText);
   void SetMessageText(UINT nID);
