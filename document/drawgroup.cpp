@@ -124,24 +124,12 @@ void CDrawGroup::MoveHandleTo(int nHandle, CPoint point, CDtpViewBase* pView) {
     default:
       return;  // the edge handles do not resize a group
   }
-  HDC hDC = pView != nullptr ? pView->GetPreparedDC() : nullptr;
-  if (hDC != nullptr) DrawRotatedOutline(hDC, &m_rectSaved, &c, m_nAngle);
-  m_rectSaved = r;
-  if (hDC != nullptr) {
-    DrawRotatedOutline(hDC, &m_rectSaved, &c, m_nAngle);
-    pView->ReleasePreparedDC(hDC);
-  }
+  SetTrackingRect(r, pView, c);
 }
 
 void CDrawGroup::InvalidateMove(CDtpViewBase* pView, BOOL bResized) {
   if (bResized) RecenterRotation();
-  if (pView != nullptr) {
-    CRect current = m_rect;
-    m_rect = m_rectSaved;
-    pView->InvalidateClientRect(GetInvalidRect(nullptr, pView));
-    m_rect = current;
-    pView->InvalidateClientRect(GetInvalidRect(nullptr, pView));
-  }
+  InvalidateSavedAndCurrent(pView);
   m_ptCentre = GetRectCenter(m_rect);
   ApplyFrameToChildren(pView, bResized);
 }
@@ -191,20 +179,8 @@ void CDrawGroup::ApplyFrameToChildren(CDtpViewBase* pView, BOOL bResized) {
 }
 
 void CDrawGroup::RotateHandleTo(int nHandle, CPoint point, CDtpViewBase* pView) {
-  CPoint handle = GetHandle(nullptr, nHandle);
-  POINT c = m_ptCentre;
-  int h = GetLineAngle(c.x, c.y, handle.x, handle.y);
-  int p = GetLineAngle(c.x, c.y, point.x, point.y);
-  HDC hDC = pView != nullptr ? pView->GetPreparedDC() : nullptr;
-  if (hDC != nullptr) DrawRotatedOutline(hDC, &m_rect, &c, m_nAngle);
-  if (pView == nullptr) RepaintWithoutView();
-  m_nAngle += p - h;
-  if (pView == nullptr) RepaintWithoutView();
-  if (hDC != nullptr) {
-    DrawRotatedOutline(hDC, &m_rect, &c, m_nAngle);
-    pView->ReleasePreparedDC(hDC);
-  }
-  MarkDocumentModified();
+  // About the rotation centre, and with no lock to respect.
+  TurnOutlineByHandle(nHandle, point, pView, m_ptCentre);
 }
 
 void CDrawGroup::Rotate(POINT about, int nDegrees) {

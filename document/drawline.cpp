@@ -168,29 +168,13 @@ HCURSOR CDrawLine::GetHandleCursor(int) { return CGraphObj::GetHandleCursor(3); 
 
 void CDrawLine::RotateHandleTo(int nHandle, CPoint point, CDtpViewBase* pView) {
   CRect rect = m_rect, saved = m_rectSaved;
-  POINT c = GetRectCenter(m_rect);
-  CPoint handle = GetHandle(nullptr, nHandle);
-  int h = GetLineAngle(c.x, c.y, handle.x, handle.y);
-  int p = GetLineAngle(c.x, c.y, point.x, point.y);
-  HDC hDC = pView != nullptr ? pView->GetPreparedDC() : nullptr;
-  if (hDC != nullptr) {
-    Rotate(c, m_nAngle);
-    DrawXorLine(hDC);
-    m_rect = rect;
-    m_rectSaved = saved;
-    m_nAngle = p - h;
-    Rotate(c, m_nAngle);
-    DrawXorLine(hDC);
-    pView->ReleasePreparedDC(hDC);
-  } else {
-    RepaintWithoutView();
-    m_nAngle = p - h;
-    Rotate(c, m_nAngle);
-    RepaintWithoutView();
-  }
-  m_rect = rect;
-  m_rectSaved = saved;
-  MarkDocumentModified();
+  PreviewTurnByHandle(
+      nHandle, point, pView,
+      [&] {
+        m_rect = rect;
+        m_rectSaved = saved;
+      },
+      [&](HDC hDC) { DrawXorLine(hDC); });
 }
 
 void CDrawLine::Rotate(POINT about, int nDegrees) {

@@ -166,13 +166,7 @@ void CDrawPoly::MoveHandleTo(int nHandle, CPoint point, CDtpViewBase* pView) {
 
 void CDrawPoly::InvalidateMove(CDtpViewBase* pView, BOOL) {
   if (m_nPoints > 0) m_rect = GetPointsBounds();
-  if (pView != nullptr) {
-    CRect current = m_rect;
-    m_rect = m_rectSaved;
-    pView->InvalidateClientRect(GetInvalidRect(nullptr, pView));
-    m_rect = current;
-    pView->InvalidateClientRect(GetInvalidRect(nullptr, pView));
-  }
+  InvalidateSavedAndCurrent(pView);
   m_ptCentre = GetRectCenter(m_rect);
 }
 
@@ -191,32 +185,14 @@ void CDrawPoly::Mirror(POINT centre, BOOL bHorizontal) {
 void CDrawPoly::RotateHandleTo(int nHandle, CPoint point, CDtpViewBase* pView) {
   std::vector<POINT> kept(m_pPoints, m_pPoints + m_nPoints);
   CRect rect = m_rect, saved = m_rectSaved;
-  POINT c = GetRectCenter(m_rect);
-  CPoint handle = GetHandle(nullptr, nHandle);
-  int h = GetLineAngle(c.x, c.y, handle.x, handle.y);
-  int p = GetLineAngle(c.x, c.y, point.x, point.y);
-  auto restore = [&] {
-    if (!kept.empty()) memcpy(m_pPoints, kept.data(), kept.size() * sizeof(POINT));
-    m_rect = rect;
-    m_rectSaved = saved;
-  };
-  HDC hDC = pView != nullptr ? pView->GetPreparedDC() : nullptr;
-  if (hDC != nullptr) {
-    Rotate(c, m_nAngle);
-    DrawOutline(hDC);
-    restore();
-    m_nAngle = p - h;
-    Rotate(c, m_nAngle);
-    DrawOutline(hDC);
-    pView->ReleasePreparedDC(hDC);
-  } else {
-    RepaintWithoutView();
-    m_nAngle = p - h;
-    Rotate(c, m_nAngle);
-    RepaintWithoutView();
-  }
-  restore();
-  MarkDocumentModified();
+  PreviewTurnByHandle(
+      nHandle, point, pView,
+      [&] {
+        if (!kept.empty()) memcpy(m_pPoints, kept.data(), kept.size() * sizeof(POINT));
+        m_rect = rect;
+        m_rectSaved = saved;
+      },
+      [&](HDC hDC) { DrawOutline(hDC); });
 }
 
 BOOL CDrawPoly::Intersects(const CRect& rect) {

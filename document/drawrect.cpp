@@ -172,13 +172,7 @@ void CDrawRect::MoveHandleTo(int nHandle, CPoint point, CDtpViewBase* pView) {
 
 void CDrawRect::InvalidateMove(CDtpViewBase* pView, BOOL bResized) {
   if (bResized) RecenterRotation();
-  if (pView != nullptr) {
-    CRect current = m_rect;
-    m_rect = m_rectSaved;
-    pView->InvalidateClientRect(GetInvalidRect(nullptr, pView));
-    m_rect = current;
-    pView->InvalidateClientRect(GetInvalidRect(nullptr, pView));
-  }
+  InvalidateSavedAndCurrent(pView);
   m_ptCentre = GetRectCenter(m_rect);
 }
 

@@ -251,9 +251,13 @@ void CGraphObj::MoveHandleTo(int nHandle, CPoint point, CDtpViewBase* pView) {
   if (nHandle == 1 || nHandle == 7 || nHandle == 8) r.right = local.x > limits.left + gap ? local.x : limits.left + gap;
   if (nHandle == 1 || nHandle == 2 || nHandle == 3) r.top = local.y < limits.bottom - gap ? local.y : limits.bottom - gap;
   if (nHandle == 5 || nHandle == 6 || nHandle == 7) r.bottom = local.y > limits.top + gap ? local.y : limits.top + gap;
+  SetTrackingRect(r, pView, c);
+}
+
+void CGraphObj::SetTrackingRect(const CRect& rect, CDtpViewBase* pView, POINT c) {
   HDC hDC = pView != nullptr ? pView->GetPreparedDC() : nullptr;
   if (hDC != nullptr) DrawRotatedOutline(hDC, &m_rectSaved, &c, m_nAngle);
-  m_rectSaved = r;
+  m_rectSaved = rect;
   if (hDC != nullptr) {
     DrawRotatedOutline(hDC, &m_rectSaved, &c, m_nAngle);
     pView->ReleasePreparedDC(hDC);
@@ -277,14 +281,17 @@ void CGraphObj::RecenterRotation() {
   m_rect = BoundsOfPoints(corners, 4);
 }
 
+void CGraphObj::InvalidateSavedAndCurrent(CDtpViewBase* pView) {
+  if (pView == nullptr) return;
+  CRect current = m_rect;
+  m_rect = m_rectSaved;
+  pView->InvalidateClientRect(GetInvalidRect(nullptr, pView));
+  m_rect = current;
+  pView->InvalidateClientRect(GetInvalidRect(nullptr, pView));
+}
+
 void CGraphObj::InvalidateMove(CDtpViewBase* pView, BOOL) {
-  if (pView != nullptr) {
-    CRect current = m_rect;
-    m_rect = m_rectSaved;
-    pView->InvalidateClientRect(GetInvalidRect(nullptr, pView));
-    m_rect = current;
-    pView->InvalidateClientRect(GetInvalidRect(nullptr, pView));
-  }
+  InvalidateSavedAndCurrent(pView);
   m_ptCentre = GetRectCenter(m_rect);
 }
 
@@ -328,7 +335,10 @@ BOOL CGraphObj::Intersects(const CRect& rect) {
 
 void CGraphObj::RotateHandleTo(int nHandle, CPoint point, CDtpViewBase* pView) {
   if (IsLocked()) return;
-  POINT c = GetRectCenter(m_rect);
+  TurnOutlineByHandle(nHandle, point, pView, GetRectCenter(m_rect));
+}
+
+void CGraphObj::TurnOutlineByHandle(int nHandle, CPoint point, CDtpViewBase* pView, POINT c) {
   CPoint handle = GetHandle(nullptr, nHandle);
   int h = GetLineAngle(c.x, c.y, handle.x, handle.y);
   int p = GetLineAngle(c.x, c.y, point.x, point.y);

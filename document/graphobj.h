@@ -67,6 +67,39 @@ class CGraphObj : public CDtpObj, public CTurnableObj {
   };
   StyleSelection SelectStyles(HDC hDC);
   static void RestoreStyles(const StyleSelection& s);
+  // Turns the frame's outline about c by the handle drag (XOR feedback with a
+  // view, repaints without one).
+  void TurnOutlineByHandle(int nHandle, CPoint point, CDtpViewBase* pView, POINT c);
+  // Turn feedback of objects that turn by moving their points: shows the
+  // object turned by the drag with drawOutline, then restore() puts the stored
+  // geometry back, so only the angle keeps the drag.
+  template <class Restore, class DrawOutline>
+  void PreviewTurnByHandle(int nHandle, CPoint point, CDtpViewBase* pView, Restore restore, DrawOutline drawOutline) {
+    POINT c = GetRectCenter(m_rect);
+    CPoint handle = GetHandle(nullptr, nHandle);
+    int turn = GetLineAngle(c.x, c.y, point.x, point.y) - GetLineAngle(c.x, c.y, handle.x, handle.y);
+    HDC hDC = pView != nullptr ? pView->GetPreparedDC() : nullptr;
+    if (hDC != nullptr) {
+      Rotate(c, m_nAngle);
+      drawOutline(hDC);
+      restore();
+      m_nAngle = turn;
+      Rotate(c, m_nAngle);
+      drawOutline(hDC);
+      pView->ReleasePreparedDC(hDC);
+    } else {
+      RepaintWithoutView();
+      m_nAngle = turn;
+      Rotate(c, m_nAngle);
+      RepaintWithoutView();
+    }
+    restore();
+    MarkDocumentModified();
+  }
+  // Stores a resize's tracking rectangle, with XOR feedback turned about c.
+  void SetTrackingRect(const CRect& rect, CDtpViewBase* pView, POINT c);
+  // With a view, invalidates the saved place and the current one.
+  void InvalidateSavedAndCurrent(CDtpViewBase* pView);
   // The document repaints the object (used where there is no view).
   void RepaintWithoutView() { Invalidate(); }
   void MarkDocumentModified() {
