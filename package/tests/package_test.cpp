@@ -721,7 +721,10 @@ TEST_F(ViewerTest, FolderChosenInTheDialogReceivesTheFiles) {
       EXPECT_FALSE(IsWindowVisible(control)) << hidden;
     }
   }
-  PostMessageA(GetDlgItem(page, IDOK), BM_CLICK, 0, 0);
+  // A command rather than a simulated click: a click needs the mouse and the
+  // focus, which windows of tests running beside this one may hold.
+  PostMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(page, IDOK)));
   DWORD code = 99;
   ASSERT_TRUE(process.WaitForExit(20000, &code));
   EXPECT_EQ(code, 1u);
