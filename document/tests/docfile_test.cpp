@@ -3,6 +3,7 @@
 // truncated files do.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -210,6 +211,9 @@ TEST_F(DocFileTest, SavedCompoundFileReopensObjectForObject) {
     EXPECT_FALSE(reopened.IsModified());
     ExpectSameContents(want, reopened);
   }
+  // The checker reads the file with tools of its own.
+  if (const char* out = getenv("SUITE_TESTOUT"))
+    EXPECT_TRUE(CopyFileA(path.c_str(), (std::string(out) + "\\card.crd").c_str(), FALSE));
   EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
