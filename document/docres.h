@@ -35,5 +35,7 @@
 #define IDS_UNDO_UNGROUP          33194
 #define IDS_UNDO_ADD_OBJECT       33195
 #define IDS_UNDO_TABLE_ATTR       33196
+/* A document file of a newer format than this program reads. */
+#define IDS_BAD_FILE_VERSION      33200
 
 #endif

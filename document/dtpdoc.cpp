@@ -1,5 +1,11 @@
 #include "dtpdoc.h"
 
+#include "docres.h"
+#include "drawgroup.h"
+#include "drawline.h"
+#include "drawpoly.h"
+#include "drawrect.h"
+
 IMPLEMENT_DYNCREATE(CDtpDocument, COleDocument)
 
 BEGIN_MESSAGE_MAP(CDtpDocument, COleDocument)
@@ -18,6 +24,11 @@ void ForEachEditingView(CDocument* pDoc, Fn fn) {
 }
 
 }  // namespace
+
+const CRuntimeClass* const g_dtpDrawingClasses[] = {
+    RUNTIME_CLASS(CDtpPage),  RUNTIME_CLASS(CDtpObj),  RUNTIME_CLASS(CGraphObj), RUNTIME_CLASS(CDrawLine),
+    RUNTIME_CLASS(CDrawPoly), RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawGroup)};
+const int g_nDtpDrawingClasses = sizeof g_dtpDrawingClasses / sizeof g_dtpDrawingClasses[0];
 
 CDtpDocument::CDtpDocument() = default;
 
@@ -48,6 +59,47 @@ void CDtpDocument::CreatePagesForPrinter(BOOL bDesignMode) {
 }
 
 void CDtpDocument::Undo(void*) { m_undo.Undo(); }
+
+void CDtpDocument::Serialize(CArchive& ar) {
+  // The records consult the version while they read; whatever happens, the
+  // document is of the current format afterwards.
+  struct VersionReset {
+    WORD& w;
+    ~VersionReset() { w = kDocVersion; }
+  } reset{m_wVersion};
+
+  COleDocument::Serialize(ar);
+  if (ar.IsStoring()) {
+    // Sticker label layouts are not written yet: a file without them could not be read back.
+    if (m_nKind == kDocSticker) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+    ar << kDocVersion << m_nPageWidth << m_nPageHeight << (WORD)m_nKind << (WORD)m_nSubKind;
+    ar << m_strDescription << (DWORD)0;
+    m_pages.SerializeOwned(ar, RUNTIME_CLASS(CDtpPage));
+    return;
+  }
+  WORD version;
+  ar >> version;
+  if ((version >> 8) > 2) {
+    AfxMessageBox(IDS_BAD_FILE_VERSION, MB_ICONEXCLAMATION);
+    AfxThrowUserException();
+  }
+  m_wVersion = version;
+  if (version < kFirst32BitVersion) {
+    WORD width, height;
+    ar >> width >> height;
+    m_nPageWidth = width;
+    m_nPageHeight = height;
+  } else {
+    ar >> m_nPageWidth >> m_nPageHeight;
+  }
+  WORD kind, subKind;
+  ar >> kind >> subKind >> m_strDescription >> m_dwReserved;
+  // Sticker label layouts are not read yet; refuse rather than misread the pages.
+  if (kind == kDocSticker) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+  m_nKind = kind;
+  m_nSubKind = subKind;
+  m_pages.SerializeOwned(ar, RUNTIME_CLASS(CDtpPage));
+}
 
 void CDtpDocument::ResetToNew() {
   if (!SaveModified()) return;

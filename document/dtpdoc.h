@@ -29,6 +29,10 @@ class CDtpDocument : public COleDocument, public CDtpDocCore {
   void CreatePagesForPrinter(BOOL bDesignMode);
   // Undoes the last step; the argument is not used.
   void Undo(void* pUnused);
+  // The "Contents" stream: embedded items, header, pages. A file of a newer
+  // format is refused after telling the user (the archive then throws a
+  // CUserException). The version field is the current one again afterwards.
+  void Serialize(CArchive& ar) override;
 
  protected:
   // Close: when SaveModified agrees, an empty document of no kind in the same frame.
@@ -37,6 +41,11 @@ class CDtpDocument : public COleDocument, public CDtpDocCore {
   void OnGenerateCalendar();
   DECLARE_MESSAGE_MAP()
 };
+
+// Every drawing class a document file can name. Referencing them here links
+// each class (and its registration by name) wherever the document is linked.
+extern const CRuntimeClass* const g_dtpDrawingClasses[];
+extern const int g_nDtpDrawingClasses;
 
 // The application's printer settings as page creation asks for them.
 class CAppPrinterSource : public CPrinterSettingsSource {
