@@ -18,6 +18,11 @@ add_compile_options(-Wall -Wno-unknown-pragmas
                     $<$<COMPILE_LANGUAGE:CXX>:-Wno-class-memaccess>)
 # Resource scripts are UTF-8; each LANGUAGE block states its own code page with #pragma code_page.
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+# Resource scripts #include one another (string tables of the layers a module
+# carries): have the preprocessor list them, so a changed include rebuilds the module.
+set(CMAKE_DEPFILE_FLAGS_RC "--preprocessor-arg=-MD --preprocessor-arg=-MT --preprocessor-arg=<OBJECT> --preprocessor-arg=-MF --preprocessor-arg=<DEP_FILE>")
+set(CMAKE_RC_DEPFILE_FORMAT gcc)
+set(CMAKE_NINJA_DEPTYPE_RC gcc)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(SUITE_64BIT TRUE)

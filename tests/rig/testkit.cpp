@@ -178,7 +178,13 @@ DWORD WINAPI WatchLoop(LPVOID param) {
         // Let the dialog finish its initialisation before it is read.
         Sleep(50);
         if (!IsWindow(hwnd)) continue;
+        // A busy machine may show the box before its texts answer: read again
+        // for a little while rather than record an empty box.
         SeenDialog seen = Describe(hwnd, pid);
+        for (int retry = 0; retry < 10 && seen.statics.empty() && IsWindow(hwnd); ++retry) {
+          Sleep(50);
+          seen = Describe(hwnd, pid);
+        }
         DialogAnswer answer;
         {
           std::lock_guard<std::mutex> guard(state->lock);
