@@ -41,10 +41,16 @@ Run RunProgram(const Case& item, const std::string& args, DWORD timeoutMs) {
   testkit::DialogWatcher watcher;
   Run run;
   testkit::Process process;
-  if (!process.Start(item.Program(), args)) return run;
+  if (!process.Start(item.Program(), args)) {
+    run.failure = "could not start " + item.Program() + " (error " + std::to_string(process.StartError()) + ")";
+    return run;
+  }
   watcher.Watch(process.Pid());
   run.ended = process.WaitForExit(timeoutMs, &run.exitCode);
-  if (!run.ended) process.Kill();
+  if (!run.ended) {
+    run.failure = "still running after " + std::to_string(timeoutMs) + " ms";
+    process.Kill();
+  }
   for (const testkit::SeenDialog& dialog : watcher.Seen())
     if (dialog.pid == process.Pid()) run.dialogs.push_back(dialog);
   return run;

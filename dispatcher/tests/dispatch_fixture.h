@@ -32,6 +32,7 @@ struct Run {
   bool ended = false;
   DWORD exitCode = 1;
   std::vector<testkit::SeenDialog> dialogs;
+  std::string failure;  // why the run did not end, for the test's message
   std::vector<std::string> Texts() const;
 };
 

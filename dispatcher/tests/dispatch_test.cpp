@@ -49,7 +49,7 @@ TEST(Query, ReportOverStandInInstalls) {
     dispatchtest::MailInstalls installs(test, item.mapi, item.ccMail, item.netscape, item.eudora,
                                         item.eudoraLibrary);
     dispatchtest::Run run = RunProgram(test, item.args);
-    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(run.ended) << run.failure;
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(run.dialogs.empty()) << run.dialogs.front().text;
     EXPECT_TRUE(testkit::FileExists(test.App("Parcelo.ini")));
@@ -64,7 +64,7 @@ TEST(DirectSend, ComposerFolderToSimpleMapi) {
   Case test("set1_composer");
   WritePrivateProfileStringA("Mail", "IsSMILaunched", "1", test.App("CW20.INI").c_str());
   dispatchtest::Run run = RunProgram(test, ComposerArgs(test, "1"));
-  ASSERT_TRUE(run.ended);
+  ASSERT_TRUE(run.ended) << run.failure;
   EXPECT_TRUE(run.dialogs.empty()) << run.dialogs.front().text;
   std::string package = test.Temp("crevlo.exe");
   ASSERT_TRUE(testkit::FileExists(package));
@@ -84,7 +84,7 @@ TEST(DirectSend, SaveOnlyLoadsNoBridge) {
   Case test("set5_save_only", dispatchtest::kBrokenBridge);
   WritePrivateProfileStringA("Mail", "IsSMILaunched", "1", test.App("CW20.INI").c_str());
   dispatchtest::Run run = RunProgram(test, ComposerArgs(test, "5"));
-  ASSERT_TRUE(run.ended);
+  ASSERT_TRUE(run.ended) << run.failure;
   EXPECT_TRUE(run.dialogs.empty()) << run.dialogs.front().text;
   EXPECT_TRUE(testkit::FileExists(test.Temp("crevlo.exe")));
   EXPECT_EQ(bridgetest::IniValue(test.App("CW20.INI"), "Mail", "IsSMILaunched"), "1");
@@ -96,7 +96,7 @@ TEST(DirectSend, SingleFileAsItIsGoesByItsShortPath) {
   std::string file = testkit::JoinPath(test.source, "a picture with blanks.jpg");
   testkit::WriteFile(file, "picture");
   dispatchtest::Run run = RunProgram(test, "/f " + Quoted(file) + " /original /set 1");
-  ASSERT_TRUE(run.ended);
+  ASSERT_TRUE(run.ended) << run.failure;
   EXPECT_TRUE(run.dialogs.empty()) << run.dialogs.front().text;
   std::vector<std::string> mapi = bridgetest::ReadLines(testkit::JoinPath(test.root, "mapi.log"));
   ASSERT_GE(mapi.size(), 2u);
@@ -116,7 +116,7 @@ TEST(DirectSend, NetscapeComposeWithTheShortPath) {
   bridgetest::ScopedEnv logEnv("NETSCAPE_DOUBLE_LOG", log);
   std::string file = testkit::JoinPath(test.source, "card0001.htm");
   dispatchtest::Run run = RunProgram(test, "/f " + Quoted(file) + " /set 3");
-  ASSERT_TRUE(run.ended);
+  ASSERT_TRUE(run.ended) << run.failure;
   EXPECT_TRUE(run.dialogs.empty()) << run.dialogs.front().text;
   std::string package = test.Temp("CLICKME.EXE");
   ASSERT_TRUE(testkit::FileExists(package));
@@ -179,7 +179,7 @@ TEST(DirectSend, FailedHandOversShowTheirMessage) {
       if (placeholder != std::string::npos) message.replace(placeholder, 2, test.Temp("Parcelo.ini"));
     }
     dispatchtest::Run run = RunProgram(test, args);
-    ASSERT_TRUE(run.ended);
+    ASSERT_TRUE(run.ended) << run.failure;
     EXPECT_EQ(run.Texts(), messages);
     if (item.missingTemp) {
       EXPECT_FALSE(testkit::FileExists(testkit::JoinPath(test.root, "mapi.log")));
@@ -205,7 +205,7 @@ TEST(CommandLine, BadArgumentsEndWithTheirMessage) {
   for (const auto& item : cases) {
     SCOPED_TRACE(item.args);
     dispatchtest::Run run = RunProgram(test, item.args);
-    ASSERT_TRUE(run.ended);
+    ASSERT_TRUE(run.ended) << run.failure;
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_THAT(run.Texts(), ElementsAre(item.message));
     EXPECT_FALSE(testkit::FileExists(test.Temp("Parcelo.ini")));

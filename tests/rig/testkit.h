@@ -73,7 +73,8 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   // Starts `exe` with `args` (appended after the quoted program path) in `cwd`
-  // (empty: the program's own folder).
+  // (empty: the program's own folder). A start refused by a busy machine is
+  // tried again a few times; StartError() keeps the last refusal's code.
   bool Start(const std::string& exe, const std::string& args = "", const std::string& cwd = "");
   // The first visible top-level window of the process (of `className`, if given).
   HWND WaitForWindow(const char* className, DWORD timeoutMs) const;
@@ -85,10 +86,12 @@ class Process {
   DWORD Pid() const { return pid_; }
   HANDLE Handle() const { return process_; }
   bool Running() const;
+  DWORD StartError() const { return startError_; }
 
  private:
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
+  DWORD startError_ = 0;
 };
 
 // Top-level windows of a process, visible ones only if `visibleOnly`.
