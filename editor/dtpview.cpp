@@ -245,6 +245,10 @@ void CDtpView::DrawPage(CDC* pDC, CDtpPage* pPage) {
   if (pOldBrush != nullptr) pDC->SelectObject(pOldBrush);
 }
 
+BOOL CDtpView::CreateOffscreenBitmap(CBitmap& bitmap, CDC* pDC, int cx, int cy) {
+  return bitmap.CreateCompatibleBitmap(pDC, cx, cy);
+}
+
 BOOL CDtpView::DrawBuffered(CDC* pDC, CPalette* pPalette, CDtpPage* pPage) {
   // The repaint area: the clip box and two pixels around it.
   CRect area;
@@ -256,7 +260,7 @@ BOOL CDtpView::DrawBuffered(CDC* pDC, CPalette* pPalette, CDtpPage* pPage) {
   CDC dcMem;
   if (areaDev.Width() <= 0 || areaDev.Height() <= 0 || !dcMem.CreateCompatibleDC(pDC)) return FALSE;
   CBitmap bitmap;
-  if (!bitmap.CreateCompatibleBitmap(pDC, areaDev.Width(), areaDev.Height())) return FALSE;
+  if (!CreateOffscreenBitmap(bitmap, pDC, areaDev.Width(), areaDev.Height())) return FALSE;
   CBitmap* pOldBitmap = dcMem.SelectObject(&bitmap);
   CPalette* pOldPalette = pPalette != nullptr ? dcMem.SelectPalette(pPalette, !m_bActive) : nullptr;
   OnPrepareDC(&dcMem);
@@ -459,10 +463,12 @@ void CDtpView::OnCancelEdit() {
 
 void CDtpView::OnUpdatePageIndicator(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
-  UINT nText = m_nCurPage == 1 ? ID_INNER_PAGE : m_nCurPage == 2 ? ID_BACK_COVER : ID_INDICATOR_PAGE;
   CString strText;
-  strText.LoadString(nText);
-  int nNewLine = strText.Find('\n');
-  if (nNewLine >= 0) strText = strText.Left(nNewLine);
+  if (m_nCurPage == 1)
+    strText = "Inner Page";
+  else if (m_nCurPage == 2)
+    strText = "Back Cover";
+  else
+    strText.LoadString(ID_INDICATOR_PAGE);
   pCmdUI->SetText(strText);
 }

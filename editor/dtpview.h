@@ -77,6 +77,8 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   int* m_pTileSelection;
 
  protected:
+  // The off-screen bitmap of a repaint; FALSE when there is no memory for it.
+  virtual BOOL CreateOffscreenBitmap(CBitmap& bitmap, CDC* pDC, int cx, int cy);
   // Painting through the off-screen bitmap; FALSE when it could not be made.
   BOOL DrawBuffered(CDC* pDC, CPalette* pPalette, CDtpPage* pPage);
   void DrawPage(CDC* pDC, CDtpPage* pPage);
