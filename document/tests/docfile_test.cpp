@@ -274,7 +274,8 @@ void WriteExpectations(CDtpDocument& doc, const std::string& path) {
   for (int n = 0; n < doc.GetPageCount(); n++) {
     CDtpPage* page = doc.GetPage(n);
     out += n ? ",\n  " : "\n  ";
-    out += "{\"width\": " + Json(page->m_nWidth) + ", \"height\": " + Json(page->m_nHeight);
+    out += "{\"class\": " + Json(page->GetRuntimeClass()->m_lpszClassName);
+    out += ", \"width\": " + Json(page->m_nWidth) + ", \"height\": " + Json(page->m_nHeight);
     out += ", \"origin\": " + Ints({page->m_ptOrigin.x, page->m_ptOrigin.y});
     out += ", \"upside_down\": " + Json(page->m_bUpsideDown);
     out += ",\n   \"objects\": " + DescribeObjects(page->m_objects) + "}";
