@@ -2,6 +2,7 @@
 // and the label sheet the document file tests use.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <string.h>
 
 #include <string>
@@ -44,6 +45,23 @@ inline std::string StoreRecord(CObject& record, CDocument* pDoc) {
   file.SeekToBegin();
   if (!out.empty()) file.Read(&out[0], (UINT)out.size());
   return out;
+}
+
+// Reads a record from the bytes through an archive that names the document;
+// false when the archive refused them (it must be the archive's exception).
+inline bool LoadRecord(CObject& record, std::string bytes, CDocument* pDoc) {
+  CMemFile file(reinterpret_cast<BYTE*>(bytes.empty() ? nullptr : &bytes[0]), (UINT)bytes.size());
+  CArchive ar(&file, CArchive::load);
+  ar.m_pDocument = pDoc;
+  try {
+    record.Serialize(ar);
+  } catch (CException* e) {
+    EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CArchiveException)));
+    e->Delete();
+    ar.Abort();
+    return false;
+  }
+  return true;
 }
 
 // The "A4 Label" sheet: 8 rows of 3 cells 66.7 x 33.9 mm on A4 portrait.

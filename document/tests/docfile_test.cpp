@@ -77,21 +77,7 @@ std::string ReadContents(const std::string& path) {
 std::string Store(CDtpDocument& doc, CObject& record) { return StoreRecord(record, &doc); }
 
 // Reads the document from the bytes; FALSE when the archive refused them.
-bool Load(CDtpDocument& doc, const std::string& bytes) {
-  std::string copy = bytes;
-  CMemFile file(reinterpret_cast<BYTE*>(copy.empty() ? nullptr : &copy[0]), (UINT)copy.size());
-  CArchive ar(&file, CArchive::load);
-  ar.m_pDocument = &doc;
-  try {
-    doc.Serialize(ar);
-  } catch (CException* e) {
-    EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CArchiveException)));
-    e->Delete();
-    ar.Abort();
-    return false;
-  }
-  return true;
-}
+bool Load(CDtpDocument& doc, const std::string& bytes) { return LoadRecord(doc, bytes, &doc); }
 
 struct DocFileTest : ::testing::Test {
   void SetUp() override {

@@ -12,20 +12,8 @@
 
 namespace {
 
-// Reads a label layout record into the style; FALSE when the archive refused it.
-bool LoadStyle(CPageStyle& style, std::string bytes) {
-  CMemFile file(reinterpret_cast<BYTE*>(bytes.empty() ? nullptr : &bytes[0]), (UINT)bytes.size());
-  CArchive ar(&file, CArchive::load);
-  try {
-    style.Serialize(ar);
-  } catch (CException* e) {
-    EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CArchiveException)));
-    e->Delete();
-    ar.Abort();
-    return false;
-  }
-  return true;
-}
+// Reads a label layout record into the style; false when the archive refused it.
+bool LoadStyle(CPageStyle& style, const std::string& bytes) { return LoadRecord(style, bytes, nullptr); }
 
 void ExpectSameStyle(const CPageStyle& a, const CPageStyle& b) {
   EXPECT_FALSE(a.Differs(b));
