@@ -37,5 +37,7 @@
 #define IDS_UNDO_TABLE_ATTR       33196
 /* A document file of a newer format than this program reads. */
 #define IDS_BAD_FILE_VERSION      33200
+/* The name of a label layout that matches no saved style. */
+#define IDS_CURRENT_SETTING       33206
 
 #endif

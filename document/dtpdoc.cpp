@@ -70,10 +70,9 @@ void CDtpDocument::Serialize(CArchive& ar) {
 
   COleDocument::Serialize(ar);
   if (ar.IsStoring()) {
-    // Sticker label layouts are not written yet: a file without them could not be read back.
-    if (m_nKind == kDocSticker) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
     ar << kDocVersion << m_nPageWidth << m_nPageHeight << (WORD)m_nKind << (WORD)m_nSubKind;
     ar << m_strDescription << (DWORD)0;
+    if (m_nKind == kDocSticker) m_labelLayout.Serialize(ar);
     m_pages.SerializeOwned(ar, RUNTIME_CLASS(CDtpPage));
     return;
   }
@@ -84,20 +83,36 @@ void CDtpDocument::Serialize(CArchive& ar) {
     AfxThrowUserException();
   }
   m_wVersion = version;
+  int width, height;
   if (version < kFirst32BitVersion) {
-    WORD width, height;
-    ar >> width >> height;
-    m_nPageWidth = width;
-    m_nPageHeight = height;
+    WORD oldWidth, oldHeight;
+    ar >> oldWidth >> oldHeight;
+    width = oldWidth;
+    height = oldHeight;
   } else {
-    ar >> m_nPageWidth >> m_nPageHeight;
+    ar >> width >> height;
   }
   WORD kind, subKind;
-  ar >> kind >> subKind >> m_strDescription >> m_dwReserved;
-  // Sticker label layouts are not read yet; refuse rather than misread the pages.
-  if (kind == kDocSticker) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+  CString description;
+  DWORD reserved;
+  ar >> kind >> subKind >> description >> reserved;
+  // The layout keeps what the file does not store (id, orientation), so it is
+  // read into a copy and taken only once the whole header has been read.
+  CPageStyle layout;
+  if (kind == kDocSticker) {
+    layout.Copy(m_labelLayout);
+    layout.Serialize(ar);
+  }
+  m_nPageWidth = width;
+  m_nPageHeight = height;
   m_nKind = kind;
   m_nSubKind = subKind;
+  m_strDescription = description;
+  m_dwReserved = reserved;
+  if (kind == kDocSticker) {
+    m_labelLayout.Copy(layout);
+    m_bLabelLayoutSet = TRUE;
+  }
   m_pages.SerializeOwned(ar, RUNTIME_CLASS(CDtpPage));
 }
 

@@ -4,6 +4,7 @@
 
 #include "doccore.h"
 #include "framework.h"
+#include "pagestyle.h"
 
 // Commands the document handles besides the framework's Save and Save As.
 #define ID_YEAR_MONTH          32806
@@ -32,7 +33,14 @@ class CDtpDocument : public COleDocument, public CDtpDocCore {
   // The "Contents" stream: embedded items, header, pages. A file of a newer
   // format is refused after telling the user (the archive then throws a
   // CUserException). The version field is the current one again afterwards.
+  // A sticker document's header also carries its label layout; reading one
+  // sets the label-layout-set flag. A header that cannot be read whole changes
+  // nothing of the document.
   void Serialize(CArchive& ar) override;
+
+  // The label layout of a sticker document (m_bLabelLayoutSet tells whether
+  // one was read or applied).
+  CPageStyle m_labelLayout;
 
  protected:
   // Close: when SaveModified agrees, an empty document of no kind in the same frame.

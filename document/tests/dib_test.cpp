@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dib.h"
+#include "fakes.h"
 
 namespace {
 
@@ -105,67 +106,32 @@ HGLOBAL MakeDib(LONG width, LONG height, Colour colour) {
   return handle;
 }
 
-// A memory DC over a white 32-bit surface, read back pixel by pixel.
-class Surface {
- public:
-  Surface(int width, int height) : width_(width) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-    memset(bits_, 0xFF, (size_t)width * height * 4);
-  }
-  ~Surface() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC Dc() const { return dc_; }
-  COLORREF At(int x, int y) const {
-    GdiFlush();
-    DWORD v = bits_[y * width_ + x];
-    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-  }
-
- private:
-  int width_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-  DWORD* bits_ = nullptr;
-};
-
 const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
 
 TEST(Dib, PaintCopiesTheSourceRowsCountedFromTheTop) {
   const COLORREF rows[] = {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0), RGB(40, 0, 0)};
   HGLOBAL dib = MakeDib(4, 4, [&](LONG, LONG y) { return rows[y]; });
-  Surface surface(8, 8);
+  Canvas surface(8, 8);
   RECT dest = {2, 3, 6, 5}, src = {0, 0, 4, 2};  // the two top rows copied to rows 3 and 4
-  EXPECT_NE(DibPaint(surface.Dc(), &dest, dib, &src, nullptr), 0);
+  EXPECT_NE(DibPaint(surface.dc(), &dest, dib, &src, nullptr), 0);
   EXPECT_EQ(surface.At(2, 3), rows[0]);
   EXPECT_EQ(surface.At(5, 4), rows[1]);
   EXPECT_EQ(surface.At(2, 2), kWhite);
   EXPECT_EQ(surface.At(2, 5), kWhite);
   // A different size stretches the source into the destination.
   RECT wide = {0, 0, 8, 2}, top = {0, 0, 4, 1};
-  EXPECT_NE(DibPaint(surface.Dc(), &wide, dib, &top, nullptr), 0);
+  EXPECT_NE(DibPaint(surface.dc(), &wide, dib, &top, nullptr), 0);
   EXPECT_EQ(surface.At(7, 1), rows[0]);
-  EXPECT_EQ(DibPaint(surface.Dc(), &wide, nullptr, &top, nullptr), 0);
+  EXPECT_EQ(DibPaint(surface.dc(), &wide, nullptr, &top, nullptr), 0);
   GlobalFree(dib);
 }
 
 TEST(Dib, TilesFromTheOriginAndSqueezesTheLastTile) {
   // Left half red, right half blue: a squeezed tile shows both halves narrower.
   HGLOBAL dib = MakeDib(40, 40, [](LONG x, LONG) { return x < 20 ? kRed : kBlue; });
-  Surface surface(120, 50);
+  Canvas surface(120, 50);
   RECT area = {30, 5, 100, 50};  // left and top are not used
-  EXPECT_NE(DibTile(surface.Dc(), &area, dib, nullptr), 0);
+  EXPECT_NE(DibTile(surface.dc(), &area, dib, nullptr), 0);
   struct Probe { int x, y; COLORREF colour; };
   const Probe probes[] = {{0, 0, kRed},   {19, 0, kRed},   {20, 0, kBlue},  {45, 0, kRed},
                           {65, 0, kBlue}, {85, 0, kRed},   {95, 0, kBlue},  {99, 45, kBlue},
@@ -175,14 +141,14 @@ TEST(Dib, TilesFromTheOriginAndSqueezesTheLastTile) {
 }
 
 TEST(Dib, BadBlocksPaintNothing) {
-  Surface surface(4, 4);
+  Canvas surface(4, 4);
   RECT rect = {0, 0, 4, 4};
   std::vector<BYTE> cut = InfoDib(40, 4, 4, 24, BI_RGB, 0, 10);
   HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, cut.size());
   memcpy(GlobalLock(handle), cut.data(), cut.size());
   GlobalUnlock(handle);
-  EXPECT_EQ(DibPaint(surface.Dc(), &rect, handle, &rect, nullptr), 0);
-  EXPECT_EQ(DibTile(surface.Dc(), &rect, handle, nullptr), 0);
+  EXPECT_EQ(DibPaint(surface.dc(), &rect, handle, &rect, nullptr), 0);
+  EXPECT_EQ(DibTile(surface.dc(), &rect, handle, nullptr), 0);
   EXPECT_EQ(surface.At(1, 1), kWhite);
   GlobalFree(handle);
 }

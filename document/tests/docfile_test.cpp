@@ -3,11 +3,14 @@
 // truncated files do.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <limits>
 #include <string>
 
+#include "docfile_fixtures.h"
 #include "docres.h"
 #include "drawgroup.h"
 #include "drawline.h"
@@ -30,22 +33,6 @@ IMPLEMENT_SERIAL(CCountedLine, CDrawLine, 0)
 int CCountedLine::live = 0;
 
 namespace {
-
-struct Bytes {
-  std::string s;
-  Bytes& b(unsigned v) {
-    s += (char)(v & 0xFF);
-    return *this;
-  }
-  Bytes& w(unsigned v) { return b(v).b(v >> 8); }
-  Bytes& d(unsigned v) { return w(v & 0xFFFF).w(v >> 16); }
-  Bytes& text(const std::string& t) {
-    s += t;
-    return *this;
-  }
-  // A new class's first object: the class tag, schema 0 and the name.
-  Bytes& newClass(const char* name) { return w(0xFFFF).w(0).w((unsigned)strlen(name)).text(name); }
-};
 
 std::string TempFile(const char* name) {
   char dir[MAX_PATH];
@@ -87,35 +74,10 @@ std::string ReadContents(const std::string& path) {
 }
 
 // One record (or the whole document) as it is written.
-std::string Store(CDtpDocument& doc, CObject& record) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.m_pDocument = &doc;
-    record.Serialize(ar);
-  }
-  std::string out(file.GetLength(), '\0');
-  file.SeekToBegin();
-  file.Read(&out[0], (UINT)out.size());
-  return out;
-}
+std::string Store(CDtpDocument& doc, CObject& record) { return StoreRecord(record, &doc); }
 
 // Reads the document from the bytes; FALSE when the archive refused them.
-bool Load(CDtpDocument& doc, const std::string& bytes) {
-  std::string copy = bytes;
-  CMemFile file(reinterpret_cast<BYTE*>(copy.empty() ? nullptr : &copy[0]), (UINT)copy.size());
-  CArchive ar(&file, CArchive::load);
-  ar.m_pDocument = &doc;
-  try {
-    doc.Serialize(ar);
-  } catch (CException* e) {
-    EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CArchiveException)));
-    e->Delete();
-    ar.Abort();
-    return false;
-  }
-  return true;
-}
+bool Load(CDtpDocument& doc, const std::string& bytes) { return LoadRecord(doc, bytes, &doc); }
 
 struct DocFileTest : ::testing::Test {
   void SetUp() override {
@@ -159,8 +121,33 @@ struct DocFileTest : ::testing::Test {
     back->AddObject(group);
   }
 
+  // A landscape sticker sheet: the A4 label layout turned, its first row of
+  // cells drawn as ellipses.
+  static void FillSticker(CDtpDocument& doc) {
+    doc.m_nKind = kDocSticker;
+    doc.m_nSubKind = 1;
+    doc.m_bLabelLayoutSet = TRUE;
+    MakeA4Label(doc.m_labelLayout);
+    doc.m_labelLayout.Transpose();
+    doc.m_labelLayout.m_nOrientation = 0;
+    doc.m_labelLayout.m_nCellShape = 2;
+    doc.m_labelLayout.m_strName = "Current Setting";
+    doc.m_nPageWidth = 1169;
+    doc.m_nPageHeight = 826;
+    doc.m_strDescription = "Jam jars";
+    CDtpPage* sheet = new CDtpPage(1169, 826, CPoint(0, 0), FALSE);
+    sheet->m_pDocument = &doc;
+    doc.m_pages.AddTail(sheet);
+    for (int column = 0; column < doc.m_labelLayout.m_nColumns; column++) {
+      CRect cell = doc.m_labelLayout.GetCellRect(0, column);
+      sheet->AddObject(new CDrawRect(&cell, kShapeEllipse, 16, 16, 0.25f));
+    }
+  }
+
   // Same pages with the same objects, each of the same class with the same record.
   static void ExpectSameContents(CDtpDocument& want, CDtpDocument& got) {
+    EXPECT_EQ(got.m_bLabelLayoutSet, want.m_bLabelLayoutSet);
+    EXPECT_FALSE(got.m_labelLayout.Differs(want.m_labelLayout));
     EXPECT_EQ(got.m_nKind, want.m_nKind);
     EXPECT_EQ(got.m_nSubKind, want.m_nSubKind);
     EXPECT_EQ(got.m_nPageWidth, want.m_nPageWidth);
@@ -185,23 +172,125 @@ struct DocFileTest : ::testing::Test {
   }
 };
 
-TEST_F(DocFileTest, SavedCompoundFileReopensObjectForObject) {
-  std::string path = TempFile("card.crd");
+// What the checker must find in a saved file, as JSON: the header, the label
+// layout and every page and object with the fields of its record, taken from
+// the document in memory (never from the bytes written).
+std::string Json(const char* text) {
+  std::string out = "\"";
+  for (const char* p = text; *p != '\0'; p++) {
+    if (*p == '"' || *p == '\\') out += '\\';
+    out += *p;
+  }
+  return out + "\"";
+}
+std::string Json(long long value) { return std::to_string(value); }
+std::string JsonFloat(float value) {
+  char text[32];
+  snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+std::string Ints(std::initializer_list<long long> values) {
+  std::string out = "[";
+  for (long long v : values) out += (out.size() > 1 ? ", " : "") + Json(v);
+  return out + "]";
+}
+std::string Hex(const BYTE* bytes, size_t count) {
+  std::string out;
+  char two[3];
+  for (size_t i = 0; i < count; i++) {
+    snprintf(two, sizeof two, "%02x", bytes[i]);
+    out += two;
+  }
+  return Json(out.c_str());
+}
+
+std::string DescribeObjects(const CObList& objects);
+
+std::string DescribeObject(CDtpObj* obj) {
+  const LineStyle& line = obj->m_lineStyle;
+  const FillStyle& fill = obj->m_fillStyle;
+  const CRect& r = obj->m_rect;
+  std::string out = "{\"class\": " + Json(obj->GetRuntimeClass()->m_lpszClassName);
+  out += ", \"rect\": " + Ints({r.left, r.top, r.right, r.bottom});
+  out += ", \"line\": " + Ints({line.nPenStyle, line.nWidth, line.nWidthY, (long long)line.crColor, line.nFrameStyle});
+  out += ", \"line_reserved\": " + Hex(line.reserved, sizeof line.reserved);
+  out += ", \"fill\": " + Ints({fill.nBrushStyle, (long long)fill.crBack, (long long)fill.crFore, fill.nHatch, fill.nDrawMode});
+  if (auto* graph = dynamic_cast<CGraphObj*>(obj)) out += ", \"angle\": " + Json(graph->m_nAngle);
+  if (auto* drawLine = dynamic_cast<CDrawLine*>(obj))
+    out += ", \"arrow_ends\": " + Json(drawLine->m_nArrowEnds) + ", \"ball_point\": " + Json(drawLine->m_bBallPoint);
+  if (auto* poly = dynamic_cast<CDrawPoly*>(obj)) {
+    out += ", \"kind\": " + Json(poly->m_nKind) + ", \"capacity\": " + Json(poly->m_nCapacity) + ", \"points\": [";
+    for (int i = 0; i < poly->m_nPoints; i++)
+      out += (i ? ", " : "") + Ints({poly->m_pPoints[i].x, poly->m_pPoints[i].y});
+    out += "]";
+  }
+  if (auto* shape = dynamic_cast<CDrawRect*>(obj)) {
+    out += ", \"record_version\": " + Json(shape->m_wRecordVersion) + ", \"shape\": " + Json(shape->m_nShape);
+    out += ", \"corner\": " + Ints({shape->m_sizeCorner.cx, shape->m_sizeCorner.cy});
+    out += ", \"ratio\": " + JsonFloat(shape->m_fRatio) + ", \"orientation\": " + Json(shape->m_nOrientation);
+  }
+  if (auto* group = dynamic_cast<CDrawGroup*>(obj)) out += ", \"children\": " + DescribeObjects(group->m_children);
+  return out + "}";
+}
+
+std::string DescribeObjects(const CObList& objects) {
+  std::string out = "[";
+  for (POSITION pos = objects.GetHeadPosition(); pos != nullptr;)
+    out += (out.size() > 1 ? ",\n    " : "") + DescribeObject(static_cast<CDtpObj*>(objects.GetNext(pos)));
+  return out + "]";
+}
+
+void WriteExpectations(CDtpDocument& doc, const std::string& path) {
+  std::string out = "{\"embedded_items\": 0, \"version\": " + Json(kDocVersion);
+  out += ", \"page_width\": " + Json(doc.m_nPageWidth) + ", \"page_height\": " + Json(doc.m_nPageHeight);
+  out += ", \"kind\": " + Json(doc.m_nKind) + ", \"sub_kind\": " + Json(doc.m_nSubKind);
+  out += ", \"description\": " + Json(doc.m_strDescription);
+  // A test class that keeps the line record of its base.
+  out += ",\n \"record_of_class\": {\"CCountedLine\": \"CDrawLine\"}";
+  if (doc.m_nKind == kDocSticker) {
+    const CPageStyle& s = doc.m_labelLayout;
+    out += ",\n \"label_layout\": {\"sizes\": [";
+    const float sizes[] = {s.m_fPaperWidth, s.m_fPaperHeight, s.m_fTopMargin, s.m_fLeftMargin,
+                           s.m_fCellWidth,  s.m_fCellHeight,  s.m_fRowGap,    s.m_fColumnGap};
+    for (size_t i = 0; i < 8; i++) out += (i ? ", " : "") + JsonFloat(sizes[i]);
+    out += "], \"rows\": " + Json(s.m_nRows) + ", \"columns\": " + Json(s.m_nColumns);
+    out += ", \"cell_shape\": " + Json(s.m_nCellShape) + ", \"name\": " + Json(s.m_strName) + "}";
+  }
+  out += ",\n \"pages\": [";
+  for (int n = 0; n < doc.GetPageCount(); n++) {
+    CDtpPage* page = doc.GetPage(n);
+    out += n ? ",\n  " : "\n  ";
+    out += "{\"class\": " + Json(page->GetRuntimeClass()->m_lpszClassName);
+    out += ", \"width\": " + Json(page->m_nWidth) + ", \"height\": " + Json(page->m_nHeight);
+    out += ", \"origin\": " + Ints({page->m_ptOrigin.x, page->m_ptOrigin.y});
+    out += ", \"upside_down\": " + Json(page->m_bUpsideDown);
+    out += ",\n   \"objects\": " + DescribeObjects(page->m_objects) + "}";
+  }
+  out += "]}\n";
+  FILE* file = fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  fwrite(out.data(), 1, out.size(), file);
+  fclose(file);
+}
+
+// Saves the document that fill makes as a compound file, checks how its
+// Contents stream begins and that it reopens object for object, and leaves the
+// file with the values the checker must decode from it.
+void SaveAndReopen(void (*fill)(CDtpDocument&), const char* name, const std::string& head) {
+  std::string path = TempFile(name);
   CDtpDocument want;
-  Fill(want);
+  fill(want);
   {
     // The saved document keeps its file open: read it once it is gone.
     CDtpDocument doc;
     ASSERT_TRUE(doc.OnNewDocument());
-    Fill(doc);
+    fill(doc);
     ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
     EXPECT_EQ(doc.m_wVersion, kDocVersion);
   }
   std::string contents = ReadContents(path);
-  Bytes head;
-  head.d(0).w(0x0201).d(1169).d(827).w(kDocCard).w(3).b(13).text("Birthday card").d(0).w(2).newClass("CDtpPage");
-  ASSERT_GT(contents.size(), head.s.size());
-  EXPECT_EQ(contents.substr(0, head.s.size()), head.s);
+  ASSERT_GT(contents.size(), head.size());
+  EXPECT_EQ(contents.substr(0, head.size()), head);
   EXPECT_EQ(contents, Store(want, want));
   {
     CDtpDocument reopened;
@@ -209,12 +298,29 @@ TEST_F(DocFileTest, SavedCompoundFileReopensObjectForObject) {
     ASSERT_TRUE(reopened.OnOpenDocument(path.c_str()));
     EXPECT_EQ(reopened.m_wVersion, kDocVersion);
     EXPECT_FALSE(reopened.IsModified());
-    ExpectSameContents(want, reopened);
+    DocFileTest::ExpectSameContents(want, reopened);
   }
-  // The checker reads the file with tools of its own.
-  if (const char* out = getenv("SUITE_TESTOUT"))
-    EXPECT_TRUE(CopyFileA(path.c_str(), (std::string(out) + "\\card.crd").c_str(), FALSE));
+  if (const char* out = getenv("SUITE_TESTOUT")) {
+    std::string target = std::string(out) + "\\" + name;
+    EXPECT_TRUE(CopyFileA(path.c_str(), target.c_str(), FALSE));
+    WriteExpectations(want, target + ".json");
+  }
   EXPECT_TRUE(DeleteFileA(path.c_str()));
+}
+
+TEST_F(DocFileTest, SavedCompoundFileReopensObjectForObject) {
+  Bytes head;
+  head.d(0).w(0x0201).d(1169).d(827).w(kDocCard).w(3).str("Birthday card").d(0).w(2).newClass("CDtpPage");
+  SaveAndReopen(Fill, "card.crd", head.s);
+}
+
+TEST_F(DocFileTest, StickerDocumentCarriesItsLabelLayout) {
+  // The header ends with the turned layout record, then the page list.
+  Bytes head;
+  head.d(0).w(0x0201).d(1169).d(826).w(kDocSticker).w(1).str("Jam jars").d(0);
+  head.f(297.0f).f(210.0f).f(5.0f).f(10.0f).f(33.9f).f(66.7f).f(2.5f).f(0.0f).d(3).d(8).d(2).d(0).str("Current Setting");
+  head.w(1).newClass("CDtpPage");
+  SaveAndReopen(FillSticker, "sticker.etk", head.s);
 }
 
 TEST_F(DocFileTest, HeaderBytes) {
@@ -250,7 +356,7 @@ TEST_F(DocFileTest, HeaderBytes) {
 
 // The header as a file of the given version holds it, with one page (old or
 // current layout) whose origin is (-10, 5).
-std::string HandMade(WORD version, WORD kind = kDocCard) {
+std::string HandMade(WORD version, WORD kind = kDocCard, const std::string& labelLayout = "") {
   bool old = version < 0x0200;
   Bytes f;
   f.d(0).w(version);
@@ -258,7 +364,7 @@ std::string HandMade(WORD version, WORD kind = kDocCard) {
     f.w(1169).w(40000);
   else
     f.d(1169).d(40000);
-  f.w(kind).w(2).b(4).text("note").d(9).w(1).newClass("CDtpPage").w(0);
+  f.w(kind).w(2).b(4).text("note").d(9).text(labelLayout).w(1).newClass("CDtpPage").w(0);
   if (old)
     f.w(1169).w(40000).w(0xFFF6).w(5);
   else
@@ -309,11 +415,88 @@ TEST_F(DocFileTest, VersionTable) {
   std::string old = HandMade(0x0100);
   EXPECT_FALSE(Load(doc, old.substr(0, old.size() - 1)));
   EXPECT_EQ(doc.m_wVersion, kDocVersion);
-  doc.DeleteContents();
-  // Sticker label layouts are not read yet: refused, not misread.
-  EXPECT_FALSE(Load(doc, HandMade(0x0201, kDocSticker)));
-  EXPECT_EQ(doc.m_wVersion, kDocVersion);
+}
+
+TEST_F(DocFileTest, StickerHeadersOfBothLayouts) {
+  CPageStyle want;
+  MakeA4Label(want);
+  for (WORD version : {(WORD)0x0100, (WORD)0x0201}) {
+    SCOPED_TRACE(version);
+    CDtpDocument doc;
+    // Kept: the file does not store them.
+    doc.m_labelLayout.m_nId = 12;
+    doc.m_labelLayout.m_nOrientation = 0;
+    ASSERT_TRUE(Load(doc, HandMade(version, kDocSticker, A4LabelRecord())));
+    EXPECT_EQ(doc.m_nKind, kDocSticker);
+    EXPECT_TRUE(doc.m_bLabelLayoutSet);
+    EXPECT_FALSE(doc.m_labelLayout.Differs(want));
+    EXPECT_EQ(doc.m_labelLayout.m_nId, 12);
+    EXPECT_EQ(doc.m_labelLayout.m_nOrientation, 0);
+    // The page list follows the layout record.
+    ASSERT_EQ(doc.GetPageCount(), 1);
+    EXPECT_EQ(doc.GetPage(0)->m_ptOrigin, CPoint(-10, 5));
+  }
+  // Other kinds carry no layout and leave the flag alone.
+  CDtpDocument card;
+  ASSERT_TRUE(Load(card, HandMade(0x0201, kDocCard)));
+  EXPECT_FALSE(card.m_bLabelLayoutSet);
+}
+
+TEST_F(DocFileTest, BadStickerHeadersChangeNothing) {
+  const std::string good = A4LabelRecord();
+  auto withSize = [&good](int field, float value) {
+    std::string bytes = good;
+    memcpy(&bytes[field * 4], &value, sizeof value);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string layout;
+  };
+  const Case cases[] = {
+      {"paper width NaN", withSize(0, std::numeric_limits<float>::quiet_NaN())},
+      {"paper height infinite", withSize(1, std::numeric_limits<float>::infinity())},
+      {"top margin negative", withSize(2, -1.0f)},
+      {"cell width huge", withSize(4, 1.0e30f)},
+      {"column gap past the limit", withSize(7, 2001.0f)},
+      {"cut in the sizes", good.substr(0, 10)},
+      {"cut in the name", good.substr(0, good.size() - 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDtpDocument doc;
+    doc.m_nKind = kDocPoster;
+    doc.m_nPageWidth = 850;
+    doc.m_nPageHeight = 1100;
+    doc.m_strDescription = "before";
+    MakeA4Label(doc.m_labelLayout);
+    CPageStyle before;
+    before.Copy(doc.m_labelLayout);
+    std::string file = HandMade(0x0201, kDocSticker, c.layout);
+    // A cut record is the end of the file.
+    if (c.layout.size() < good.size()) file = file.substr(0, file.find(c.layout) + c.layout.size());
+    EXPECT_FALSE(Load(doc, file));
+    EXPECT_EQ(doc.m_wVersion, kDocVersion);
+    EXPECT_EQ(doc.m_nKind, kDocPoster);
+    EXPECT_EQ(doc.m_nPageWidth, 850);
+    EXPECT_EQ(doc.m_nPageHeight, 1100);
+    EXPECT_STREQ(doc.m_strDescription, "before");
+    EXPECT_FALSE(doc.m_bLabelLayoutSet);
+    EXPECT_FALSE(doc.m_labelLayout.Differs(before));
+    EXPECT_EQ(doc.GetPageCount(), 0);
+  }
+
+  // Through the framework's open: a failed open with one message.
+  std::string path = TempFile("nan.etk");
+  WriteCompound(path, HandMade(0x0201, kDocSticker, cases[0].layout));
+  testkit::DialogWatcher watcher([](const testkit::SeenDialog&) { return IDOK; });
+  CDtpDocument doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  EXPECT_FALSE(doc.OnOpenDocument(path.c_str()));
+  EXPECT_EQ(watcher.Seen().size(), 1u);
+  EXPECT_FALSE(doc.m_bLabelLayoutSet);
   EXPECT_EQ(doc.GetPageCount(), 0);
+  DeleteFileA(path.c_str());
 }
 
 TEST_F(DocFileTest, TruncatedFilesFailWithoutLeaks) {
