@@ -96,25 +96,13 @@ void CDtpView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
                     CentringOffset(client.Height(), pPage->m_nHeight));
 }
 
-void CDtpView::ClientToDocPoint(POINT& point) {
-  CPreparedDC dc(this);
-  dc.DPtoLP(&point);
-}
+void CDtpView::ClientToDocPoint(POINT& point) { CPreparedDC(this).DPtoLP(&point); }
 
-void CDtpView::ClientToDocRect(RECT& rect) {
-  CPreparedDC dc(this);
-  dc.DPtoLP(&rect);
-}
+void CDtpView::ClientToDocRect(RECT& rect) { CPreparedDC(this).DPtoLP(&rect); }
 
-void CDtpView::DocToClientPoint(POINT& point) {
-  CPreparedDC dc(this);
-  dc.LPtoDP(&point);
-}
+void CDtpView::DocToClientPoint(POINT& point) { CPreparedDC(this).LPtoDP(&point); }
 
-void CDtpView::DocToClientRect(RECT& rect) {
-  CPreparedDC dc(this);
-  dc.LPtoDP(&rect);
-}
+void CDtpView::DocToClientRect(RECT& rect) { CPreparedDC(this).LPtoDP(&rect); }
 
 CDC* CDtpView::GetPreparedDC() { return new CPreparedDC(this); }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "installed_copy.h"
 #include "screenshot.h"
 #include "testkit.h"
 
@@ -17,39 +18,13 @@ namespace {
 
 const char kWindowClass[] = "Cardwright32";
 
-std::string Upper(std::string text) {
-  for (char& ch : text) ch = (char)toupper((unsigned char)ch);
-  return text;
-}
+using editortest::CloseAndWait;
+using editortest::Upper;
 
 // The editor copied with its pictures into a folder of its own as
 // "cardedit.exe": its profile is "cardedit.INI" in the Windows folder.
-struct Installed {
-  Installed() {
-    CreateDirectoryA(prog.c_str(), nullptr);
-    std::string install = testkit::InstallDir();
-    CopyFileA(testkit::JoinPath(install, "cardmain.exe").c_str(), exe.c_str(), FALSE);
-    WIN32_FIND_DATAA data;
-    HANDLE hFind = FindFirstFileA(testkit::JoinPath(install, "*.BMP").c_str(), &data);
-    if (hFind != INVALID_HANDLE_VALUE) {
-      do CopyFileA(testkit::JoinPath(install, data.cFileName).c_str(), (prog + data.cFileName).c_str(), FALSE);
-      while (FindNextFileA(hFind, &data));
-      FindClose(hFind);
-    }
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, MAX_PATH);
-    profile = std::string(windows) + "\\cardedit.INI";
-    DeleteFileA(profile.c_str());
-  }
-  ~Installed() { DeleteFileA(profile.c_str()); }
-  std::string Setting(const char* key) const {
-    char value[MAX_PATH] = "";
-    GetPrivateProfileStringA("cardedit", key, "<none>", value, MAX_PATH, profile.c_str());
-    return value;
-  }
-  std::string prog = testkit::JoinPath(testkit::TestOut(), "edit") + "\\";
-  std::string exe = prog + "cardedit.exe";
-  std::string profile;
+struct Installed : editortest::InstalledCopy {
+  Installed() : InstalledCopy(testkit::JoinPath(testkit::InstallDir(), "cardmain.exe"), "cardedit", "edit", true) {}
 };
 
 std::vector<HWND> EditorWindows() {
@@ -61,13 +36,6 @@ std::vector<HWND> EditorWindows() {
       },
       reinterpret_cast<LPARAM>(&found));
   return found;
-}
-
-void CloseAndWait(testkit::Process& program) {
-  program.CloseWindows();
-  DWORD code = 1;
-  EXPECT_TRUE(program.WaitForExit(15000, &code));
-  EXPECT_EQ(code, 0u);
 }
 
 // Waits until the window's title is set (the frame titles itself after its view).
@@ -86,7 +54,7 @@ TEST(CardmainProgram, StartsWithTheDefaultsAndWritesTheFoldersAtExit) {
   EXPECT_EQ(TitleOf(window), "Cardmain - Card");
   EXPECT_TRUE(IsZoomed(window));
   EXPECT_EQ(app.Setting("Import"), "<none>");  // nothing is written before exit
-  CloseAndWait(program);
+  EXPECT_EQ(CloseAndWait(program), 0u);
   std::string folder = Upper(app.prog);
   EXPECT_EQ(app.Setting("Import"), folder);
   EXPECT_EQ(app.Setting("Projects"), folder.substr(0, folder.size() - 1));
@@ -111,7 +79,7 @@ TEST(CardmainProgram, ASecondStartBringsTheFirstForwardAndEnds) {
   EXPECT_EQ(testkit::WindowText(window), "Cardmain - Calendar");  // the second's mode is not passed on
   EXPECT_EQ(GetForegroundWindow(), window);
   EXPECT_EQ(app.Setting("Import"), "<none>");  // the second start wrote nothing
-  CloseAndWait(first);
+  EXPECT_EQ(CloseAndWait(first), 0u);
 }
 
 TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
@@ -172,7 +140,7 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     InvalidateRect(view, nullptr, TRUE);
     Sleep(300);
     EXPECT_TRUE(shot::Capture(view) == s);
-    CloseAndWait(program);
+    EXPECT_EQ(CloseAndWait(program), 0u);
   }
 }
 
