@@ -407,35 +407,35 @@ void CDtpView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeac
     pFrame->GetPageStatusBar().ShowPageButtons(FALSE);
 }
 
+CDtpTool* CDtpView::MouseTool(BOOL bNeedPage) {
+  if (!m_bActive || (bNeedPage && GetCurrentPage() == nullptr)) return nullptr;
+  return CDtpTool::FindTool(CDtpTool::c_nMode);
+}
+
 void CDtpView::OnButtonDown(UINT nFlags, CPoint point) {
-  CDtpTool* pTool = CDtpTool::FindTool(CDtpTool::c_nMode);
-  if (m_bActive && GetCurrentPage() != nullptr && pTool != nullptr) pTool->OnLButtonDown(this, nFlags, point);
+  if (CDtpTool* pTool = MouseTool(TRUE)) pTool->OnLButtonDown(this, nFlags, point);
   Default();
 }
 
 void CDtpView::OnLButtonUp(UINT nFlags, CPoint point) {
-  CDtpTool* pTool = CDtpTool::FindTool(CDtpTool::c_nMode);
-  if (m_bActive && GetCurrentPage() != nullptr && pTool != nullptr) pTool->OnLButtonUp(this, nFlags, point);
+  if (CDtpTool* pTool = MouseTool(TRUE)) pTool->OnLButtonUp(this, nFlags, point);
   Default();
 }
 
 void CDtpView::OnLButtonDblClk(UINT nFlags, CPoint point) {
-  CDtpTool* pTool = CDtpTool::FindTool(CDtpTool::c_nMode);
-  if (m_bActive && GetCurrentPage() != nullptr && pTool != nullptr) pTool->OnLButtonDblClk(this, nFlags, point);
+  if (CDtpTool* pTool = MouseTool(TRUE)) pTool->OnLButtonDblClk(this, nFlags, point);
   Default();
 }
 
 void CDtpView::OnMouseMove(UINT nFlags, CPoint point) {
-  CDtpTool* pTool = CDtpTool::FindTool(CDtpTool::c_nMode);
-  if (m_bActive && pTool != nullptr) pTool->OnMouseMove(this, nFlags, point);
+  if (CDtpTool* pTool = MouseTool(FALSE)) pTool->OnMouseMove(this, nFlags, point);
   Default();
 }
 
 void CDtpView::OnRButtonUp(UINT nFlags, CPoint point) {
   // The right button acts on objects like the left one; the context menu that
   // follows comes with the view's commands.
-  CDtpTool* pTool = CDtpTool::FindTool(CDtpTool::c_nMode);
-  if (m_bActive && GetCurrentPage() != nullptr && pTool != nullptr) pTool->OnLButtonUp(this, nFlags, point);
+  if (CDtpTool* pTool = MouseTool(TRUE)) pTool->OnLButtonUp(this, nFlags, point);
   Default();
 }
 

@@ -9,6 +9,7 @@
 class CDtpDocument;
 class CDtpObj;
 class CDtpPage;
+class CDtpTool;
 
 // Update hints of the document's views.
 enum ViewHint { kHintAll = 0, kHintObject = 1, kHintTrackers = 2, kHintGeometry = 4 };
@@ -86,6 +87,9 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void DrawTrackers(CDC* pDC);
   void FreeTileSelection();
 
+  // The tool that gets the mouse: only while the view is active, and for
+  // everything but moves only while a page is on show. NULL otherwise.
+  CDtpTool* MouseTool(BOOL bNeedPage);
   void OnButtonDown(UINT nFlags, CPoint point);
   void OnLButtonDown(UINT nFlags, CPoint point) { OnButtonDown(nFlags, point); }
   void OnRButtonDown(UINT nFlags, CPoint point) { OnButtonDown(nFlags, point); }

@@ -13,7 +13,6 @@ namespace {
 const char kWindowClass[] = "Cardwright32";
 
 using editortest::CloseAndWait;
-using editortest::Upper;
 
 // The harness program copied into a folder of its own as "cardtest.exe"; its
 // profile is "cardtest.INI" in the Windows folder, section "cardtest".
@@ -29,10 +28,7 @@ TEST(CardmainApp, StartsWithoutAProfileAndWritesTheFoldersAtExit) {
   ASSERT_NE(program.WaitForWindow(kWindowClass, 15000), nullptr);
   EXPECT_EQ(app.Setting("Import"), "<none>");  // nothing is written before exit
   CloseAndWait(program);
-  std::string folder = Upper(app.prog);
-  EXPECT_EQ(app.Setting("Import"), folder);
-  EXPECT_EQ(app.Setting("Projects"), folder.substr(0, folder.size() - 1));
-  EXPECT_EQ(app.Setting("Libs"), "<none>");
+  editortest::ExpectFoldersWrittenAtExit(app);
 }
 
 TEST(CardmainApp, ASecondCopyEndsAndLeavesTheSettingsAlone) {

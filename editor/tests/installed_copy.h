@@ -63,4 +63,14 @@ struct InstalledCopy {
   std::string profile;
 };
 
+// What a first run without a profile leaves in it at exit: the two folders,
+// the import folder as the program folder and the projects folder without its
+// backslash (there is no "Projects" folder beside the copy), and nothing else.
+inline void ExpectFoldersWrittenAtExit(const InstalledCopy& app) {
+  std::string folder = Upper(app.prog);
+  EXPECT_EQ(app.Setting("Import"), folder);
+  EXPECT_EQ(app.Setting("Projects"), folder.substr(0, folder.size() - 1));
+  EXPECT_EQ(app.Setting("Libs"), "<none>");
+}
+
 }  // namespace editortest

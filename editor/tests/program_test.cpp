@@ -19,7 +19,6 @@ namespace {
 const char kWindowClass[] = "Cardwright32";
 
 using editortest::CloseAndWait;
-using editortest::Upper;
 
 // The editor copied with its pictures into a folder of its own as
 // "cardedit.exe": its profile is "cardedit.INI" in the Windows folder.
@@ -55,10 +54,7 @@ TEST(CardmainProgram, StartsWithTheDefaultsAndWritesTheFoldersAtExit) {
   EXPECT_TRUE(IsZoomed(window));
   EXPECT_EQ(app.Setting("Import"), "<none>");  // nothing is written before exit
   EXPECT_EQ(CloseAndWait(program), 0u);
-  std::string folder = Upper(app.prog);
-  EXPECT_EQ(app.Setting("Import"), folder);
-  EXPECT_EQ(app.Setting("Projects"), folder.substr(0, folder.size() - 1));
-  EXPECT_EQ(app.Setting("Libs"), "<none>");
+  editortest::ExpectFoldersWrittenAtExit(app);
 }
 
 TEST(CardmainProgram, ASecondStartBringsTheFirstForwardAndEnds) {
