@@ -42,7 +42,7 @@ BOOL CDtpApp::OpenMainWindow() {
     if (m_nMode < kModeCard || m_nMode > kModePoster) return FALSE;
     OnFileNew();
   } else {
-    OpenDocumentFile(m_lpCmdLine);
+    OpenDocumentFile(CommandLinePath(m_lpCmdLine));
     if (m_nMode == kModeNone) m_nMode = ModeForKind(g_nCurDocKind);
   }
 

@@ -106,3 +106,12 @@ BOOL ParseModeSwitch(const char* lpszCommandLine, int* pMode) {
   }
   return TRUE;
 }
+
+CString CommandLinePath(const char* lpszCommandLine) {
+  CString path = lpszCommandLine != nullptr ? lpszCommandLine : "";
+  path.TrimLeft(' ');
+  path.TrimRight(' ');
+  int n = path.GetLength();
+  if (n >= 2 && path[0] == '"' && path[n - 1] == '"' && path.Mid(1, n - 2).Find('"') < 0) path = path.Mid(1, n - 2);
+  return path;
+}

@@ -53,3 +53,8 @@ int ModeForKind(int nKind);
 // "/" switch at all; *pMode is set only by a "/TYPE=" with a value (a value
 // that is no number counts as 0). Other switches are skipped.
 BOOL ParseModeSwitch(const char* lpszCommandLine, int* pMode);
+
+// The document path of a command line without switches: the line as given,
+// less one pair of double quotes around all of it (the shell quotes the path
+// it opens).
+CString CommandLinePath(const char* lpszCommandLine);

@@ -133,4 +133,21 @@ TEST(AppMode, TheTypeSwitchOfTheCommandLine) {
   EXPECT_FALSE(ParseModeSwitch(nullptr, &mode));
 }
 
+TEST(AppMode, ADocumentPathOnTheCommandLine) {
+  struct Case {
+    const char* line;
+    const char* path;
+  } cases[] = {
+      {"C:\\cards\\mum.etg", "C:\\cards\\mum.etg"},
+      {"\"C:\\my cards\\mum.etg\"", "C:\\my cards\\mum.etg"},  // as the shell passes it
+      {"  C:\\my cards\\mum.etg  ", "C:\\my cards\\mum.etg"},
+      {"\"a.etg\" \"b.etg\"", "\"a.etg\" \"b.etg\""},        // two quoted names stay as they are
+      {"\"", "\""},
+      {"\"\"", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(CommandLinePath(c.line), c.path) << c.line;
+  EXPECT_STREQ(CommandLinePath(nullptr), "");
+}
+
 }  // namespace
