@@ -213,6 +213,24 @@ TEST(MainFrame, EachModeKeepsItsOwnButtonsMenusAndPanes) {
   }
 }
 
+TEST(MainFrame, AnOpenedDocumentSetsTheKindAndKeepsItsNameInTheTitle) {
+  Editor editor(kModeCalendar);
+  ASSERT_NE(editor.doc, nullptr);
+  std::string path = testkit::JoinPath(testkit::TestOut(), "Mum - 2027.etc");
+  ASSERT_TRUE(editor.doc->OnSaveDocument(path.c_str()));
+  g_nCurDocKind = 0;
+  g_nCurDocSubKind = 3;
+  CDocument* pDoc = TheApp().OpenDocumentFile(path.c_str());
+  ASSERT_EQ(pDoc, editor.doc);  // the one document, reused
+  EXPECT_EQ(g_nCurDocKind, 5);
+  EXPECT_EQ(g_nCurDocSubKind, 0);
+  CString title;
+  editor.frame->GetWindowText(title);
+  EXPECT_STREQ(title, "Mum - 2027.etc - Calendar");
+  EXPECT_EQ(editor.view->m_nCurPage, 0);
+  EXPECT_NE(editor.view->GetCurrentPage(), nullptr);
+}
+
 TEST(MainFrame, PageButtonsShowThePagesOfACard) {
   Editor editor(kModeCard);
   ASSERT_NE(editor.view, nullptr);
