@@ -50,6 +50,15 @@ inline std::string PatchDword(std::string bytes, size_t at, unsigned value) {
   return bytes;
 }
 
+// The width of a packed DIB, or 0 for NULL; the block is freed.
+inline LONG WidthOf(HGLOBAL dib) {
+  if (dib == nullptr) return 0;
+  LONG width = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib))->biWidth;
+  GlobalUnlock(dib);
+  GlobalFree(dib);
+  return width;
+}
+
 // One index record; the offset and length default to where the member's bytes
 // land in the data file.
 struct PackMember {

@@ -12,15 +12,6 @@ std::string Folder(const char* name) {
   return folder;
 }
 
-// The width of a packed DIB, or 0 for NULL; the block is freed.
-LONG WidthOf(HGLOBAL dib) {
-  if (dib == nullptr) return 0;
-  LONG width = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib))->biWidth;
-  GlobalUnlock(dib);
-  GlobalFree(dib);
-  return width;
-}
-
 TEST(BitmapPack, MembersAreFoundByNameInAnyCase) {
   std::string base = Folder("names") + "SKIN";
   // Two records and two stray bytes: the stray bytes are no record.

@@ -158,14 +158,7 @@ TEST(AppCore, PictureFilesAreCheckedBeforeUse) {
 }
 
 // The width of a library picture, 0 when there is none.
-LONG LibWidth(const char* name, const char* category) {
-  HGLOBAL dib = LoadLibBitmap(name, category);
-  if (dib == nullptr) return 0;
-  LONG width = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib))->biWidth;
-  GlobalUnlock(dib);
-  GlobalFree(dib);
-  return width;
-}
+LONG LibWidth(const char* name, const char* category) { return WidthOf(LoadLibBitmap(name, category)); }
 
 TEST(AppCore, LibraryPicturesComeFromTheCategorysFolder) {
   Harness h("libs");
