@@ -1,5 +1,7 @@
 #include "clippack.h"
 
+#include "dib.h"
+
 #include <limits.h>
 #include <string.h>
 
@@ -138,47 +140,14 @@ BOOL IsSoundMetafile(const BYTE* bits, DWORD size) {
 }  // namespace
 
 HGLOBAL PackedDibFromBmp(const BYTE* data, DWORD size) {
-  if (size < kBmpFileHeader + 12 || size > kMaxPackPicture || data[0] != 'B' || data[1] != 'M') return nullptr;
+  if (size < kBmpFileHeader || size > kMaxPackPicture || data[0] != 'B' || data[1] != 'M') return nullptr;
   DWORD bitsOffset = ReadDword(data + 10);
   const BYTE* info = data + kBmpFileHeader;
-  DWORD headerSize = ReadDword(info);
-  DWORD width, height, bitCount, compression = BI_RGB, colours = 0, imageSize = 0, entrySize;
-  if (headerSize == sizeof(BITMAPCOREHEADER)) {
-    width = ReadWord(info + 4);
-    height = ReadWord(info + 6);
-    bitCount = ReadWord(info + 10);
-    entrySize = 3;
-  } else if (headerSize >= sizeof(BITMAPINFOHEADER) && headerSize <= 124 && kBmpFileHeader + headerSize <= size) {
-    LONG w = (LONG)ReadDword(info + 4), h = (LONG)ReadDword(info + 8);
-    if (w <= 0 || h == 0 || h == LONG_MIN) return nullptr;
-    width = (DWORD)w;
-    height = (DWORD)(h < 0 ? -h : h);
-    bitCount = ReadWord(info + 14);
-    compression = ReadDword(info + 16);
-    imageSize = ReadDword(info + 20);
-    colours = ReadDword(info + 32);
-    entrySize = 4;
-  } else {
-    return nullptr;
-  }
-  if (width == 0 || height == 0 || width > 65535 || height > 65535) return nullptr;
-  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
-    return nullptr;
-  if (colours == 0 && bitCount <= 8) colours = 1u << bitCount;
-  if (colours > 256) return nullptr;
-  DWORD masks = (headerSize == sizeof(BITMAPINFOHEADER) && compression == BI_BITFIELDS) ? 12 : 0;
-  ULONGLONG tableBytes = (ULONGLONG)colours * entrySize + masks;
-  ULONGLONG headBytes = headerSize + tableBytes;
-  ULONGLONG rowBytes = ((ULONGLONG)width * bitCount + 31) / 32 * 4;
-  ULONGLONG bitsBytes;
-  if (compression == BI_RGB || compression == BI_BITFIELDS)
-    bitsBytes = rowBytes * height;
-  else if ((compression == BI_RLE8 && bitCount == 8) || (compression == BI_RLE4 && bitCount == 4))
-    bitsBytes = imageSize;
-  else
-    return nullptr;
-  if (bitsBytes == 0 || kBmpFileHeader + headBytes > size || bitsOffset < kBmpFileHeader + headBytes ||
-      bitsOffset > size || bitsBytes > size - bitsOffset || headBytes + bitsBytes > kMaxPackPicture)
+  DibLayout layout;
+  if (!DibReadHeader(info, size - kBmpFileHeader, &layout)) return nullptr;
+  ULONGLONG headBytes = layout.headerBytes, bitsBytes = layout.pixelBytes;
+  if (bitsOffset < kBmpFileHeader + headBytes || bitsOffset > size || bitsBytes > size - bitsOffset ||
+      headBytes + bitsBytes > kMaxPackPicture)
     return nullptr;
 
   HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)(headBytes + bitsBytes));
