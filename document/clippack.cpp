@@ -2,7 +2,6 @@
 
 #include "dib.h"
 
-#include <limits.h>
 #include <string.h>
 
 #include <memory>
