@@ -73,7 +73,7 @@ class PaintSetup {
 
 }  // namespace
 
-bool DibReadLayout(const void* block, SIZE_T size, DibLayout* layout) {
+bool DibReadHeader(const void* block, SIZE_T size, DibLayout* layout) {
   const BYTE* p = static_cast<const BYTE*>(block);
   if (!p || size < kCoreHeader) return false;
   DibLayout out;
@@ -125,8 +125,15 @@ bool DibReadLayout(const void* block, SIZE_T size, DibLayout* layout) {
   } else if (out.pixelBytes == 0) {
     return false;  // compressed pixels of unknown length cannot be checked
   }
-  if (header + out.pixelBytes > size) return false;
+  if (header > size) return false;
   out.headerBytes = (DWORD)header;
+  *layout = out;
+  return true;
+}
+
+bool DibReadLayout(const void* block, SIZE_T size, DibLayout* layout) {
+  DibLayout out;
+  if (!DibReadHeader(block, size, &out) || (uint64_t)out.headerBytes + out.pixelBytes > size) return false;
   *layout = out;
   return true;
 }

@@ -20,9 +20,12 @@ struct DibLayout {
   bool core = false;
 };
 
-// Reads the header at the start of a `size`-byte block; false when the header,
-// its colour table or its pixels do not fit in the block, or its values make no
-// bitmap (zero or absurd sizes, an unknown bit count).
+// Reads the header at the start of a `size`-byte block; false when the header
+// or its colour table do not fit in the block, or its values make no bitmap
+// (zero or absurd sizes, an unknown bit count or compression). The pixels may
+// lie elsewhere, as in a BMP file.
+bool DibReadHeader(const void* block, SIZE_T size, DibLayout* layout);
+// The same for a packed DIB, whose pixels must follow in the block.
 bool DibReadLayout(const void* block, SIZE_T size, DibLayout* layout);
 
 // Colour-table entries of the header: an info header's used-colour count when

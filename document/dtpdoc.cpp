@@ -116,6 +116,21 @@ void CDtpDocument::Serialize(CArchive& ar) {
   m_pages.SerializeOwned(ar, RUNTIME_CLASS(CDtpPage));
 }
 
+BOOL CDtpDocument::SaveModified() {
+  if (InSendMessage()) {
+    for (POSITION pos = GetStartPosition(); pos != nullptr;) {
+      if (!GetNextClientItem(pos)->IsModified()) continue;
+      CString strName = GetPathName();
+      if (strName.IsEmpty()) strName.LoadString(IDS_FW_UNTITLED);
+      CString strPrompt;
+      AfxFormatString1(strPrompt, IDP_FW_NO_OLE_SAVE_AT_EXIT, strName);
+      return AfxMessageBox(strPrompt, MB_OKCANCEL, IDP_FW_NO_OLE_SAVE_AT_EXIT) == IDOK;
+    }
+  }
+  UpdateModifiedFlag();
+  return COleDocument::SaveModified();
+}
+
 void CDtpDocument::ResetToNew() {
   if (!SaveModified()) return;
   SetTitle("");

@@ -23,6 +23,11 @@ class CDtpDocument : public COleDocument, public CDtpDocCore {
 
   // Version, read-only and label flags reset, a new temporary storage, no kind.
   BOOL OnNewDocument() override;
+  // While Windows shuts down (inside a message another program sent) embedded
+  // items cannot be saved: when one has changes, only the question whether to
+  // discard them decides. Otherwise the items' changes count as the
+  // document's, and a modified document asks whether to save.
+  BOOL SaveModified() override;
   // Every view's selection emptied, every page and object deleted, the history reset.
   void DeleteContents() override;
   // The pages of a new document, with the printer orientation set in the
@@ -45,6 +50,9 @@ class CDtpDocument : public COleDocument, public CDtpDocCore {
  protected:
   // Close: when SaveModified agrees, an empty document of no kind in the same frame.
   void ResetToNew();
+  // TRUE inside a message sent by another thread or program (the system's
+  // end-of-session queries among them).
+  virtual BOOL InSendMessage() const { return ::InSendMessage(); }
   void OnUpdateYearMonth(CCmdUI* pCmdUI);
   void OnGenerateCalendar();
   DECLARE_MESSAGE_MAP()

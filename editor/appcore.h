@@ -17,13 +17,21 @@ extern CString g_strLibsDir;
 extern CString g_strLayoutDir;
 extern CString g_strReadyDir;
 
+// The pack of thumbnails in the Libs, Ready and Layout folders.
+extern const char kPreviewPack[];  // "PREVIEW"
+
 // A BMP file read into a packed DIB (global memory the caller frees), or NULL
 // when the file is missing, unreadable or not a sound BMP file.
 HGLOBAL LoadDibFile(const CString& path);
 
-// A skin or thumbnail picture by name and category (NULL: the program's own):
-// "CTGY..." from the Libs folder, "READY..." from the Ready folder, "LAYOUT..."
-// from the Layout folder, anything else from the program folder.
+// A member of the program's own bitmap pack, or NULL (file errors included).
+HGLOBAL TryLoadPackBitmap(LPCSTR lpszName);
+
+// A skin or thumbnail picture by name and category (NULL: "CARDMAIN"), from
+// the bitmap pack of its folder first, else from the loose file there:
+// "CTGY..." the Libs folder's "PREVIEW" pack, "READY..." the Ready folder's,
+// "LAYOUT..." the Layout folder's, any other category the program folder's
+// pack of the category's own name.
 HGLOBAL LoadLibBitmap(LPCSTR lpszName, LPCSTR lpszCategory);
 
 // The skin pictures in load order: PATTERN.BMP, then each button's normal and

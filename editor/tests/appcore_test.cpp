@@ -7,6 +7,7 @@
 #include <string>
 
 #include "appcore.h"
+#include "bmpfixture.h"
 #include "testkit.h"
 
 namespace {
@@ -119,58 +120,27 @@ TEST(AppCore, MissingPicturesAndConfigurationAreNoError) {
   EXPECT_FALSE(testkit::FileExists(h.prog + "cardmain.CFG"));
 }
 
-std::string Bmp(int width, int height, int bits, int headerSize = 40) {
-  int colours = bits <= 8 ? 1 << bits : 0;
-  int entry = headerSize == 12 ? 3 : 4;
-  int row = (width * bits + 31) / 32 * 4;
-  int offset = 14 + headerSize + colours * entry;
-  std::string f(offset + row * height, '\0');
-  auto put32 = [&](int at, unsigned v) { for (int i = 0; i < 4; i++) f[at + i] = (char)(v >> (8 * i)); };
-  auto put16 = [&](int at, unsigned v) { f[at] = (char)v; f[at + 1] = (char)(v >> 8); };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, (unsigned)f.size());
-  put32(10, (unsigned)offset);
-  put32(14, (unsigned)headerSize);
-  if (headerSize == 12) {
-    put16(18, width);
-    put16(20, height);
-    put16(22, 1);
-    put16(24, bits);
-  } else {
-    put32(18, width);
-    put32(22, height);
-    put16(26, 1);
-    put16(28, bits);
-  }
-  return f;
-}
-
 TEST(AppCore, PictureFilesAreCheckedBeforeUse) {
   std::string folder = testkit::JoinPath(testkit::TestOut(), "bmps") + "\\";
   CreateDirectoryA(folder.c_str(), nullptr);
-  std::string good = Bmp(5, 3, 24);
+  std::string good = MakeBmp(5, 3, 24);
   struct Case { const char* name; std::string bytes; bool loads; };
-  auto patched = [](std::string f, int at, unsigned v) {
-    for (int i = 0; i < 4; i++) f[at + i] = (char)(v >> (8 * i));
-    return f;
-  };
   const Case cases[] = {
       {"good", good, true},
-      {"core header, 1 bit", Bmp(9, 2, 1, 12), true},
-      {"8 bit", Bmp(3, 3, 8), true},
+      {"core header, 1 bit", MakeBmp(9, 2, 1, 12), true},
+      {"8 bit", MakeBmp(3, 3, 8), true},
       {"empty", "", false},
       {"not a BMP", "GIF89a" + std::string(60, '\0'), false},
       {"cut short", good.substr(0, good.size() - 1), false},
       {"header only", good.substr(0, 54), false},
-      {"pixels offset past the end", patched(good, 10, 100000), false},
-      {"pixels offset inside the header", patched(good, 10, 20), false},
-      {"header size absurd", patched(good, 14, 0x7FFFFFF0), false},
-      {"zero width", patched(good, 18, 0), false},
-      {"negative width", patched(good, 18, 0xFFFFFFFB), false},
-      {"huge height", patched(good, 22, 0x40000000), false},
-      {"colour count absurd", patched(Bmp(3, 3, 8), 46, 0x10000000), false},
-      {"bit count 7", patched(good, 28, 7), false},
+      {"pixels offset past the end", PatchDword(good, 10, 100000), false},
+      {"pixels offset inside the header", PatchDword(good, 10, 20), false},
+      {"header size absurd", PatchDword(good, 14, 0x7FFFFFF0), false},
+      {"zero width", PatchDword(good, 18, 0), false},
+      {"negative width", PatchDword(good, 18, 0xFFFFFFFB), false},
+      {"huge height", PatchDword(good, 22, 0x40000000), false},
+      {"colour count absurd", PatchDword(MakeBmp(3, 3, 8), 46, 0x10000000), false},
+      {"bit count 7", PatchDword(good, 28, 7), false},
   };
   for (const Case& c : cases) {
     std::string path = folder + "case.bmp";
@@ -187,6 +157,9 @@ TEST(AppCore, PictureFilesAreCheckedBeforeUse) {
   EXPECT_EQ(LoadDibFile((folder + "missing.bmp").c_str()), nullptr);
 }
 
+// The width of a library picture, 0 when there is none.
+LONG LibWidth(const char* name, const char* category) { return WidthOf(LoadLibBitmap(name, category)); }
+
 TEST(AppCore, LibraryPicturesComeFromTheCategorysFolder) {
   Harness h("libs");
   CDtpAppCore app;
@@ -196,20 +169,34 @@ TEST(AppCore, LibraryPicturesComeFromTheCategorysFolder) {
   const Place places[] = {{g_strProgDir, 1}, {g_strLibsDir, 2}, {g_strReadyDir, 3}, {g_strLayoutDir, 4}};
   for (const Place& p : places) {
     CreateDirectoryA(p.folder, nullptr);
-    ASSERT_TRUE(testkit::WriteFile(std::string(p.folder) + "PIC.BMP", Bmp(p.width, 1, 24)));
+    ASSERT_TRUE(testkit::WriteFile(std::string(p.folder) + "PIC.BMP", MakeBmp(p.width, 1, 24)));
   }
   struct Case { const char* category; int width; };
   const Case cases[] = {{nullptr, 1}, {"CTGY_001", 2}, {"ctgy_001", 1}, {"READY", 3},
                         {"LAYOUTS", 4}, {"LAYOU", 1}, {"CARDMAIN", 1}};
   for (const Case& c : cases) {
-    HGLOBAL dib = LoadLibBitmap("PIC.BMP", c.category);
-    ASSERT_NE(dib, nullptr) << (c.category ? c.category : "NULL");
-    EXPECT_EQ(static_cast<BITMAPINFOHEADER*>(GlobalLock(dib))->biWidth, c.width)
-        << (c.category ? c.category : "NULL");
-    GlobalUnlock(dib);
-    GlobalFree(dib);
+    EXPECT_EQ(LibWidth("PIC.BMP", c.category), c.width) << (c.category ? c.category : "NULL");
   }
   EXPECT_EQ(LoadLibBitmap("NONE.BMP", "CTGY_001"), nullptr);
+
+  // A folder's pack comes before its loose files: the program's own pack is
+  // named after the category, the others' are "PREVIEW". A pack without the
+  // name, or with a broken member, leaves the loose file.
+  struct Pack { CString base; const char* member; std::string bytes; };
+  const Pack packs[] = {{g_strProgDir + "CARDMAIN", "pic.bmp", MakeBmp(11, 1, 24)},
+                        {g_strLibsDir + "PREVIEW", "PIC.BMP", MakeBmp(12, 1, 24)},
+                        {g_strProgDir + "ctgy_001", "PIC.BMP", MakeBmp(13, 1, 24)},
+                        {g_strReadyDir + "PREVIEW", "OTHER.BMP", MakeBmp(14, 1, 24)},
+                        {g_strLayoutDir + "PREVIEW", "PIC.BMP", "MB" + MakeBmp(15, 1, 24).substr(2)}};
+  for (const Pack& p : packs)
+    WritePack(std::string(p.base) + ".BIX", std::string(p.base) + ".BPK", {{p.member, p.bytes}});
+  const Case packed[] = {{nullptr, 11}, {"CARDMAIN", 11}, {"CTGY_001", 12}, {"ctgy_001", 13},
+                         {"READY", 3},  {"LAYOUT", 4}};
+  for (const Case& c : packed) {
+    EXPECT_EQ(LibWidth("PIC.BMP", c.category), c.width) << (c.category ? c.category : "NULL");
+  }
+  EXPECT_EQ(LibWidth("other.bmp", "READY"), 14);
+  EXPECT_EQ(TryLoadPackBitmap("NONE.BMP"), nullptr);
   app.ShutDown();
 }
 

@@ -28,6 +28,9 @@ class COleClientItem : public CObject {
   IStorage* GetItemStorage();
   // An item that has never had a storage holds nothing worth writing.
   virtual BOOL IsBlank() const { return !m_bHasStorage; }
+  // TRUE while the item holds changes its storage does not have yet. An item
+  // whose server is not running has none.
+  virtual BOOL IsModified() const { return FALSE; }
   // The item becomes a copy of pSrcItem, with the server's data duplicated into a
   // sub-storage of its own. FALSE (and the item left blank) when the source is
   // blank or the copy fails.
@@ -98,6 +101,8 @@ class COleDocument : public CDocument {
   void RemoveItem(COleClientItem* pItem);
   // Deletes the items still in the list (those the document's contents did not take along).
   void DeleteItems();
+  // The document counts as modified while any of its items is.
+  void UpdateModifiedFlag();
   DWORD GetNextItemNumber() { return m_dwNextItemNumber++; }
 
   BOOL IsReadOnly() const { return m_bReadOnly; }

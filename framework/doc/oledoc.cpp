@@ -49,6 +49,15 @@ void COleDocument::DeleteItems() {
   while (!m_items.IsEmpty()) delete static_cast<COleClientItem*>(m_items.GetHead());
 }
 
+void COleDocument::UpdateModifiedFlag() {
+  for (POSITION pos = GetStartPosition(); pos != nullptr;) {
+    if (GetNextClientItem(pos)->IsModified()) {
+      SetModifiedFlag(TRUE);
+      return;
+    }
+  }
+}
+
 void COleDocument::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     DWORD dwCount = 0;
