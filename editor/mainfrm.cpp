@@ -5,7 +5,7 @@
 #include "dtpdoc.h"
 #include "dtpview.h"
 #include "editor_res.h"
-#include "fontseam.h"
+#include "fontlist.h"
 #include "imaging.h"
 #include "viewmath.h"
 
@@ -95,7 +95,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   }
 
   CreatePalette();
-  g_pFontList = NewFontList();
+  g_pFontList = new CFontList;
   return 0;
 }
 
@@ -137,7 +137,7 @@ void CMainFrame::OnDestroy() {
   CFrameWnd::OnDestroy();
   delete m_pPalette;
   m_pPalette = nullptr;
-  DeleteFontList(g_pFontList);
+  delete g_pFontList;
   g_pFontList = nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include "dtptool.h"
 #include "dtpview.h"
 #include "editor_res.h"
+#include "fontlist.h"
 #include "imaging.h"
 #include "mainfrm.h"
 #include "screenshot.h"
@@ -100,6 +101,7 @@ class Editor {
     if (app.m_pMainWnd != nullptr) app.m_pMainWnd->SendMessage(WM_CLOSE);
     app.AddDocTemplate(nullptr);
     PumpIdle(20);
+    EXPECT_EQ(g_pFontList, nullptr);  // gone with the frame
   }
   // Makes the view's client area cx x cy pixels.
   void SizeView(int cx, int cy) {
@@ -199,6 +201,11 @@ TEST(MainFrame, EachModeKeepsItsOwnButtonsMenusAndPanes) {
       status.m_front.GetWindowRect(&rect);
       EXPECT_TRUE(rect.IsRectEmpty());
     }
+
+    // The shared font family list lives with the frame.
+    ASSERT_NE(g_pFontList, nullptr);
+    EXPECT_GT(g_pFontList->GetSize(), 0);
+    EXPECT_NE(g_pFontList->FindFace("Liberation Sans"), nullptr);
 
     // The palette: the imaging library's fixed 256 colours, red-green-blue.
     ASSERT_NE(editor.frame->GetPalette(), nullptr);
