@@ -249,6 +249,17 @@ TEST(MainFrame, PageButtonsShowThePagesOfACard) {
   EXPECT_FALSE(status.m_back.m_bDisabled);
   EXPECT_STREQ(status.GetPaneText(1), "Front Cover");
 
+  // The hand over a button that can be pressed; over the page on show, the bar's own cursor.
+  HCURSOR hHand = TheApp().LoadCursor(IDC_HAND_CURSOR);
+  ASSERT_NE(hHand, nullptr);
+  HCURSOR hArrow = ::LoadCursorA(nullptr, IDC_ARROW);
+  ::SetCursor(hArrow);
+  EXPECT_TRUE(status.SendMessage(WM_SETCURSOR, (WPARAM)status.m_inside.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_EQ(::GetCursor(), hHand);
+  ::SetCursor(hArrow);
+  status.SendMessage(WM_SETCURSOR, (WPARAM)status.m_front.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_NE(::GetCursor(), hHand);
+
   editor.view->Select(nullptr);
   status.m_inside.SendMessage(BM_CLICK);
   PumpIdle(50);
