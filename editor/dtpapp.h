@@ -18,6 +18,11 @@ class CDtpApp : public CWinApp, public CDtpAppCore {
   // "Import" and "Projects" written back, the configuration file saved when
   // changed, the skin pictures freed.
   int ExitInstance() override;
+  // Opens through the document template and takes the document's kind as the
+  // kind of the next page build.
+  CDocument* OpenDocumentFile(LPCSTR lpszFileName) override;
+  // The "/TYPE=" switch of the command line; TRUE when the line has switches.
+  BOOL ParseCommandLine();
 
  protected:
   // The document template, the command line and the main window; FALSE when
@@ -25,6 +30,8 @@ class CDtpApp : public CWinApp, public CDtpAppCore {
   virtual BOOL OpenMainWindow();
   // Help About: the About box, modal.
   void OnAppAbout();
+  // File New: a new document of the application mode's kind with its pages.
+  void OnFileNew();
   DECLARE_MESSAGE_MAP()
 };
 

@@ -1,7 +1,4 @@
-#include <windows.h>
+// cardmain: the one application object; the framework's WinMain runs it.
+#include "dtpapp.h"
 
-#include "suite/placeholder_window.h"
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-  return suite::RunPlaceholderWindow(instance, "Cardwright32", "cardmain", show);
-}
+CDtpApp theApp;

@@ -11,8 +11,14 @@ ink (the program paints both solid without the bitmap); 244 is ink with sparse
 background dots (the gallery's shading lightens thumbnails with it).
 
 <output>/kit/: what is installed beside cardmain.exe: the dialog skin tile
-PATTERN.BMP, the fifteen button picture pairs, the default configuration file
-cardmain.CFG and the empty library folders.
+PATTERN.BMP, the fifteen button picture pairs, the page buttons of the status
+bar (FRONT, INSIDE, BACK and their pressed pictures), the view's background
+tile backgrnd.bmp, the default configuration file cardmain.CFG and the empty
+library folders.
+
+<output>/frame/ and <output>/frame.rc: the main frame's icon (128), the tool
+bar's picture strip (bitmaps 128 and 207: ten 41 x 36 pictures), and the hand
+cursor (175) shown over a page button that can be pressed.
 """
 import os
 import struct
@@ -126,6 +132,129 @@ def button(index, pressed, width=72, height=24):
     return bmp_file(width, height, 24, [], rgb_rows(width, height, pixel))
 
 
+def page_button(name, pressed, width=11):
+    """A small page button: a raised (or sunken) tile with the page's marker."""
+    height = 16
+    light, dark = ((128, 128, 128), (255, 255, 255)) if pressed else ((255, 255, 255), (64, 64, 64))
+    face = (160, 160, 160) if pressed else (192, 192, 192)
+    ink = {"FRONT": (0, 0, 160), "INSIDE": (0, 128, 0), "BACK": (160, 0, 0)}[name]
+
+    def pixel(x, y):
+        if x == 0 or y == 0:
+            return light
+        if x == width - 1 or y == height - 1:
+            return dark
+        if 3 <= y <= height - 4 and 3 <= x <= width - 4:
+            return ink
+        return face
+    return bmp_file(width, height, 24, [], rgb_rows(width, height, pixel))
+
+
+def background_tile():
+    """The view's surroundings: a calm 64 x 64 blue-grey weave."""
+    def pixel(x, y):
+        v = 112 + ((x // 8 + y // 8) % 2) * 10 + (x * 3 + y * 5) % 7
+        return (v - 16, v, v + 24)
+    return bmp_file(64, 64, 24, [], rgb_rows(64, 64, pixel))
+
+
+TOOL_PICTURES = ["template", "save", "print", "preview", "caption", "text", "clipart", "frame",
+                 "backdrop", "calendar"]
+
+
+def tool_strip(width=41, height=36):
+    """The tool bar's pictures side by side, each a glyph of its own on grey."""
+    grey = (192, 192, 192)
+
+    def glyph(kind, x, y):
+        cx, cy = x - width // 2, y - height // 2
+        if kind == "template":   # a folder
+            return (200, 160, 40) if (-14 <= cx <= 14 and -8 <= cy <= 10) or (-14 <= cx <= -2 and -12 <= cy <= -8) else None
+        if kind == "save":       # a disk
+            if -12 <= cx <= 12 and -12 <= cy <= 12:
+                return (230, 230, 230) if (-7 <= cx <= 7 and -12 <= cy <= -3) else (40, 40, 120)
+            return None
+        if kind == "print":      # a printer with a sheet
+            if -8 <= cx <= 8 and -14 <= cy <= -4:
+                return (255, 255, 255)
+            return (80, 80, 80) if -14 <= cx <= 14 and -4 <= cy <= 8 else None
+        if kind == "preview":    # a magnifier
+            r = cx * cx + (cy + 3) * (cy + 3)
+            if 49 <= r <= 100:
+                return (0, 0, 0)
+            return (0, 0, 0) if 6 <= cx <= 13 and 6 <= cy <= 13 and abs(cx - cy) <= 1 else None
+        if kind == "caption":    # an arc of letters
+            r = cx * cx + (cy - 14) * (cy - 14)
+            return (160, 0, 0) if 196 <= r <= 289 else None
+        if kind == "text":       # lines of text
+            return (0, 0, 0) if -14 <= cx <= 14 and -12 <= cy <= 12 and (cy + 12) % 6 < 2 else None
+        if kind == "clipart":    # a flower
+            r = cx * cx + cy * cy
+            if r <= 16:
+                return (240, 200, 0)
+            return (200, 0, 120) if r <= 144 and (abs(cx) <= 3 or abs(cy) <= 3) else None
+        if kind == "frame":      # a hollow frame
+            inside = -14 <= cx <= 14 and -14 <= cy <= 14
+            hole = -10 <= cx <= 10 and -10 <= cy <= 10
+            return (120, 60, 0) if inside and not hole else None
+        if kind == "backdrop":   # a landscape
+            if -15 <= cx <= 15 and -13 <= cy <= 13:
+                return (40, 140, 40) if cy > 4 - abs(cx) // 3 else (120, 180, 240)
+            return None
+        if kind == "calendar":   # a month grid
+            if -14 <= cx <= 14 and -13 <= cy <= 13:
+                if cy < -7:
+                    return (180, 0, 0)
+                return (0, 0, 0) if (cx + 14) % 5 == 0 or (cy + 7) % 5 == 0 else (255, 255, 255)
+            return None
+        raise ValueError(kind)
+
+    total = width * len(TOOL_PICTURES)
+
+    def pixel(x, y):
+        colour = glyph(TOOL_PICTURES[x // width], x % width, y)
+        return colour if colour is not None else grey
+    return bmp_file(total, height, 24, [], rgb_rows(total, height, pixel))
+
+
+def icon_image(size, hotspot=None):
+    """A 32 x 32 icon (or cursor when hotspot is given) in the .ico/.cur format."""
+    if hotspot is None:
+        def colour(x, y):
+            if 4 <= x < 28 and 2 <= y < 30:
+                return (255, 255, 255) if 7 <= x < 25 and 5 <= y < 27 and (y - 5) % 5 else (0, 64, 160)
+            return None
+    else:
+        def colour(x, y):
+            # A pointing hand: a finger up from a palm.
+            if 6 <= x <= 9 and 0 <= y <= 12:
+                return (255, 255, 255) if 7 <= x <= 8 and 1 <= y else (0, 0, 0)
+            if 2 <= x <= 17 and 11 <= y <= 24:
+                edge = x in (2, 17) or y in (11, 24)
+                return (0, 0, 0) if edge else (255, 255, 255)
+            return None
+    xor_rows, and_rows = [], []
+    for y in range(size):
+        row, mask = b"", 0
+        for x in range(size):
+            c = colour(x, y)
+            if c is None:
+                row += b"\0\0\0\0"
+                mask |= 1 << (size - 1 - x)
+            else:
+                row += bytes((c[2], c[1], c[0], 0))
+        xor_rows.append(row)
+        and_rows.append(mask.to_bytes(size // 8, "big").ljust(4 * ((size + 31) // 32), b"\0"))
+    pixels = b"".join(reversed(xor_rows)) + b"".join(reversed(and_rows))
+    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(pixels), 0, 0, 0, 0)
+    image = info + pixels
+    kind = 1 if hotspot is None else 2
+    planes, bits = (1, 32) if hotspot is None else hotspot
+    header = struct.pack("<HHH", 0, kind, 1)
+    entry = struct.pack("<BBBBHHII", size, size, 0, 0, planes, bits, len(image), 6 + 16)
+    return header + entry + image
+
+
 CONFIG = """[CTGY]
 ctgy_001=Backdrops
 ctgy_002=Clip Art
@@ -173,7 +302,25 @@ def main(out):
     for index, name in enumerate(BUTTONS):
         write(os.path.join(kit, name + ".BMP"), button(index, False))
         write(os.path.join(kit, name + "D.BMP"), button(index, True))
+    for name in ("FRONT", "INSIDE", "BACK"):
+        width = 23 if name == "INSIDE" else 11
+        write(os.path.join(kit, name + ".BMP"), page_button(name, False, width))
+        write(os.path.join(kit, name + "D.BMP"), page_button(name, True, width))
+    write(os.path.join(kit, "backgrnd.bmp"), background_tile())
     write(os.path.join(kit, "cardmain.CFG"), CONFIG.replace("\n", "\r\n").encode("ascii"))
+
+    frame = os.path.join(out, "frame")
+    write(os.path.join(frame, "tools.bmp"), tool_strip())
+    write(os.path.join(frame, "cardmain.ico"), icon_image(32))
+    write(os.path.join(frame, "hand.cur"), icon_image(32, hotspot=(7, 0)))
+    paths = {k: os.path.join(frame, f).replace("\\", "/") for k, f in
+             (("tools", "tools.bmp"), ("icon", "cardmain.ico"), ("cursor", "hand.cur"))}
+    write(os.path.join(out, "frame.rc"), (
+        "// The main frame's pictures, generated by make_editor_kit.py.\n"
+        '128 ICON "%(icon)s"\n'
+        '128 BITMAP "%(tools)s"\n'
+        '207 BITMAP "%(tools)s"\n'
+        '175 CURSOR "%(cursor)s"\n' % paths).encode("ascii"))
     for folder in FOLDERS:
         os.makedirs(os.path.join(kit, folder), exist_ok=True)
 

@@ -5,44 +5,21 @@
 
 #include <string>
 
+#include "installed_copy.h"
 #include "testkit.h"
 
 namespace {
 
 const char kWindowClass[] = "Cardwright32";
 
-std::string Upper(std::string text) {
-  for (char& ch : text) ch = (char)toupper((unsigned char)ch);
-  return text;
-}
+using editortest::CloseAndWait;
 
 // The harness program copied into a folder of its own as "cardtest.exe"; its
 // profile is "cardtest.INI" in the Windows folder, section "cardtest".
-struct Installed {
-  Installed() {
-    CreateDirectoryA(prog.c_str(), nullptr);
-    CopyFileA(testkit::JoinPath(testkit::BinDir(), "cardmain_app_harness.exe").c_str(), exe.c_str(), FALSE);
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, MAX_PATH);
-    profile = std::string(windows) + "\\cardtest.INI";
-    DeleteFileA(profile.c_str());
-  }
-  ~Installed() { DeleteFileA(profile.c_str()); }
-  std::string Setting(const char* key) const {
-    char value[MAX_PATH] = "";
-    GetPrivateProfileStringA("cardtest", key, "<none>", value, MAX_PATH, profile.c_str());
-    return value;
-  }
-  std::string prog = testkit::JoinPath(testkit::TestOut(), "app") + "\\";
-  std::string exe = prog + "cardtest.exe";
-  std::string profile;
+struct Installed : editortest::InstalledCopy {
+  Installed()
+      : InstalledCopy(testkit::JoinPath(testkit::BinDir(), "cardmain_app_harness.exe"), "cardtest", "app", false) {}
 };
-
-void CloseAndWait(testkit::Process& program) {
-  program.CloseWindows();
-  DWORD code = 0;
-  EXPECT_TRUE(program.WaitForExit(15000, &code));
-}
 
 TEST(CardmainApp, StartsWithoutAProfileAndWritesTheFoldersAtExit) {
   Installed app;
@@ -51,10 +28,7 @@ TEST(CardmainApp, StartsWithoutAProfileAndWritesTheFoldersAtExit) {
   ASSERT_NE(program.WaitForWindow(kWindowClass, 15000), nullptr);
   EXPECT_EQ(app.Setting("Import"), "<none>");  // nothing is written before exit
   CloseAndWait(program);
-  std::string folder = Upper(app.prog);
-  EXPECT_EQ(app.Setting("Import"), folder);
-  EXPECT_EQ(app.Setting("Projects"), folder.substr(0, folder.size() - 1));
-  EXPECT_EQ(app.Setting("Libs"), "<none>");
+  editortest::ExpectFoldersWrittenAtExit(app);
 }
 
 TEST(CardmainApp, ASecondCopyEndsAndLeavesTheSettingsAlone) {

@@ -1,0 +1,462 @@
+#include "dtpview.h"
+
+#include "dib.h"
+#include "dtpdoc.h"
+#include "dtptool.h"
+#include "editor_res.h"
+#include "mainfrm.h"
+#include "viewmath.h"
+
+IMPLEMENT_DYNCREATE(CDtpView, CScrollView)
+
+BEGIN_MESSAGE_MAP(CDtpView, CScrollView)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_MOUSEMOVE()
+  ON_WM_RBUTTONUP()
+  ON_WM_SIZE()
+  ON_COMMAND(ID_CANCEL_EDIT, OnCancelEdit)
+  ON_UPDATE_COMMAND_UI(ID_INDICATOR_PAGE, OnUpdatePageIndicator)
+END_MESSAGE_MAP()
+
+namespace {
+
+CMainFrame* MainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
+
+// The screen's logical resolution.
+CSize ScreenDpi() {
+  HDC hDC = ::GetDC(nullptr);
+  CSize dpi(::GetDeviceCaps(hDC, LOGPIXELSX), ::GetDeviceCaps(hDC, LOGPIXELSY));
+  ::ReleaseDC(nullptr, hDC);
+  return dpi;
+}
+
+// A client DC with the view's mapping, given back when it goes.
+class CPreparedDC : public CClientDC {
+ public:
+  explicit CPreparedDC(CDtpView* pView) : CClientDC(pView) { pView->OnPrepareDC(this); }
+};
+
+}  // namespace
+
+CDtpView::CDtpView()
+    : m_bActive(FALSE),
+      m_nCurPage(0),
+      m_fZoom(1.0f),
+      m_bFitAll(FALSE),
+      m_bTwoSided(FALSE),
+      m_nPrintPass(0),
+      m_nSplit(1),
+      m_bSplitDoubled(FALSE),
+      m_bCutLine(FALSE),
+      m_pTileSelection(nullptr) {}
+
+CDtpView::~CDtpView() {
+  FreeTileSelection();
+  m_selection.RemoveAll();
+}
+
+void CDtpView::FreeTileSelection() {
+  delete[] m_pTileSelection;
+  m_pTileSelection = nullptr;
+}
+
+CDtpDocument* CDtpView::GetDocument() const { return dynamic_cast<CDtpDocument*>(m_pDocument); }
+
+CDtpPage* CDtpView::GetCurrentPage() {
+  CDtpDocument* pDoc = GetDocument();
+  return pDoc != nullptr && m_nCurPage >= 0 ? pDoc->GetPage(m_nCurPage) : nullptr;
+}
+
+BOOL CDtpView::PreCreateWindow(CREATESTRUCTA& cs) {
+  cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS);
+  return CScrollView::PreCreateWindow(cs);
+}
+
+// ----- mapping -------------------------------------------------------------------
+
+void CDtpView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
+  CScrollView::OnPrepareDC(pDC, pInfo);
+  if (pDC->IsPrinting()) return;
+  pDC->SetMapMode(MM_ANISOTROPIC);
+  pDC->SetWindowExt(100, 100);
+  CDtpPage* pPage = GetCurrentPage();
+  if (pPage == nullptr) {
+    pDC->SetViewportExt(100, 100);
+    return;
+  }
+  pDC->SetViewportExt(ZoomedDpi(pDC->GetDeviceCaps(LOGPIXELSX), m_fZoom),
+                      ZoomedDpi(pDC->GetDeviceCaps(LOGPIXELSY), m_fZoom));
+  CRect client;
+  GetClientRect(&client);
+  pDC->DPtoLP(&client);
+  pDC->SetWindowOrg(CentringOffset(client.Width(), pPage->m_nWidth),
+                    CentringOffset(client.Height(), pPage->m_nHeight));
+}
+
+void CDtpView::ClientToDocPoint(POINT& point) { CPreparedDC(this).DPtoLP(&point); }
+
+void CDtpView::ClientToDocRect(RECT& rect) { CPreparedDC(this).DPtoLP(&rect); }
+
+void CDtpView::DocToClientPoint(POINT& point) { CPreparedDC(this).LPtoDP(&point); }
+
+void CDtpView::DocToClientRect(RECT& rect) { CPreparedDC(this).LPtoDP(&rect); }
+
+CDC* CDtpView::GetPreparedDC() { return new CPreparedDC(this); }
+
+void CDtpView::ReleasePreparedDC(CDC* pDC) { delete pDC; }
+
+void CDtpView::InvalidateClientRect(const RECT& rect) { InvalidateRect(&rect, FALSE); }
+
+void CDtpView::ResetScrollSizes() {
+  CDtpPage* pPage = GetCurrentPage();
+  if (pPage == nullptr) {
+    SetScrollSizes(MM_TEXT, CSize(0, 0));
+    return;
+  }
+  CSize dpi = ScreenDpi();
+  if (m_bFitAll) {
+    CRect client;
+    GetClientRect(&client);
+    client.InflateRect(-10, -10);
+    m_fZoom = FitZoom(client.Width(), client.Height(), pPage->m_nWidth, pPage->m_nHeight, dpi.cx, dpi.cy);
+  }
+  ScrollSizes sizes = PageScrollSizes(pPage->m_nWidth, pPage->m_nHeight, dpi.cx, dpi.cy, m_fZoom);
+  SetScrollSizes(MM_TEXT, sizes.total, sizes.page, sizes.line);
+}
+
+void CDtpView::SetZoom(float fZoom) {
+  m_fZoom = fZoom;
+  m_bFitAll = FALSE;
+  ResetScrollSizes();
+  Invalidate(TRUE);
+}
+
+void CDtpView::SetFitAll() {
+  m_bFitAll = TRUE;
+  ResetScrollSizes();
+  Invalidate(TRUE);
+}
+
+// ----- document updates ------------------------------------------------------------
+
+void CDtpView::OnInitialUpdate() {
+  CScrollView::OnInitialUpdate();
+  m_nCurPage = 0;
+  m_fZoom = 1.0f;
+  CDtpPage* pPage = GetCurrentPage();
+  if (pPage != nullptr) {
+    CRect client;
+    GetClientRect(&client);
+    CSize dpi = ScreenDpi();
+    m_bFitAll = PageNeedsFit(client.Width(), client.Height(), pPage->m_nWidth, pPage->m_nHeight, dpi.cx, dpi.cy);
+  } else {
+    m_bFitAll = FALSE;
+  }
+  m_selection.RemoveAll();
+  m_bTwoSided = FALSE;
+  m_nPrintPass = 0;
+  m_nSplit = 1;
+  m_bSplitDoubled = FALSE;
+  m_bCutLine = FALSE;
+  FreeTileSelection();
+  ResetScrollSizes();
+  CDtpDocument* pDoc = GetDocument();
+  CWnd* pMain = AfxGetMainWnd();
+  if (pDoc != nullptr) pDoc->m_undo.SetMenuOwner(pMain != nullptr ? pMain->m_hWnd : nullptr, ID_EDIT_UNDO, ID_EDIT_REDO);
+  LayoutTexts();
+}
+
+void CDtpView::LayoutTexts() {
+  CDtpDocument* pDoc = GetDocument();
+  if (pDoc == nullptr) return;
+  for (int n = 0; n < pDoc->GetPageCount(); n++)
+    if (CDtpPage* pPage = pDoc->GetPage(n)) pPage->LayoutTexts(this);
+}
+
+void CDtpView::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
+  CDtpObj* pObj = dynamic_cast<CDtpObj*>(pHint);
+  switch (lHint) {
+    case kHintAll:
+      Invalidate(FALSE);
+      break;
+    case kHintObject:
+      if (pObj != nullptr) InvalidateObject(pObj);
+      break;
+    case kHintTrackers: {
+      CPreparedDC dc(this);
+      if (pObj != nullptr)
+        pObj->DrawTracker(&dc);
+      else
+        DrawTrackers(&dc);
+      break;
+    }
+    case kHintGeometry: {
+      CDtpPage* pPage = GetCurrentPage();
+      if (pPage != nullptr) {
+        CRect client;
+        GetClientRect(&client);
+        CSize dpi = ScreenDpi();
+        if (PageNeedsFit(client.Width(), client.Height(), pPage->m_nWidth, pPage->m_nHeight, dpi.cx, dpi.cy))
+          m_bFitAll = TRUE;
+      }
+      ResetScrollSizes();
+      LayoutTexts();
+      Invalidate(FALSE);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// ----- painting ----------------------------------------------------------------------
+
+void CDtpView::DrawTrackers(CDC* pDC) {
+  for (POSITION pos = m_selection.GetHeadPosition(); pos != nullptr;)
+    static_cast<CDtpObj*>(m_selection.GetNext(pos))->DrawTracker(pDC);
+}
+
+void CDtpView::DrawPage(CDC* pDC, CDtpPage* pPage) {
+  CRect rectPage(0, 0, pPage->m_nWidth, pPage->m_nHeight);
+  CBrush white(RGB(255, 255, 255));
+  pDC->FillRect(&rectPage, &white);
+  int nSaved = pDC->SaveDC();
+  AfxGetApp()->DoWaitCursor(1);
+  pPage->Draw(pDC, this);
+  AfxGetApp()->DoWaitCursor(-1);
+  pDC->RestoreDC(nSaved);
+  CGdiObject* pOldBrush = pDC->SelectStockObject(NULL_BRUSH);
+  pDC->Rectangle(&rectPage);
+  if (pOldBrush != nullptr) pDC->SelectObject(pOldBrush);
+}
+
+BOOL CDtpView::CreateOffscreenBitmap(CBitmap& bitmap, CDC* pDC, int cx, int cy) {
+  return bitmap.CreateCompatibleBitmap(pDC, cx, cy);
+}
+
+BOOL CDtpView::DrawBuffered(CDC* pDC, CPalette* pPalette, CDtpPage* pPage) {
+  // The repaint area: the clip box and two pixels around it.
+  CRect area;
+  pDC->GetClipBox(&area);
+  pDC->LPtoDP(&area);
+  area.NormalizeRect();
+  area.InflateRect(2, 2);
+  CRect areaDev = area;
+  CDC dcMem;
+  if (areaDev.Width() <= 0 || areaDev.Height() <= 0 || !dcMem.CreateCompatibleDC(pDC)) return FALSE;
+  CBitmap bitmap;
+  if (!CreateOffscreenBitmap(bitmap, pDC, areaDev.Width(), areaDev.Height())) return FALSE;
+  CBitmap* pOldBitmap = dcMem.SelectObject(&bitmap);
+  CPalette* pOldPalette = pPalette != nullptr ? dcMem.SelectPalette(pPalette, !m_bActive) : nullptr;
+  OnPrepareDC(&dcMem);
+  CPoint org = dcMem.GetViewportOrg();
+  dcMem.SetViewportOrg(org.x - areaDev.left, org.y - areaDev.top);
+  ::SetBrushOrgEx(dcMem.m_hDC, -areaDev.left, -areaDev.top, nullptr);
+  CRgn clip;
+  clip.CreateRectRgn(0, 0, areaDev.Width(), areaDev.Height());
+  dcMem.SelectClipRgn(&clip);
+
+  DrawPage(&dcMem, pPage);
+
+  // Only the page goes to the screen; the surroundings are painted there directly.
+  CRect rectPage(0, 0, pPage->m_nWidth, pPage->m_nHeight);
+  pDC->BitBlt(rectPage.left, rectPage.top, rectPage.Width(), rectPage.Height(), &dcMem, rectPage.left, rectPage.top,
+              SRCCOPY);
+  if (pOldPalette != nullptr) dcMem.SelectPalette(pOldPalette, TRUE);
+  dcMem.SelectObject(pOldBitmap);
+  return TRUE;
+}
+
+void CDtpView::DrawSurroundings(CDC* pDC, CPalette* pPalette, CDtpPage* pPage) {
+  CRect client;
+  GetClientRect(&client);
+  CSize total = GetTotalSize();
+  if (total.cx >= client.Width() && total.cy >= client.Height()) return;
+  pDC->SelectClipRgn(nullptr);
+  if (pPage != nullptr) pDC->ExcludeClipRect(0, 0, pPage->m_nWidth, pPage->m_nHeight);
+  int nSaved = pDC->SaveDC();
+  pDC->SetWindowOrg(0, 0);
+  pDC->SetMapMode(MM_TEXT);
+  CMainFrame* pFrame = MainFrame();
+  HGLOBAL hBackground = pFrame != nullptr ? pFrame->GetBackground() : nullptr;
+  CRect area(0, 0, total.cx > client.Width() ? total.cx : client.Width(),
+             total.cy > client.Height() ? total.cy : client.Height());
+  if (hBackground == nullptr ||
+      DibTile(pDC->m_hDC, &area, hBackground, pPalette != nullptr ? (HPALETTE)*pPalette : nullptr) == 0) {
+    CBrush grey(RGB(128, 128, 128));
+    pDC->FillRect(&area, &grey);
+  }
+  pDC->RestoreDC(nSaved);
+}
+
+void CDtpView::OnDraw(CDC* pDC) {
+  DrawTrackers(pDC);
+  CMainFrame* pFrame = MainFrame();
+  CPalette* pPalette = pFrame != nullptr ? pFrame->GetPalette() : nullptr;
+  CPalette* pOldPalette = pPalette != nullptr ? pDC->SelectPalette(pPalette, !m_bActive) : nullptr;
+  CDtpPage* pPage = GetCurrentPage();
+  if (pPage != nullptr && !DrawBuffered(pDC, pPalette, pPage)) {
+    // No memory for the off-screen bitmap: the page is painted straight on the screen.
+    int nSaved = pDC->SaveDC();
+    DrawPage(pDC, pPage);
+    pDC->RestoreDC(nSaved);
+  }
+  DrawSurroundings(pDC, pPalette, pPage);
+  pDC->SelectClipRgn(nullptr);
+  if (pOldPalette != nullptr) pDC->SelectPalette(pOldPalette, TRUE);
+  DrawTrackers(pDC);
+}
+
+// ----- selection -----------------------------------------------------------------------
+
+BOOL CDtpView::IsSelected(const CDtpObj* pObj) {
+  return pObj != nullptr && m_selection.Find(const_cast<CDtpObj*>(pObj)) != nullptr;
+}
+
+void CDtpView::Select(CDtpObj* pObj, BOOL bAdd) {
+  if (!bAdd) {
+    OnUpdate(nullptr, kHintTrackers, nullptr);
+    m_selection.RemoveAll();
+  }
+  if (pObj != nullptr && !IsSelected(pObj)) {
+    m_selection.AddTail(pObj);
+    OnUpdate(nullptr, kHintTrackers, pObj);
+  }
+}
+
+void CDtpView::SelectWithinRect(const RECT& rectClient, BOOL bAdd) {
+  if (!bAdd) Select(nullptr);
+  CRect rect(rectClient);
+  ClientToDocRect(rect);
+  rect.NormalizeRect();
+  CDtpPage* pPage = GetCurrentPage();
+  if (pPage == nullptr) return;
+  for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr;) {
+    CDtpObj* pObj = static_cast<CDtpObj*>(pPage->m_objects.GetNext(pos));
+    pObj->m_rectSaved = pObj->m_rect;
+    if (pObj->Intersects(rect) && !IsSelected(pObj)) {
+      m_selection.AddTail(pObj);
+      OnUpdate(nullptr, kHintTrackers, pObj);
+    }
+  }
+}
+
+void CDtpView::Deselect(CDtpObj* pObj) {
+  POSITION pos = m_selection.Find(pObj);
+  if (pos == nullptr) return;
+  OnUpdate(nullptr, kHintTrackers, pObj);
+  m_selection.RemoveAt(pos);
+}
+
+void CDtpView::RemoveFromSelection(CDtpObj* pObj) {
+  POSITION pos = m_selection.Find(pObj);
+  if (pos != nullptr) m_selection.RemoveAt(pos);
+}
+
+void CDtpView::ClearSelection() { m_selection.RemoveAll(); }
+
+void CDtpView::InvalidateObject(CDtpObj* pObj) {
+  CRect rect = pObj->GetInvalidRect(nullptr, this);
+  InvalidateRect(&rect, FALSE);
+}
+
+BOOL CDtpView::HasMovableSelection(int n) {
+  if (m_selection.GetCount() <= n) return FALSE;
+  if (g_nCurDocKind != kDocSticker) return TRUE;
+  for (POSITION pos = m_selection.GetHeadPosition(); pos != nullptr;) {
+    CDtpObj* pObj = static_cast<CDtpObj*>(m_selection.GetNext(pos));
+    if (dynamic_cast<CPictureObj*>(pObj) != nullptr && pObj->IsLocked()) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CDtpView::CanEditImages(CDtpObj* pObj) {
+  auto isPagePicture = [](CObject* p) {
+    auto* pPicture = dynamic_cast<CPictureObj*>(p);
+    return pPicture != nullptr && (pPicture->GetFrameKind() == 1 || pPicture->GetFrameKind() == 2);
+  };
+  if (pObj != nullptr) return !isPagePicture(pObj);
+  for (POSITION pos = m_selection.GetHeadPosition(); pos != nullptr;)
+    if (isPagePicture(m_selection.GetNext(pos))) return FALSE;
+  return TRUE;
+}
+
+int CDtpView::GetObjectIndex(CDtpObj* pObj) {
+  CDtpPage* pPage = GetCurrentPage();
+  if (pPage == nullptr) return 0;
+  int n = 0;
+  for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr; n++)
+    if (pPage->m_objects.GetNext(pos) == pObj) return n;
+  return n;
+}
+
+// ----- activation and input ----------------------------------------------------------
+
+void CDtpView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
+  CScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+  if ((bActivate != FALSE) == (m_bActive != FALSE)) return;
+  m_bActive = bActivate;
+  CMainFrame* pFrame = MainFrame();
+  if (pFrame == nullptr) return;
+  if (bActivate)
+    pFrame->GetPageStatusBar().ShowPageButtons(TRUE);
+  else if (::GetActiveWindow() == pFrame->m_hWnd)
+    pFrame->GetPageStatusBar().ShowPageButtons(FALSE);
+}
+
+CDtpTool* CDtpView::MouseTool(BOOL bNeedPage) {
+  if (!m_bActive || (bNeedPage && GetCurrentPage() == nullptr)) return nullptr;
+  return CDtpTool::FindTool(CDtpTool::c_nMode);
+}
+
+void CDtpView::OnButtonDown(UINT nFlags, CPoint point) {
+  if (CDtpTool* pTool = MouseTool(TRUE)) pTool->OnLButtonDown(this, nFlags, point);
+  Default();
+}
+
+void CDtpView::OnLButtonUp(UINT nFlags, CPoint point) {
+  if (CDtpTool* pTool = MouseTool(TRUE)) pTool->OnLButtonUp(this, nFlags, point);
+  Default();
+}
+
+void CDtpView::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  if (CDtpTool* pTool = MouseTool(TRUE)) pTool->OnLButtonDblClk(this, nFlags, point);
+  Default();
+}
+
+void CDtpView::OnMouseMove(UINT nFlags, CPoint point) {
+  if (CDtpTool* pTool = MouseTool(FALSE)) pTool->OnMouseMove(this, nFlags, point);
+  Default();
+}
+
+void CDtpView::OnRButtonUp(UINT nFlags, CPoint point) {
+  // The right button acts on objects like the left one; the context menu that
+  // follows comes with the view's commands.
+  if (CDtpTool* pTool = MouseTool(TRUE)) pTool->OnLButtonUp(this, nFlags, point);
+  Default();
+}
+
+void CDtpView::OnSize(UINT nType, int cx, int cy) {
+  CScrollView::OnSize(nType, cx, cy);
+  if (m_bFitAll) ResetScrollSizes();
+}
+
+void CDtpView::OnCancelEdit() {
+  ::ReleaseCapture();
+  if (CDtpTool* pTool = CDtpTool::FindTool(CDtpTool::c_nMode)) pTool->OnCancel();
+}
+
+void CDtpView::OnUpdatePageIndicator(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  CString strText;
+  if (m_nCurPage == 1)
+    strText = "Inner Page";
+  else if (m_nCurPage == 2)
+    strText = "Back Cover";
+  else
+    strText.LoadString(ID_INDICATOR_PAGE);
+  pCmdUI->SetText(strText);
+}

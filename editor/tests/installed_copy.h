@@ -1,0 +1,76 @@
+// A program of the editor copied into a folder of the test's own under a name
+// of its own, so that its profile ("<name>.INI" in the Windows folder, section
+// "<name>") starts missing and belongs to the test alone.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "testkit.h"
+
+namespace editortest {
+
+inline std::string Upper(std::string text) {
+  for (char& ch : text) ch = (char)toupper((unsigned char)ch);
+  return text;
+}
+
+// Asks the program's windows to close and waits for its end; its exit code.
+inline DWORD CloseAndWait(testkit::Process& program) {
+  program.CloseWindows();
+  DWORD code = (DWORD)-1;
+  EXPECT_TRUE(program.WaitForExit(15000, &code));
+  return code;
+}
+
+struct InstalledCopy {
+  // `source`: the program to copy; `name`: its name there, without ".exe";
+  // with `withPictures` the installed suite's pictures (*.BMP) go along.
+  InstalledCopy(const std::string& source, const std::string& name, const std::string& folder, bool withPictures)
+      : name(name), prog(testkit::JoinPath(testkit::TestOut(), folder) + "\\"), exe(prog + name + ".exe") {
+    CreateDirectoryA(prog.c_str(), nullptr);
+    CopyFileA(source.c_str(), exe.c_str(), FALSE);
+    if (withPictures) {
+      std::string install = testkit::InstallDir();
+      WIN32_FIND_DATAA data;
+      HANDLE hFind = FindFirstFileA(testkit::JoinPath(install, "*.BMP").c_str(), &data);
+      if (hFind != INVALID_HANDLE_VALUE) {
+        do CopyFileA(testkit::JoinPath(install, data.cFileName).c_str(), (prog + data.cFileName).c_str(), FALSE);
+        while (FindNextFileA(hFind, &data));
+        FindClose(hFind);
+      }
+    }
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    profile = std::string(windows) + "\\" + name + ".INI";
+    DeleteFileA(profile.c_str());
+  }
+  ~InstalledCopy() { DeleteFileA(profile.c_str()); }
+  InstalledCopy(const InstalledCopy&) = delete;
+  InstalledCopy& operator=(const InstalledCopy&) = delete;
+
+  // A profile setting, "<none>" when it is missing.
+  std::string Setting(const char* key) const {
+    char value[MAX_PATH] = "";
+    GetPrivateProfileStringA(name.c_str(), key, "<none>", value, MAX_PATH, profile.c_str());
+    return value;
+  }
+
+  std::string name;
+  std::string prog;  // with its backslash
+  std::string exe;
+  std::string profile;
+};
+
+// What a first run without a profile leaves in it at exit: the two folders,
+// the import folder as the program folder and the projects folder without its
+// backslash (there is no "Projects" folder beside the copy), and nothing else.
+inline void ExpectFoldersWrittenAtExit(const InstalledCopy& app) {
+  std::string folder = Upper(app.prog);
+  EXPECT_EQ(app.Setting("Import"), folder);
+  EXPECT_EQ(app.Setting("Projects"), folder.substr(0, folder.size() - 1));
+  EXPECT_EQ(app.Setting("Libs"), "<none>");
+}
+
+}  // namespace editortest

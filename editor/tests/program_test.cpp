@@ -1,0 +1,155 @@
+// cardmain itself, started as a program: the profile defaults without an INI
+// and the two folder settings written at exit, a second start that brings the
+// first forward and ends, and the "/TYPE=" switch choosing the tool bar, the
+// status panes and the title, with the page painted in the middle.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "installed_copy.h"
+#include "screenshot.h"
+#include "testkit.h"
+
+namespace {
+
+const char kWindowClass[] = "Cardwright32";
+
+using editortest::CloseAndWait;
+
+// The editor copied with its pictures into a folder of its own as
+// "cardedit.exe": its profile is "cardedit.INI" in the Windows folder.
+struct Installed : editortest::InstalledCopy {
+  Installed() : InstalledCopy(testkit::JoinPath(testkit::InstallDir(), "cardmain.exe"), "cardedit", "edit", true) {}
+};
+
+std::vector<HWND> EditorWindows() {
+  std::vector<HWND> found;
+  EnumWindows(
+      [](HWND hWnd, LPARAM lParam) {
+        if (testkit::WindowClass(hWnd) == kWindowClass) reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hWnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Waits until the window's title is set (the frame titles itself after its view).
+std::string TitleOf(HWND hWnd) {
+  std::string title;
+  for (int i = 0; i < 100 && (title = testkit::WindowText(hWnd)).find(" - ") == std::string::npos; i++) Sleep(50);
+  return title;
+}
+
+TEST(CardmainProgram, StartsWithTheDefaultsAndWritesTheFoldersAtExit) {
+  Installed app;
+  testkit::Process program;
+  ASSERT_TRUE(program.Start(app.exe));
+  HWND window = program.WaitForWindow(kWindowClass, 15000);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(TitleOf(window), "Cardmain - Card");
+  EXPECT_TRUE(IsZoomed(window));
+  EXPECT_EQ(app.Setting("Import"), "<none>");  // nothing is written before exit
+  EXPECT_EQ(CloseAndWait(program), 0u);
+  editortest::ExpectFoldersWrittenAtExit(app);
+}
+
+TEST(CardmainProgram, ASecondStartBringsTheFirstForwardAndEnds) {
+  Installed app;
+  testkit::Process first;
+  ASSERT_TRUE(first.Start(app.exe, "/TYPE=1"));
+  HWND window = first.WaitForWindow(kWindowClass, 15000);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(TitleOf(window), "Cardmain - Calendar");
+
+  testkit::Process second;
+  ASSERT_TRUE(second.Start(app.exe, "/TYPE=3"));
+  DWORD code = 0;
+  ASSERT_TRUE(second.WaitForExit(15000, &code));
+  std::vector<HWND> windows = EditorWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0], window);
+  EXPECT_EQ(testkit::WindowText(window), "Cardmain - Calendar");  // the second's mode is not passed on
+  EXPECT_EQ(GetForegroundWindow(), window);
+  EXPECT_EQ(app.Setting("Import"), "<none>");  // the second start wrote nothing
+  EXPECT_EQ(CloseAndWait(first), 0u);
+}
+
+TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
+  Installed app;
+  struct Case {
+    const char* args;
+    const char* title;
+    bool frameButton, calendarButton;
+    int panes;
+  } cases[] = {
+      {"/TYPE=0", "Cardmain - Card", true, false, 6},
+      {"/type=1", "Cardmain - Calendar", false, true, 1},
+      {"/TYPE=2 /LST=C:\\nowhere.lst", "Cardmain - Sticker", false, false, 1},
+      {"/TYPE=3", "Cardmain - Poster", false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    testkit::Process program;
+    ASSERT_TRUE(program.Start(app.exe, c.args));
+    HWND window = program.WaitForWindow(kWindowClass, 15000);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(TitleOf(window), c.title);
+    HWND toolbar = GetDlgItem(window, 0xE800);
+    HWND status = GetDlgItem(window, 0xE801);
+    HWND view = GetDlgItem(window, 0xE900);
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0), 13);
+    EXPECT_EQ(SendMessageA(toolbar, TB_COMMANDTOINDEX, 32790, 0), 0);
+    EXPECT_EQ(SendMessageA(toolbar, TB_COMMANDTOINDEX, 32783, 0), 10);
+    EXPECT_EQ(SendMessageA(toolbar, TB_COMMANDTOINDEX, 32774, 0) == 9, c.frameButton);
+    EXPECT_EQ(SendMessageA(toolbar, TB_COMMANDTOINDEX, 32806, 0) == 12, c.calendarButton);
+    EXPECT_EQ(SendMessageA(status, SB_GETPARTS, 0, 0), c.panes);
+    HWND front = GetDlgItem(status, 129);
+    ASSERT_NE(front, nullptr);
+    RECT rect;
+    GetWindowRect(front, &rect);
+    EXPECT_EQ(rect.right - rect.left > 0, c.panes == 6);
+
+    // The page: white in its one-pixel black frame, centred on the tiled surroundings.
+    Sleep(300);
+    shot::Shot s = shot::Capture(view);
+    ASSERT_GT(s.cx, 0);
+    shot::PageBox box = shot::FindPage(s);
+    EXPECT_EQ(s.At(s.cx / 2, s.cy / 2), shot::kWhite);
+    EXPECT_EQ(s.At(box.left, s.cy / 2), shot::kBlack);
+    EXPECT_EQ(s.At(box.right, s.cy / 2), shot::kBlack);
+    EXPECT_EQ(s.At(s.cx / 2, box.top), shot::kBlack);
+    EXPECT_EQ(s.At(s.cx / 2, box.bottom), shot::kBlack);
+    EXPECT_NEAR(box.left, s.cx - 1 - box.right, 2);
+    EXPECT_NEAR(box.top, s.cy - 1 - box.bottom, 2);
+    EXPECT_GT(box.left, 0);
+    DWORD outside = s.At(box.left - 1, s.cy / 2);
+    EXPECT_NE(outside, shot::kWhite);
+    EXPECT_NE(outside, shot::kBlack);
+    // A repaint leaves the same picture.
+    InvalidateRect(view, nullptr, TRUE);
+    Sleep(300);
+    EXPECT_TRUE(shot::Capture(view) == s);
+    EXPECT_EQ(CloseAndWait(program), 0u);
+  }
+}
+
+TEST(CardmainProgram, AModeOutsideTheFourEndsWithoutAWindow) {
+  Installed app;
+  for (const char* args : {"/TYPE=7", "/TYPE=", "/LST=C:\\list.lst", "/TYPE=-1"}) {
+    SCOPED_TRACE(args);
+    testkit::Process program;
+    ASSERT_TRUE(program.Start(app.exe, args));
+    DWORD code = 0;
+    EXPECT_TRUE(program.WaitForExit(15000, &code));
+    EXPECT_TRUE(EditorWindows().empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// A window's client area as it is on the screen, and where the editor's page
+// lies in it: shared by the view and program tests.
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+namespace shot {
+
+constexpr DWORD kWhite = 0xFFFFFF, kBlack = 0x000000, kGrey = 0x808080;
+
+// Pixels as 0x00RRGGBB, rows from the top.
+struct Shot {
+  int cx = 0, cy = 0;
+  std::vector<DWORD> pixels;
+  DWORD At(int x, int y) const { return pixels[(size_t)y * cx + x]; }
+  bool operator==(const Shot& o) const { return cx == o.cx && cy == o.cy && pixels == o.pixels; }
+};
+
+// Copies the client area of any window, of this process or another, off the
+// screen (the screen's DC: a window of another process paints where this
+// process cannot read its own DC).
+inline Shot Capture(HWND hWnd) {
+  Shot s;
+  RECT rect;
+  ::GetClientRect(hWnd, &rect);
+  s.cx = rect.right - rect.left;
+  s.cy = rect.bottom - rect.top;
+  POINT origin = {0, 0};
+  ::ClientToScreen(hWnd, &origin);
+  HDC hScreen = ::GetDC(nullptr);
+  HDC hMem = ::CreateCompatibleDC(hScreen);
+  BITMAPINFO bmi = {};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = s.cx;
+  bmi.bmiHeader.biHeight = -s.cy;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  void* pBits = nullptr;
+  HBITMAP hBitmap = ::CreateDIBSection(hScreen, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+  if (hBitmap != nullptr) {
+    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
+    ::BitBlt(hMem, 0, 0, s.cx, s.cy, hScreen, origin.x, origin.y, SRCCOPY);
+    ::GdiFlush();
+    const DWORD* p = static_cast<const DWORD*>(pBits);
+    s.pixels.assign(p, p + (size_t)s.cx * s.cy);
+    for (DWORD& px : s.pixels) px &= 0xFFFFFF;
+    ::SelectObject(hMem, hOld);
+    ::DeleteObject(hBitmap);
+  }
+  ::DeleteDC(hMem);
+  ::ReleaseDC(nullptr, hScreen);
+  return s;
+}
+
+// The page's black frame: the first pixels that are not white, going out from
+// the centre of the shot along its middle row and column.
+struct PageBox {
+  int left, top, right, bottom;
+};
+
+inline PageBox FindPage(const Shot& s) {
+  int cx = s.cx / 2, cy = s.cy / 2;
+  PageBox box = {cx, cy, cx, cy};
+  while (box.left > 0 && s.At(box.left, cy) == kWhite) box.left--;
+  while (box.right < s.cx - 1 && s.At(box.right, cy) == kWhite) box.right++;
+  while (box.top > 0 && s.At(cx, box.top) == kWhite) box.top--;
+  while (box.bottom < s.cy - 1 && s.At(cx, box.bottom) == kWhite) box.bottom++;
+  return box;
+}
+
+}  // namespace shot
