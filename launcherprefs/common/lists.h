@@ -29,8 +29,8 @@ struct FileOperation {
   int nKind = kDelete;
 };
 
-// TRUE for a name that stays inside the folder it is joined to: not empty, no
-// folder separators or drive colon, no "..".
+// TRUE for a name that stays inside the folder it is joined to: not empty, not
+// ".", no folder separators or drive colon, no "..".
 BOOL IsPlainFileName(LPCSTR lpszName);
 
 // The files of the picture folder. Delete (key release) and label edits only queue
