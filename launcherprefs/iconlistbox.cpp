@@ -30,8 +30,7 @@ void CIconListBox::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   COLORREF crOld = ::SetTextColor(hDC, ::GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   int nOldMode = ::SetBkMode(hDC, TRANSPARENT);
   const IconListItem* pItem = reinterpret_cast<const IconListItem*>(lpDIS->itemData);
-  // Rows added by AddItem get their record just after the row itself.
-  if (pItem != nullptr && lpDIS->itemData != (ULONG_PTR)-1) {
+  if (pItem != nullptr) {
     if (pItem->hIcon != nullptr) ::DrawIcon(hDC, rc.left + 2, rc.top, pItem->hIcon);
     ::TextOutA(hDC, rc.left + 40, rc.top + 10, pItem->szName, lstrlenA(pItem->szName));
   }

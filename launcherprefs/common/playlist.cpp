@@ -58,20 +58,23 @@ CString PictureFolderFromValue(LPCSTR lpszValue) {
 }
 
 CString ReadPictureFolder() {
-  char szValue[256] = "";
+  // 256 bytes as installed: a path of up to 255 characters and its terminating zero.
+  char szValue[257] = "";
   HKEY hKey = nullptr;
   // Read access is all a reader needs; it is what an ordinary user gets under
   // HKEY_LOCAL_MACHINE.
   if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quenlor\\TalvoShuttle", 0, KEY_QUERY_VALUE, &hKey) ==
       ERROR_SUCCESS) {
     DWORD dwType = 0;
-    DWORD cbValue = sizeof(szValue) - 1;
+    DWORD cbValue = 256;
     if (::RegQueryValueExA(hKey, "Inbox", nullptr, &dwType, (BYTE*)szValue, &cbValue) != ERROR_SUCCESS ||
-        (dwType != REG_SZ && dwType != REG_EXPAND_SZ) || cbValue >= sizeof(szValue))
+        (dwType != REG_SZ && dwType != REG_EXPAND_SZ) || cbValue > 256)
       cbValue = 0;
     szValue[cbValue] = '\0';
     ::RegCloseKey(hKey);
   }
+  // A longer value is no folder of this system; cut short it would name another.
+  if (lstrlenA(szValue) > 255) szValue[0] = '\0';
   return PictureFolderFromValue(szValue);
 }
 

@@ -160,7 +160,10 @@ TEST(PictureFolder, ReadFromTheInstalledValue) {
   const char kValue[] = "C:\\Shuttle\\Inbox";
   RegSetValueExA(hKey, "Inbox", 0, REG_SZ, (const BYTE*)kValue, sizeof(kValue));
   EXPECT_STREQ(ReadPictureFolder(), "C:\\Shuttle\\Inbox\\");
-  // A value longer than the 255 characters a reader takes is not cut into another path.
+  std::string longest = "C:\\" + std::string(252, 'p');
+  RegSetValueExA(hKey, "Inbox", 0, REG_SZ, (const BYTE*)longest.c_str(), (DWORD)longest.size() + 1);
+  EXPECT_STREQ(ReadPictureFolder(), (longest + "\\").c_str());
+  // A longer value is not cut into another path.
   std::string longValue(400, 'x');
   RegSetValueExA(hKey, "Inbox", 0, REG_SZ, (const BYTE*)longValue.c_str(), (DWORD)longValue.size() + 1);
   EXPECT_STREQ(ReadPictureFolder(), "\\");
