@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dib.h"
@@ -113,7 +114,7 @@ void ExpectPainted(CDib& dib, int cx, int cy, std::function<COLORREF(int, int)> 
 
 class DibTest : public ::testing::Test {
  protected:
-  void SetUp() override { TheApp().m_boxes.clear(); }
+  void SetUp() override { RecordingApp().m_boxes.clear(); }
 };
 
 // ----- reading ------------------------------------------------------------------------
@@ -141,7 +142,7 @@ TEST_F(DibTest, ReadsWhatPillowWrites) {
     EXPECT_EQ(PaletteEntries(dib.GetPalette()), c.colours) << c.name;
     ExpectPainted(dib, c.cx, c.cy, c.colour, c.name);
   }
-  EXPECT_TRUE(TheApp().m_boxes.empty());
+  EXPECT_TRUE(RecordingApp().m_boxes.empty());
 }
 
 TEST_F(DibTest, RowSizesColourCountsAndGaps) {
@@ -192,7 +193,7 @@ TEST_F(DibTest, RowSizesColourCountsAndGaps) {
   ASSERT_TRUE(saved.Open(Out("saved_gap.bmp").c_str(), CFile::modeCreate | CFile::modeWrite));
   EXPECT_TRUE(dib.SaveBmp(saved));
   saved.Close();
-  EXPECT_TRUE(TheApp().m_boxes.empty());
+  EXPECT_TRUE(RecordingApp().m_boxes.empty());
 }
 
 TEST_F(DibTest, ReadsFromTheFilesPositionAndStopsBehindThePixels) {
@@ -236,7 +237,7 @@ TEST_F(DibTest, DamagedFilesAreRefused) {
       {"rows times height overflow", [] { BmpSpec s; s.width = 0x10000; s.height = 0x10000; s.bpp = 32; return MakeBmp(s); }},
   };
   for (const Case& c : cases) {
-    TheApp().m_boxes.clear();
+    RecordingApp().m_boxes.clear();
     BytesFile f(c.bytes());
     CDib dib;
     EXPECT_FALSE(dib.LoadBmp(f.file)) << c.what;
@@ -244,8 +245,8 @@ TEST_F(DibTest, DamagedFilesAreRefused) {
     EXPECT_EQ(dib.GetBits(), nullptr) << c.what;
     EXPECT_EQ(dib.GetPalette(), nullptr) << c.what;
     EXPECT_FALSE(dib.Paint(GetDC(nullptr), 0, 0, 10, 10)) << c.what;
-    ASSERT_EQ(TheApp().m_boxes.size(), 1u) << c.what;
-    EXPECT_EQ(TheApp().m_boxes[0], "Read error") << c.what;
+    ASSERT_EQ(RecordingApp().m_boxes.size(), 1u) << c.what;
+    EXPECT_EQ(RecordingApp().m_boxes[0], "Read error") << c.what;
   }
 }
 
@@ -303,15 +304,15 @@ TEST_F(DibTest, WrittenFilesReadBackUnchanged) {
   CDib again;
   ASSERT_TRUE(again.LoadBmp(mem));
   ExpectPainted(again, 4, 2, [](int, int) { return RGB(255, 0, 0); }, "bit fields");
-  EXPECT_TRUE(TheApp().m_boxes.empty());
+  EXPECT_TRUE(RecordingApp().m_boxes.empty());
 }
 
 TEST_F(DibTest, AnEmptyPictureIsNotWritten) {
   CDib dib;
   CMemFile mem;
   EXPECT_FALSE(dib.SaveBmp(mem));
-  ASSERT_EQ(TheApp().m_boxes.size(), 1u);
-  EXPECT_EQ(TheApp().m_boxes[0], "write error");
+  ASSERT_EQ(RecordingApp().m_boxes.size(), 1u);
+  EXPECT_EQ(RecordingApp().m_boxes[0], "write error");
 }
 
 TEST_F(DibTest, SerializesAsAPlainBmpFile) {
@@ -344,6 +345,9 @@ TEST_F(DibTest, SerializesAsAPlainBmpFile) {
 
 // ----- preview ----------------------------------------------------------------------
 
+COLORREF Coded(int x, int y) { return RGB(x & 0xFF, y & 0xFF, 200); }
+const COLORREF kMarker = RGB(1, 2, 3);
+
 class PreviewTest : public DibTest {
  protected:
   CWnd host_;
@@ -359,11 +363,22 @@ class PreviewTest : public DibTest {
     if (preview_.m_hWnd != nullptr) preview_.DestroyWindow();
     host_.DestroyWindow();
   }
-  // A static control of the given size with the preview attached, as the dialogs do.
-  void MakeStatic(int cx, int cy) {
+  // A static control of the given size with the preview attached, as the dialogs
+  // do, previewing for a screen of the given size.
+  void MakeStatic(int cx, int cy, int cxScreen, int cyScreen) {
     hStatic_ = CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, cx, cy, host_.m_hWnd, (HMENU)1038,
                              GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(preview_.SubclassWindow(hStatic_));
+    preview_.m_nScreenWidth = cxScreen;
+    preview_.m_nScreenHeight = cyScreen;
+  }
+  // What the preview paints, on a canvas of its size first filled with kMarker.
+  std::unique_ptr<Canvas> Draw() {
+    CRect rc;
+    preview_.GetClientRect(&rc);
+    auto canvas = std::make_unique<Canvas>(rc.Width(), rc.Height(), kMarker);
+    preview_.DrawPicture(canvas->Cdc());
+    return canvas;
   }
   void Load(const std::string& bytes, int nMode) {
     BytesFile f(bytes);
@@ -371,77 +386,59 @@ class PreviewTest : public DibTest {
   }
 };
 
-COLORREF Coded(int x, int y) { return RGB(x & 0xFF, y & 0xFF, 200); }
-const COLORREF kMarker = RGB(1, 2, 3);
-
 TEST_F(PreviewTest, ScalesByThePreviewAgainstTheScreen) {
   EXPECT_EQ(preview_.m_nScreenWidth, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(preview_.m_nScreenHeight, GetSystemMetrics(SM_CYSCREEN));
-  MakeStatic(100, 75);
-  preview_.m_nScreenWidth = 400;
-  preview_.m_nScreenHeight = 300;
+  MakeStatic(100, 75, 400, 300);
   Load(Picture24(400, 300, Coded), DIBSTATIC_CENTRE);
   EXPECT_EQ(preview_.GetScaledSize(), CSize(100, 75));
   // Half the screen's width: half the preview's width, in the middle.
   Load(Picture24(200, 300, Coded), DIBSTATIC_CENTRE);
   EXPECT_EQ(preview_.GetScaledSize(), CSize(50, 75));
-  Canvas canvas(100, 75, kMarker);
-  preview_.DrawPicture(canvas.Cdc());
+  auto canvas = Draw();
   COLORREF crDesktop = GetSysColor(COLOR_BACKGROUND);
-  EXPECT_EQ(canvas.At(10, 30), crDesktop);
-  EXPECT_EQ(canvas.At(90, 30), crDesktop);
-  EXPECT_EQ(GetBValue(canvas.At(50, 30)), 200);
+  EXPECT_EQ(canvas->At(10, 30), crDesktop);
+  EXPECT_EQ(canvas->At(90, 30), crDesktop);
+  EXPECT_EQ(GetBValue(canvas->At(50, 30)), 200);
 }
 
 TEST_F(PreviewTest, CentreSurroundsOrCutsEvenly) {
-  MakeStatic(100, 60);
-  preview_.m_nScreenWidth = 100;  // one preview pixel per picture pixel
-  preview_.m_nScreenHeight = 60;
+  MakeStatic(100, 60, 100, 60);
   // Wider than the preview by 21: 10 columns cut on the left, 11 on the right;
   // 20 rows lower: 10 rows of desktop above and below.
   Load(Picture24(121, 40, Coded), DIBSTATIC_CENTRE);
-  Canvas canvas(100, 60, kMarker);
-  preview_.DrawPicture(canvas.Cdc());
+  auto canvas = Draw();
   COLORREF crDesktop = GetSysColor(COLOR_BACKGROUND);
-  EXPECT_EQ(canvas.At(0, 5), crDesktop);
-  EXPECT_EQ(canvas.At(50, 55), crDesktop);
-  EXPECT_EQ(canvas.At(0, 10), Coded(10, 0));
-  EXPECT_EQ(canvas.At(99, 49), Coded(109, 39));
+  EXPECT_EQ(canvas->At(0, 5), crDesktop);
+  EXPECT_EQ(canvas->At(50, 55), crDesktop);
+  EXPECT_EQ(canvas->At(0, 10), Coded(10, 0));
+  EXPECT_EQ(canvas->At(99, 49), Coded(109, 39));
 }
 
 TEST_F(PreviewTest, TileRepeatsFromTheTopLeftWithoutBackground) {
-  MakeStatic(100, 50);
-  preview_.m_nScreenWidth = 100;
-  preview_.m_nScreenHeight = 50;
+  MakeStatic(100, 50, 100, 50);
   Load(Picture24(30, 20, Coded), DIBSTATIC_TILE);
-  Canvas canvas(100, 50, kMarker);
-  preview_.DrawPicture(canvas.Cdc());
+  auto canvas = Draw();
   for (int x : {0, 29, 30, 61, 90, 95, 99})
-    for (int y : {0, 19, 20, 45, 49}) ASSERT_EQ(canvas.At(x, y), Coded(x % 30, y % 20)) << x << "," << y;
+    for (int y : {0, 19, 20, 45, 49}) ASSERT_EQ(canvas->At(x, y), Coded(x % 30, y % 20)) << x << "," << y;
 }
 
 TEST_F(PreviewTest, StretchCoversTheWholePreview) {
-  MakeStatic(100, 100);
-  preview_.m_nScreenWidth = 100;
-  preview_.m_nScreenHeight = 100;
+  MakeStatic(100, 100, 100, 100);
   Load(Picture24(10, 10, Coded), DIBSTATIC_STRETCH);
-  Canvas canvas(100, 100, kMarker);
-  preview_.DrawPicture(canvas.Cdc());
-  EXPECT_EQ(canvas.At(0, 0), Coded(0, 0));
-  EXPECT_EQ(canvas.At(99, 99), Coded(9, 9));
-  EXPECT_EQ(canvas.At(55, 5), Coded(5, 0));
+  auto canvas = Draw();
+  EXPECT_EQ(canvas->At(0, 0), Coded(0, 0));
+  EXPECT_EQ(canvas->At(99, 99), Coded(9, 9));
+  EXPECT_EQ(canvas->At(55, 5), Coded(5, 0));
 }
 
 TEST_F(PreviewTest, NothingToShowFillsWithTheDesktopColour) {
-  MakeStatic(100, 75);
-  preview_.m_nScreenWidth = 400;
-  preview_.m_nScreenHeight = 300;
+  MakeStatic(100, 75, 400, 300);
   COLORREF crDesktop = GetSysColor(COLOR_BACKGROUND);
   auto expectDesktop = [&](const char* what) {
-    Canvas canvas(100, 75, kMarker);
-    preview_.DrawPicture(canvas.Cdc());
-    EXPECT_EQ(canvas.At(0, 0), crDesktop) << what;
-    EXPECT_EQ(canvas.At(99, 74), crDesktop) << what;
+    auto canvas = Draw();
+    EXPECT_EQ(canvas->At(0, 0), crDesktop) << what;
+    EXPECT_EQ(canvas->At(99, 74), crDesktop) << what;
   };
   // Three pixels of a 400-pixel screen come to nothing in a 100-pixel preview.
   for (int nMode : {DIBSTATIC_CENTRE, DIBSTATIC_TILE, DIBSTATIC_STRETCH}) {
@@ -459,7 +456,7 @@ TEST_F(PreviewTest, NothingToShowFillsWithTheDesktopColour) {
   bad.infoSize = 124;
   Load(MakeBmp(bad), DIBSTATIC_STRETCH);
   expectDesktop("unreadable");
-  EXPECT_EQ(TheApp().m_boxes.size(), 1u);
+  EXPECT_EQ(RecordingApp().m_boxes.size(), 1u);
   // Painting and palette messages draw without reading anything again.
   Load(Picture24(400, 300, Coded), DIBSTATIC_STRETCH);
   preview_.SendMessage(WM_QUERYNEWPALETTE);
@@ -478,6 +475,6 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg.rfind("--fixtures=", 0) == 0) g_fixtures = arg.substr(11);
   }
-  TheApp();
+  RecordingApp();
   return RUN_ALL_TESTS();
 }

@@ -2,28 +2,10 @@
 
 #include "testkit.h"
 
-CPrefsTestApp& TheApp() {
-  // Built on first use, so that it never waits on another file's static objects.
-  static CPrefsTestApp theApp;
-  static bool bInit = AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOW);
-  (void)bInit;
-  return theApp;
-}
-
-void PumpApp(DWORD ms) {
-  CPrefsTestApp& app = TheApp();
-  DWORD end = GetTickCount() + ms;
-  do {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-      if (msg.message == WM_QUIT) return;
-      app.PumpMessage();
-    }
-    LONG lCount = 0;
-    while (app.OnIdle(lCount++)) {
-    }
-    Sleep(5);
-  } while ((LONG)(GetTickCount() - end) < 0);
+CToyApp& RecordingApp() {
+  CToyApp& app = TheApp();
+  app.m_bRecordBoxes = true;
+  return app;
 }
 
 Canvas::Canvas(int cx, int cy, COLORREF crFill) : cx_(cx), cy_(cy) {

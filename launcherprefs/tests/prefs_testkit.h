@@ -1,6 +1,6 @@
-// Shared by the tests of the preference widgets: the test program's application
-// object (recording the message boxes the framework shows), a pixel canvas and
-// small file helpers.
+// Shared by the tests of the preference widgets: the framework tests' application
+// object (TheApp, PumpApp: it records the message boxes the framework shows while
+// m_bRecordBoxes is set), a pixel canvas and small file helpers.
 #pragma once
 
 #include <windows.h>
@@ -9,20 +9,10 @@
 #include <vector>
 
 #include "framework.h"
+#include "wnd_testkit.h"
 
-class CPrefsTestApp : public CWinApp {
- public:
-  std::vector<std::string> m_boxes;  // texts of the framework's message boxes
-  int DoMessageBox(LPCSTR lpszPrompt, UINT, UINT) override {
-    m_boxes.push_back(lpszPrompt != nullptr ? lpszPrompt : "");
-    return IDOK;
-  }
-};
-
-CPrefsTestApp& TheApp();
-
-// Runs the program's messages, idle turns included, for `ms`.
-void PumpApp(DWORD ms);
+// The application object, recording (and answering OK to) the framework's message boxes.
+CToyApp& RecordingApp();
 
 // A 32-bit top-down drawing surface whose pixels can be read back.
 class Canvas {

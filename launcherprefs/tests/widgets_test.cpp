@@ -31,7 +31,7 @@ class WidgetsTest : public ::testing::Test {
   }};
 
   void SetUp() override {
-    TheApp().m_boxes.clear();
+    RecordingApp().m_boxes.clear();
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
     ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_BTNFACE + 1)),
@@ -95,17 +95,21 @@ class WidgetsTest : public ::testing::Test {
   }
   static bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+  // A notification from the list, as the list control sends it to its parent.
+  void Notify(CListCtrl& list, NMHDR* pHdr, UINT nCode) {
+    pHdr->hwndFrom = list.m_hWnd;
+    pHdr->idFrom = list.GetDlgCtrlID();
+    pHdr->code = nCode;
+    host_.SendMessage(WM_NOTIFY, pHdr->idFrom, (LPARAM)pHdr);
+  }
   // The end of a label edit as the list control reports it.
   void EndLabelEdit(CListCtrl& list, int nItem, int nSubItem, LPCSTR lpszText) {
     NMLVDISPINFOA info = {};
-    info.hdr.hwndFrom = list.m_hWnd;
-    info.hdr.idFrom = list.GetDlgCtrlID();
-    info.hdr.code = LVN_ENDLABELEDITA;
     info.item.mask = LVIF_TEXT;
     info.item.iItem = nItem;
     info.item.iSubItem = nSubItem;
     info.item.pszText = const_cast<LPSTR>(lpszText);
-    host_.SendMessage(WM_NOTIFY, info.hdr.idFrom, (LPARAM)&info);
+    Notify(list, &info.hdr, LVN_ENDLABELEDITA);
   }
   // Renames a row through the list's own label editor.
   void EditLabel(int nItem, LPCSTR lpszText, UINT nKey = VK_RETURN) {
@@ -126,13 +130,10 @@ class WidgetsTest : public ::testing::Test {
   }
   void Click(int nRow, int nColumn) {
     NMITEMACTIVATE info = {};
-    info.hdr.hwndFrom = playlist_.m_hWnd;
-    info.hdr.idFrom = kPlaylistId;
-    info.hdr.code = NM_CLICK;
     info.iItem = nRow;
     info.iSubItem = nColumn;
     info.ptAction = CellCentre(nRow, nColumn);
-    host_.SendMessage(WM_NOTIFY, kPlaylistId, (LPARAM)&info);
+    Notify(playlist_, &info.hdr, NM_CLICK);
   }
   HWND Chooser() { return ::GetDlgItem(playlist_.m_hWnd, kEffectChooserId); }
   int EffectOf(int nRow) { return playlist_.GetEntry(nRow)->nEffect; }
@@ -140,12 +141,9 @@ class WidgetsTest : public ::testing::Test {
   // A drag of row `nRow` released at `pt` (client coordinates of the playlist).
   void Drag(int nRow, CPoint pt) {
     NMLISTVIEW info = {};
-    info.hdr.hwndFrom = playlist_.m_hWnd;
-    info.hdr.idFrom = kPlaylistId;
-    info.hdr.code = LVN_BEGINDRAG;
     info.iItem = nRow;
     info.ptAction = CellCentre(nRow, 0);
-    host_.SendMessage(WM_NOTIFY, kPlaylistId, (LPARAM)&info);
+    Notify(playlist_, &info.hdr, LVN_BEGINDRAG);
     ASSERT_TRUE(playlist_.IsDragging());
     playlist_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
     playlist_.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
