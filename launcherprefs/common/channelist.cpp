@@ -45,7 +45,12 @@ CChanneList::CChanneList()
       m_pDropWnd(nullptr),
       m_ptDropPoint(0, 0) {}
 
-CChanneList::~CChanneList() { delete m_pDragImage; }
+CChanneList::~CChanneList() {
+  // An object going away before its window does not see the window's end: the
+  // records go with the object.
+  if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) FreeAllEntries();
+  delete m_pDragImage;
+}
 
 int CChanneList::AddEntry(int nIndex, PlaylistItem* pItem) {
   int nRow = InsertItem(LVIF_TEXT | LVIF_PARAM, nIndex, LPSTR_TEXTCALLBACKA, 0, 0, 0, (LPARAM)pItem);

@@ -373,7 +373,7 @@ TEST_F(WidgetsTest, TheEffectChooserSetsTheRowsEffect) {
   EXPECT_EQ(Chooser(), nullptr);
 }
 
-TEST_F(WidgetsTest, EscapeCancelsAndReturnChooses) {
+TEST_F(WidgetsTest, EscapeCancelsWhileReturnAndClosingTheListChoose) {
   AddEntries({{"a.bmp", 3}, {"b.bmp", 1}});
   Click(0, 1);
   HWND hChooser = Chooser();
@@ -394,6 +394,17 @@ TEST_F(WidgetsTest, EscapeCancelsAndReturnChooses) {
   ::PostMessageA(hChooser, WM_KEYDOWN, VK_RETURN, 0);
   PumpApp(50);
   EXPECT_EQ(EffectOf(1), 6);
+  EXPECT_FALSE(::IsWindow(hChooser));
+
+  // Closing the drop-down part ends the choice too.
+  Click(1, 1);
+  hChooser = Chooser();
+  ASSERT_NE(hChooser, nullptr);
+  ::SendMessageA(hChooser, CB_SHOWDROPDOWN, TRUE, 0);
+  ::SendMessageA(hChooser, CB_SETCURSEL, 7, 0);
+  ::SendMessageA(hChooser, CB_SHOWDROPDOWN, FALSE, 0);
+  PumpApp(50);
+  EXPECT_EQ(EffectOf(1), 7);
   EXPECT_FALSE(::IsWindow(hChooser));
 }
 
