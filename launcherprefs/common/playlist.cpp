@@ -16,7 +16,7 @@ BOOL WriteInt(LPCSTR lpszSection, LPCSTR lpszKey, int nValue, LPCSTR lpszPath) {
   return ::WritePrivateProfileStringA(lpszSection, lpszKey, szValue, lpszPath);
 }
 
-// The folder part of a path, backslash included ("" for a bare name).
+// The folder of a path, backslash included (".\\" for a bare file name).
 CString FolderOf(LPCSTR lpszPath) {
   CString strPath(lpszPath);
   int nSlash = strPath.ReverseFind('\\');

@@ -31,7 +31,7 @@ struct BytesFile {
 
 COLORREF TableColour(int i) { return RGB((i * 16) & 0xFF, 0, (255 - i * 16) & 0xFF); }
 
-struct BmpSpec {
+struct BmpLayout {
   char magic[2] = {'B', 'M'};
   LONG width = 4, height = 2;
   WORD bpp = 24;
@@ -54,7 +54,7 @@ std::string Put16(WORD v) { return std::string{(char)v, (char)(v >> 8)}; }
 
 size_t RowBytes(WORD bpp, LONG width) { return (((size_t)bpp * (size_t)width + 31) / 32) * 4; }
 
-std::string MakeBmp(const BmpSpec& s) {
+std::string MakeBmp(const BmpLayout& s) {
   int entries = s.tableEntries;
   if (entries < 0) entries = s.clrUsed ? (int)s.clrUsed : (s.bpp <= 8 ? 1 << s.bpp : 0);
   std::string info;
@@ -84,7 +84,7 @@ std::string MakeBmp(const BmpSpec& s) {
 
 // A 24-bit picture whose pixel (x, y) from the top has the colour `colour(x, y)`.
 std::string Picture24(int width, int height, std::function<COLORREF(int, int)> colour) {
-  BmpSpec s;
+  BmpLayout s;
   s.width = width;
   s.height = height;
   size_t stride = RowBytes(24, width);
@@ -147,7 +147,7 @@ TEST_F(DibTest, ReadsWhatPillowWrites) {
 
 TEST_F(DibTest, RowSizesColourCountsAndGaps) {
   // 24 bits, three pixels wide, no image size: rows of 12 bytes, no colour table.
-  BmpSpec s24;
+  BmpLayout s24;
   s24.width = 3;
   s24.height = 5;
   BytesFile f24(MakeBmp(s24));
@@ -158,7 +158,7 @@ TEST_F(DibTest, RowSizesColourCountsAndGaps) {
   EXPECT_EQ(dib.GetPalette(), nullptr);
 
   // 8 bits: the colours in use decide the table, all 256 when none is given.
-  BmpSpec s8;
+  BmpLayout s8;
   s8.bpp = 8;
   s8.clrUsed = 20;
   s8.pixelByte = [](size_t i) { return (BYTE)(i % 20); };
@@ -174,7 +174,7 @@ TEST_F(DibTest, RowSizesColourCountsAndGaps) {
 
   // Bytes between the colour table and the pixels stay in the header block; the
   // pixels are read from where the file header says.
-  BmpSpec sGap;
+  BmpLayout sGap;
   sGap.bpp = 4;
   sGap.width = 4;
   sGap.gap = 6;
@@ -197,7 +197,7 @@ TEST_F(DibTest, RowSizesColourCountsAndGaps) {
 }
 
 TEST_F(DibTest, ReadsFromTheFilesPositionAndStopsBehindThePixels) {
-  BmpSpec s;
+  BmpLayout s;
   std::string bmp = MakeBmp(s);
   std::string bytes = "junk!" + bmp + "trailing";
   BytesFile f(bytes, 5);
@@ -215,26 +215,26 @@ TEST_F(DibTest, DamagedFilesAreRefused) {
   } cases[] = {
       {"empty file", [] { return std::string(); }},
       {"short file header", [] { return std::string("BM\0\0\0\0", 6); }},
-      {"wrong type", [] { BmpSpec s; s.magic[0] = 'M'; s.magic[1] = 'B'; return MakeBmp(s); }},
-      {"core header", [] { BmpSpec s; s.infoSize = 12; return MakeBmp(s); }},
-      {"v4 header", [] { BmpSpec s; s.infoSize = s.infoBytes = 108; return MakeBmp(s); }},
-      {"v5 header", [] { BmpSpec s; s.infoSize = s.infoBytes = 124; return MakeBmp(s); }},
-      {"pixels inside the file header", [] { BmpSpec s; s.offBitsAbsolute = 20; return MakeBmp(s); }},
-      {"pixels before the info header ends", [] { BmpSpec s; s.offBitsAbsolute = 50; return MakeBmp(s); }},
-      {"pixels far past the end", [] { BmpSpec s; s.offBitsAbsolute = 0x7FFFFFF0; return MakeBmp(s); }},
-      {"headers cut short", [] { return MakeBmp(BmpSpec()).substr(0, 30); }},
-      {"zero width", [] { BmpSpec s; s.width = 0; return MakeBmp(s); }},
-      {"zero height", [] { BmpSpec s; s.height = 0; return MakeBmp(s); }},
-      {"rows stored top first", [] { BmpSpec s; s.height = -2; return MakeBmp(s); }},
-      {"huge colours used", [] { BmpSpec s; s.bpp = 8; s.clrUsed = 0x40000000; s.tableEntries = 4; return MakeBmp(s); }},
-      {"colours used beyond int", [] { BmpSpec s; s.bpp = 8; s.clrUsed = 0x80000001u; s.tableEntries = 4; return MakeBmp(s); }},
-      {"colour table cut short", [] { BmpSpec s; s.bpp = 8; s.tableEntries = 16; return MakeBmp(s); }},
-      {"bit fields without masks", [] { BmpSpec s; s.bpp = 16; s.compression = BI_BITFIELDS; return MakeBmp(s); }},
-      {"image size below the rows", [] { BmpSpec s; s.sizeImage = 4; return MakeBmp(s); }},
-      {"image size past the end", [] { BmpSpec s; s.sizeImage = 24; s.bitsDelta = -10; return MakeBmp(s); }},
-      {"pixels cut short", [] { BmpSpec s; s.bitsDelta = -5; return MakeBmp(s); }},
-      {"rows wider than memory", [] { BmpSpec s; s.width = 0x7FFFFFFF; s.bpp = 32; return MakeBmp(s); }},
-      {"rows times height overflow", [] { BmpSpec s; s.width = 0x10000; s.height = 0x10000; s.bpp = 32; return MakeBmp(s); }},
+      {"wrong type", [] { BmpLayout s; s.magic[0] = 'M'; s.magic[1] = 'B'; return MakeBmp(s); }},
+      {"core header", [] { BmpLayout s; s.infoSize = 12; return MakeBmp(s); }},
+      {"v4 header", [] { BmpLayout s; s.infoSize = s.infoBytes = 108; return MakeBmp(s); }},
+      {"v5 header", [] { BmpLayout s; s.infoSize = s.infoBytes = 124; return MakeBmp(s); }},
+      {"pixels inside the file header", [] { BmpLayout s; s.offBitsAbsolute = 20; return MakeBmp(s); }},
+      {"pixels before the info header ends", [] { BmpLayout s; s.offBitsAbsolute = 50; return MakeBmp(s); }},
+      {"pixels far past the end", [] { BmpLayout s; s.offBitsAbsolute = 0x7FFFFFF0; return MakeBmp(s); }},
+      {"headers cut short", [] { return MakeBmp(BmpLayout()).substr(0, 30); }},
+      {"zero width", [] { BmpLayout s; s.width = 0; return MakeBmp(s); }},
+      {"zero height", [] { BmpLayout s; s.height = 0; return MakeBmp(s); }},
+      {"rows stored top first", [] { BmpLayout s; s.height = -2; return MakeBmp(s); }},
+      {"huge colours used", [] { BmpLayout s; s.bpp = 8; s.clrUsed = 0x40000000; s.tableEntries = 4; return MakeBmp(s); }},
+      {"colours used beyond int", [] { BmpLayout s; s.bpp = 8; s.clrUsed = 0x80000001u; s.tableEntries = 4; return MakeBmp(s); }},
+      {"colour table cut short", [] { BmpLayout s; s.bpp = 8; s.tableEntries = 16; return MakeBmp(s); }},
+      {"bit fields without masks", [] { BmpLayout s; s.bpp = 16; s.compression = BI_BITFIELDS; return MakeBmp(s); }},
+      {"image size below the rows", [] { BmpLayout s; s.sizeImage = 4; return MakeBmp(s); }},
+      {"image size past the end", [] { BmpLayout s; s.sizeImage = 24; s.bitsDelta = -10; return MakeBmp(s); }},
+      {"pixels cut short", [] { BmpLayout s; s.bitsDelta = -5; return MakeBmp(s); }},
+      {"rows wider than memory", [] { BmpLayout s; s.width = 0x7FFFFFFF; s.bpp = 32; return MakeBmp(s); }},
+      {"rows times height overflow", [] { BmpLayout s; s.width = 0x10000; s.height = 0x10000; s.bpp = 32; return MakeBmp(s); }},
   };
   for (const Case& c : cases) {
     RecordingApp().m_boxes.clear();
@@ -254,7 +254,7 @@ TEST_F(DibTest, AFailedReadEmptiesAnObjectThatHeldAPicture) {
   BytesFile good(Slurp(Fixture("pal8.bmp")));
   CDib dib;
   ASSERT_TRUE(dib.LoadBmp(good.file));
-  BmpSpec s;
+  BmpLayout s;
   s.infoSize = 12;
   BytesFile bad(MakeBmp(s));
   EXPECT_FALSE(dib.LoadBmp(bad.file));
@@ -290,7 +290,7 @@ TEST_F(DibTest, WrittenFilesReadBackUnchanged) {
   }
 
   // A bit-field picture keeps its colour masks, without which its pixels mean nothing.
-  BmpSpec s;
+  BmpLayout s;
   s.bpp = 16;
   s.compression = BI_BITFIELDS;
   s.masks = 12;
@@ -452,7 +452,7 @@ TEST_F(PreviewTest, NothingToShowFillsWithTheDesktopColour) {
   preview_.SetDisplayMode(DIBSTATIC_STRETCH);
   preview_.ClearPicture();
   expectDesktop("cleared");
-  BmpSpec bad;
+  BmpLayout bad;
   bad.infoSize = 124;
   Load(MakeBmp(bad), DIBSTATIC_STRETCH);
   expectDesktop("unreadable");
