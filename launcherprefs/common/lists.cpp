@@ -113,9 +113,9 @@ void CListCtrlEx::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
 // ----- picture file list -------------------------------------------------------------
 
 BOOL IsPlainFileName(LPCSTR lpszName) {
-  if (lpszName == nullptr || *lpszName == '\0' || strcmp(lpszName, ".") == 0) return FALSE;
-  if (strpbrk(lpszName, "\\/:") != nullptr) return FALSE;
-  return strstr(lpszName, "..") == nullptr;
+  if (lpszName == nullptr || *lpszName == '\0' || strcmp(lpszName, ".") == 0 || strcmp(lpszName, "..") == 0)
+    return FALSE;
+  return strpbrk(lpszName, "\\/:") == nullptr;
 }
 
 IMPLEMENT_DYNAMIC(CFileList, CListCtrl)
@@ -164,7 +164,7 @@ void CFileList::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
   // Renames stay inside the picture folder: a name with a folder or drive in it
   // would move or replace a file elsewhere.
   if (!IsPlainFileName(strOld) || !IsPlainFileName(strNew)) {
-    ::MessageBoxA(nullptr, "Please enter a file name without \\, /, : or \"..\".", "Information",
+    ::MessageBoxA(nullptr, "Please enter a file name without \\, / or :.", "Information",
                   MB_OK | MB_ICONEXCLAMATION);
     return;
   }

@@ -30,7 +30,7 @@ struct FileOperation {
 };
 
 // TRUE for a name that stays inside the folder it is joined to: not empty, not
-// ".", no folder separators or drive colon, no "..".
+// "." or "..", no folder separators or drive colon.
 BOOL IsPlainFileName(LPCSTR lpszName);
 
 // The files of the picture folder. Delete (key release) and label edits only queue

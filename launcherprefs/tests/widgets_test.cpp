@@ -241,7 +241,7 @@ TEST_F(WidgetsTest, NamesOutsideThePictureFolderAreRefused) {
   AddFiles({"a.bmp"});
   AddEntries({{"a.bmp", 2}});
   const char* names[] = {"..\\victim.bmp", "..\\outside\\victim.bmp", "sub\\x.bmp", "sub/x.bmp", "C:x.bmp",
-                         "Z:\\tmp\\x.bmp",   "..",                     ".",          "",           "a..b.bmp"};
+                         "Z:\\tmp\\x.bmp",   "..",                     ".",          ""};
   size_t nBoxes = 0;
   for (const char* name : names) {
     EndLabelEdit(files_, 0, 0, name);
@@ -249,7 +249,7 @@ TEST_F(WidgetsTest, NamesOutsideThePictureFolderAreRefused) {
     EXPECT_EQ(Rows(files_)[0], "a.bmp") << name;
     EXPECT_EQ(Rows(playlist_)[0], "a.bmp") << name;
     ASSERT_EQ(watcher_.Seen().size(), ++nBoxes) << name;
-    EXPECT_EQ(watcher_.Seen().back().text, "Please enter a file name without \\, /, : or \"..\".") << name;
+    EXPECT_EQ(watcher_.Seen().back().text, "Please enter a file name without \\, / or :.") << name;
   }
   EXPECT_TRUE(Exists(folder_ + "a.bmp"));
 
@@ -261,6 +261,7 @@ TEST_F(WidgetsTest, NamesOutsideThePictureFolderAreRefused) {
   files_.RunQueuedOperations();
   EXPECT_EQ(Slurp(outside), "keep me");
   EXPECT_TRUE(IsPlainFileName("photo 1.bmp"));
+  EXPECT_TRUE(IsPlainFileName("a..b.bmp"));
   EXPECT_FALSE(IsPlainFileName(nullptr));
 }
 
