@@ -35,6 +35,15 @@ const BYTE* StripData(const ScanStripInfo& strip, size_t* size) {
   return static_cast<const BYTE*>(buffer->memory.data);
 }
 
+// A DIB block of `layout`, zero-filled and locked at `*base`; null when memory is short.
+HGLOBAL AllocateDib(const DibLayout& layout, BYTE** base) {
+  HGLOBAL dib = GlobalAlloc(kBlockFlags, layout.HeaderBytes() + layout.pixelBytes);
+  *base = dib ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
+  if (*base) return dib;
+  if (dib) GlobalFree(dib);
+  return nullptr;
+}
+
 }  // namespace
 
 LayoutFit MakeLayout(long long width, long long height, int bitsPerPixel, DibLayout* layout) {
@@ -97,23 +106,11 @@ HGLOBAL ImageAssembly::OnXferEnd(WPARAM status, const ScanImageInfo* info) {
 bool ImageAssembly::BeginKnownLengthImage(const ScanImageInfo& info) {
   rowsWritten_ = 0;
   planeIndex_ = 3;
-  startInfo_ = info;
-  LayoutFit fit = MakeLayout(Extent(info.imageWidth), Extent(info.imageLength), info.bitsPerPixel, &layout_);
-  if (fit == LayoutFit::kBad) {
+  dib_ = CreateDib(Extent(info.imageWidth), Extent(info.imageLength), info, &layout_, &pixels_);
+  if (!dib_) {
     CancelTransfer();
     return false;
   }
-  HGLOBAL dib = fit == LayoutFit::kOk ? GlobalAlloc(kBlockFlags, layout_.HeaderBytes() + layout_.pixelBytes) : nullptr;
-  BYTE* base = dib ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
-  if (!base) {
-    if (dib) GlobalFree(dib);
-    services_.ShowStop(kMsgNoMemory, GetFocus());
-    CancelTransfer();
-    return false;
-  }
-  dib_ = dib;
-  WriteHeader(base, layout_, info);
-  pixels_ = base + layout_.HeaderBytes();
   return true;
 }
 
@@ -195,21 +192,12 @@ HGLOBAL ImageAssembly::AssembleStrips(WPARAM status, const ScanImageInfo* info) 
     return nullptr;
   }
   DibLayout layout;
-  LayoutFit fit = MakeLayout(extentWidth_, extentHeight_, info->bitsPerPixel, &layout);
-  if (fit == LayoutFit::kBad) {
+  BYTE* pixels = nullptr;
+  HGLOBAL dib = CreateDib(extentWidth_, extentHeight_, *info, &layout, &pixels);
+  if (!dib) {
     DiscardStrips();
     return nullptr;
   }
-  HGLOBAL dib = fit == LayoutFit::kOk ? GlobalAlloc(kBlockFlags, layout.HeaderBytes() + layout.pixelBytes) : nullptr;
-  BYTE* base = dib ? static_cast<BYTE*>(GlobalLock(dib)) : nullptr;
-  if (!base) {
-    if (dib) GlobalFree(dib);
-    services_.ShowStop(kMsgNoMemory, GetFocus());
-    DiscardStrips();
-    return nullptr;
-  }
-  WriteHeader(base, layout, *info);
-  BYTE* pixels = base + layout.HeaderBytes();
   planeIndex_ = 3;
   rowsWritten_ = 0;
   bool placed = true;
@@ -273,6 +261,21 @@ bool ImageAssembly::PlaceStrip(const ScanStripInfo& strip, const BYTE* data, siz
   for (unsigned long long r = 0; r < rows && y + r < height; ++r)
     std::memcpy(pixels + (height - 1 - (y + r)) * rowSize + xByte, data + r * stride, static_cast<size_t>(copy));
   return true;
+}
+
+HGLOBAL ImageAssembly::CreateDib(long long width, long long height, const ScanImageInfo& info, DibLayout* layout,
+                                 BYTE** pixels) {
+  LayoutFit fit = MakeLayout(width, height, info.bitsPerPixel, layout);
+  if (fit == LayoutFit::kBad) return nullptr;
+  BYTE* base = nullptr;
+  HGLOBAL dib = fit == LayoutFit::kOk ? AllocateDib(*layout, &base) : nullptr;
+  if (!dib) {
+    services_.ShowStop(kMsgNoMemory, GetFocus());
+    return nullptr;
+  }
+  WriteHeader(base, *layout, info);
+  *pixels = base + layout->HeaderBytes();
+  return dib;
 }
 
 void ImageAssembly::WriteHeader(BYTE* dib, const DibLayout& layout, const ScanImageInfo& info) {

@@ -82,6 +82,10 @@ class ImageAssembly {
   // `layout` at `pixels`; false when the strip claims more bytes than `size`.
   bool PlaceStrip(const ScanStripInfo& strip, const BYTE* data, size_t size, const DibLayout& layout,
                   BYTE* pixels, bool knownLength);
+  // A locked DIB of these extents with its header and colour table written, its
+  // pixel rows at `*pixels`; null (after telling the user when memory is short)
+  // when the image cannot be held.
+  HGLOBAL CreateDib(long long width, long long height, const ScanImageInfo& info, DibLayout* layout, BYTE** pixels);
   // Header and colour table at the start of `dib`.
   void WriteHeader(BYTE* dib, const DibLayout& layout, const ScanImageInfo& info);
   void DiscardImage();
@@ -93,7 +97,6 @@ class ImageAssembly {
   bool knownLength_ = true;
   bool cancelled_ = false;  // the transfer was cancelled: no image until the next start
   DibLayout layout_;
-  ScanImageInfo startInfo_ = {};
   // Known length.
   HGLOBAL dib_ = nullptr;
   BYTE* pixels_ = nullptr;  // the locked DIB's pixel rows

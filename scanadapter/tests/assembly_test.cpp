@@ -54,6 +54,15 @@ struct Picture {
     }
     return pixels;
   }
+  static Picture Rgb(long width, long height, bool planar) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.bitsPerPixel = 24;
+    picture.pixelTypeFlag = 4;
+    picture.planar = planar;
+    return picture;
+  }
   ScanImageInfo Info(bool lengthKnown) const {
     ScanImageInfo info = {};
     info.xDpi = info.yDpi = dpi;
@@ -240,12 +249,7 @@ TEST_F(Assembly, ColourTablesFollowThePixelTypeAndFlavour) {
 }
 
 TEST_F(Assembly, PlanarRgbFillsRedGreenAndBlueBytesInBothModes) {
-  Picture picture;
-  picture.width = 13;
-  picture.height = 9;
-  picture.bitsPerPixel = 24;
-  picture.pixelTypeFlag = 4;
-  picture.planar = true;
+  Picture picture = Picture::Rgb(13, 9, true);
   for (bool known : {true, false}) {
     SCOPED_TRACE(known ? "length known" : "length unknown");
     std::vector<BYTE> dib = Transfer(picture, 4, known);
@@ -263,11 +267,7 @@ TEST_F(Assembly, PlanarRgbFillsRedGreenAndBlueBytesInBothModes) {
 
 TEST_F(Assembly, PaddedStripsAndTilesLandInPlace) {
   // 24-bit chunky rows already padded to DIB width, in strips of one row.
-  Picture picture;
-  picture.width = 5;
-  picture.height = 4;
-  picture.bitsPerPixel = 24;
-  picture.pixelTypeFlag = 4;
+  Picture picture = Picture::Rgb(5, 4, false);
   for (bool known : {true, false}) {
     SCOPED_TRACE(known ? "length known" : "length unknown");
     std::vector<Strip> strips = Strips(picture, 1, known, 0);
@@ -462,10 +462,7 @@ TEST_F(Assembly, StripsWithoutAStartOrAFourthPlaneChangeNothing) {
   EXPECT_EQ(assembly_.OnXferEnd(0, nullptr), nullptr);
 
   // A planar source that sends a fourth pass: the three planes stay as they were.
-  Picture rgb;
-  rgb.bitsPerPixel = 24;
-  rgb.pixelTypeFlag = 4;
-  rgb.planar = true;
+  Picture rgb = Picture::Rgb(8, 6, true);
   for (bool known : {true, false}) {
     std::vector<Strip> passes = Strips(rgb, 6, known);
     passes.push_back(passes[0]);
