@@ -337,4 +337,23 @@ TEST_F(Scanning, FeederPagesAreScannedUntilTheFeederIsEmpty) {
   EXPECT_TRUE(watcher_.Seen().empty());
 }
 
+TEST_F(Scanning, SourcesThatWillNotOpenOrRunAreReported) {
+  ASSERT_TRUE(testkit::WriteFile(Settings(), "[Scanner Settings]\r\nSuppressTWAIN=0\r\n"));
+  // The source refuses to open: the condition code the manager reports comes back.
+  Source("Open=3\r\n");
+  int opened = a_.startToScanImage(g_window, 0, FALSE, FALSE);
+  EXPECT_NE(opened, 0);
+  EXPECT_NE(opened, 11);
+  EXPECT_TRUE(Lines({"ENABLEDS"}).empty());
+
+  // It opens but will not run: the code comes back and the source is closed again.
+  DeleteFileA(log_.c_str());
+  Source("Enable=1,9\r\n");
+  EXPECT_EQ(a_.startToScanImage(g_window, 0, FALSE, FALSE), 9);
+  EXPECT_EQ(Lines({"ENABLEDS"}).size(), 1u);
+  EXPECT_EQ(Lines({"CLOSEDS"}).size(), 1u);
+  EXPECT_EQ(a_.getXferCount(), 9999);
+  EXPECT_TRUE(watcher_.Seen().empty());
+}
+
 }  // namespace
