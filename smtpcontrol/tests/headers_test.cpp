@@ -1,0 +1,67 @@
+// What reaches the server from typed fields: line breaks fold a header value and
+// never start a header of their own; envelope addresses are plain addresses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "smtpclient.h"
+
+namespace {
+
+TEST(Headers, LineBreaksBecomeFoldsAndControlCharactersBlanks) {
+  struct Case {
+    const char* value;
+    const char* folded;
+  };
+  const Case cases[] = {
+      {"Photos", "Photos"},
+      {"Hi\r\nBcc: evil@example.com", "Hi\r\n Bcc: evil@example.com"},
+      {"Hi\nBcc: x\r\rTo: y", "Hi\r\n Bcc: x\r\n To: y"},
+      {"a\r\n\r\nbody", "a\r\n body"},                 // no empty line: the headers cannot end early
+      {"trailing\r\n", "trailing"},
+      {"\r\n  leading", "\r\n leading"},
+      {"tab\tkept", "tab\tkept"},
+      {"bell\x07" "del\x7F", "bell del"},
+      {"", ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.value);
+    EXPECT_EQ(smtpctl::FoldHeaderValue(test.value), test.folded);
+  }
+}
+
+TEST(Headers, AddressListsGiveTheEnvelope) {
+  struct Case {
+    const char* value;
+    bool ok;
+    std::vector<std::string> addresses;
+  };
+  const std::vector<Case> cases = {
+      {"ann@example.com", true, {"ann@example.com"}},
+      {"ann@example.com, bob@example.com; carl@example.com", true,
+       {"ann@example.com", "bob@example.com", "carl@example.com"}},
+      {"Ann Smith <ann@example.com>", true, {"ann@example.com"}},
+      {"\"Smith, Ann\" <ann@example.com>, bob@[10.0.0.1]", true, {"ann@example.com", "bob@[10.0.0.1]"}},
+      {"ann@example.com\r\nbob@example.com", true, {"ann@example.com", "bob@example.com"}},
+      {" , ,\r\n", true, {}},
+      {"", true, {}},
+      {"Ann Smith", false, {}},
+      {"<ann@example.com", false, {}},
+      // Whatever the text around them, only the addresses reach the commands.
+      {"<ann@example.com>\r\nRCPT TO:<evil@example.com>", true, {"ann@example.com", "evil@example.com"}},
+      {"me@example.com>\r\nRCPT TO:<evil@example.com", false, {}},
+      {"<a\tb@example.com>", false, {}},
+      {"<>", false, {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.value);
+    std::vector<std::string> addresses;
+    std::string bad;
+    EXPECT_EQ(smtpctl::ParseAddressList(test.value, &addresses, &bad), test.ok);
+    if (test.ok) EXPECT_EQ(addresses, test.addresses);
+    else EXPECT_EQ(bad.find_first_of("\r\n"), std::string::npos);  // shown to the user on one line
+  }
+}
+
+}  // namespace
