@@ -208,20 +208,7 @@ HRESULT SmtpControl::SendDoc(DISPPARAMS* params) {
   }
   auto* threadCopy = new std::shared_ptr<Transfer>(transfer);
   ModuleAddRef();
-  transfer->thread = CreateThread(
-      nullptr, 0,
-      [](LPVOID parameter) -> DWORD {
-        std::shared_ptr<Transfer> own = *static_cast<std::shared_ptr<Transfer>*>(parameter);
-        delete static_cast<std::shared_ptr<Transfer>*>(parameter);
-        PostMessageA(own->window, WM_TRANSFER_BEGIN, 0, 0);
-        own->outcome = RunSmtpJob(own->job, own->cancel, [&](long bytes) {
-          PostMessageA(own->window, WM_TRANSFER_PROGRESS, 0, bytes);
-        });
-        PostMessageA(own->window, WM_TRANSFER_DONE, 0, 0);
-        ModuleRelease();
-        return 0;
-      },
-      threadCopy, 0, nullptr);
+  transfer->thread = CreateThread(nullptr, 0, TransferThread, threadCopy, 0, nullptr);
   if (transfer->thread == nullptr) {
     delete threadCopy;
     ModuleRelease();
@@ -230,6 +217,17 @@ HRESULT SmtpControl::SendDoc(DISPPARAMS* params) {
     PostMessageA(window_, WM_TRANSFER_DONE, 0, 0);
   }
   return S_OK;
+}
+
+DWORD WINAPI SmtpControl::TransferThread(LPVOID parameter) {
+  std::shared_ptr<Transfer> own = *static_cast<std::shared_ptr<Transfer>*>(parameter);
+  delete static_cast<std::shared_ptr<Transfer>*>(parameter);
+  PostMessageA(own->window, WM_TRANSFER_BEGIN, 0, 0);
+  own->outcome = RunSmtpJob(own->job, own->cancel,
+                            [&](long bytes) { PostMessageA(own->window, WM_TRANSFER_PROGRESS, 0, bytes); });
+  PostMessageA(own->window, WM_TRANSFER_DONE, 0, 0);
+  ModuleRelease();
+  return 0;
 }
 
 void SmtpControl::Cancel() {

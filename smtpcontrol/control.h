@@ -47,6 +47,7 @@ class SmtpControl : public DispatchObject, public IConnectionPointContainer, pub
  private:
   struct Transfer;
 
+  static DWORD WINAPI TransferThread(LPVOID parameter);
   HRESULT SendDoc(DISPPARAMS* params);
   void Cancel();
   void Finish(const SmtpOutcome& outcome);
