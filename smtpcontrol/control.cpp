@@ -139,7 +139,11 @@ HRESULT SmtpControl::Call(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* re
 }
 
 HRESULT SmtpControl::SendDoc(DISPPARAMS* params) {
-  if (transfer_) return E_FAIL;  // one message at a time
+  if (transfer_) {
+    // One message at a time: the headers gathered for this one go with it.
+    docInput_->headers()->Clear();
+    return E_FAIL;
+  }
   // Arguments: locator (unused), header list, text, file, output (unused).
   VARIANT list;
   HRESULT hr = Arg(params, 1, VT_UNKNOWN, &list);

@@ -164,8 +164,11 @@ bool Session::ReadReply(int* code, std::string* text) {
     if (line.size() < 3 || line[0] < '1' || line[0] > '5' || line[1] < '0' || line[1] > '9' ||
         line[2] < '0' || line[2] > '9')
       return Fail(ErrorServer, "The SMTP server sent a reply that is not SMTP.");
-    if (!text->empty()) *text += ' ';
-    *text += line.size() > 4 ? line.substr(4) : std::string();
+    // A server may send any number of continuation lines: keep what a message can show.
+    if (text->size() < 1024) {
+      if (!text->empty()) *text += ' ';
+      *text += line.size() > 4 ? line.substr(4) : std::string();
+    }
     *code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
     if (line.size() == 3 || line[3] != '-') return true;
   }

@@ -204,6 +204,28 @@ TEST(Registration, AnExistingTypeLibraryKeyIsLeftAlone) {
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kDocLib) + "\\1.0\\0\\win32"));
 }
 
+// Each control file can also register itself where it lies.
+TEST(Registration, ControlFilesRegisterThemselves) {
+  RegistrySandbox sandbox;
+  ASSERT_TRUE(sandbox.Ready());
+  for (const char* file : {"SMTPCT.OCX", "NMOCOD.DLL"}) {
+    SCOPED_TRACE(file);
+    std::string path = testkit::JoinPath(testkit::BinDir(), file);
+    HMODULE module = LoadLibraryA(path.c_str());
+    ASSERT_NE(module, nullptr);
+    auto registerServer = reinterpret_cast<HRESULT(WINAPI*)()>(GetProcAddress(module, "DllRegisterServer"));
+    ASSERT_NE(registerServer, nullptr);
+    EXPECT_EQ(registerServer(), S_OK);
+    FreeLibrary(module);
+  }
+  EXPECT_EQ(Value(HKEY_CLASSES_ROOT, std::string(kSmtp) + "\\InprocServer32"),
+            testkit::JoinPath(testkit::BinDir(), "SMTPCT.OCX"));
+  EXPECT_EQ(Value(HKEY_CLASSES_ROOT, std::string(kDocHeaders) + "\\InprocServer32"),
+            testkit::JoinPath(testkit::BinDir(), "NMOCOD.DLL"));
+  EXPECT_EQ(Value(HKEY_CLASSES_ROOT, "NMCT.SMTP.1\\CLSID"), "{B7FC3573-8CE7-11CF-9754-00AA00C00908}");
+  EXPECT_EQ(Value(HKEY_CLASSES_ROOT, "NMOCOD.DocInput\\CurVer"), "NMOCOD.DocInput.1");
+}
+
 // The library registers from its own folder when it loads, and refuses to load
 // when the registration fails (here: a server value that is not a string).
 TEST(Registration, TheLibraryLoadsOnlyWhenRegistrationSucceeds) {

@@ -188,6 +188,8 @@ TEST_F(SendTest, ServerRefusalsClosedPortAndSilenceEndWithAnError) {
   };
   const Case cases[] = {
       {"greeting", "--reply GREETING=554", "554"},
+      {"nonsense", "--reply GREETING=999", "not SMTP"},
+      {"hello", "--reply EHLO=502", "502"},
       {"sender", "--reply MAIL=553", "553"},
       {"recipient", "--reply RCPT=550", "550"},
       {"data", "--reply DATA=451", "451"},
@@ -228,6 +230,18 @@ TEST_F(SendTest, CancelStopsATransferWithoutAnError) {
   Compose("ann@example.com", "me@example.com", "", "Subject", "Body", none);
   testkit::PumpMessages(300);
   EXPECT_TRUE(control_.GetBusy());
+  // A second message while the first is under way is refused, and its headers
+  // do not stay behind for the next one.
+  Compose("bob@example.com", "me@example.com", "", "Second", "Body", none);
+  {
+    CDocInput input;
+    input.AttachDispatch(control_.GetDocInput());
+    CDocHeaders headers;
+    headers.AttachDispatch(input.GetHeaders());
+    VARIANT count;
+    ASSERT_EQ(headers.GetProperty(1, VT_I4, &count), S_OK);  // Count
+    EXPECT_EQ(V_I4(&count), 0);
+  }
   DWORD start = GetTickCount();
   control_.Cancel();
   ASSERT_TRUE(WaitForEnd(events_, 5000));
