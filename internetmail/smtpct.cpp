@@ -2,6 +2,7 @@
 
 #include <ocidl.h>
 
+#include <smtpctl/comobject.h>
 #include <smtpctl/smtpctl.h>
 
 namespace {
@@ -34,27 +35,10 @@ short EventShort(DISPPARAMS* params, UINT index) {
 }
 
 // Hands the control's events to the dialog's handler.
-class CSmtpEventSink : public IDispatch {
+class CSmtpEventSink : public smtpctl::ComObject<IDispatch, IID_IDispatch, smtpctl::DIID_SmtpEvents> {
  public:
   explicit CSmtpEventSink(CSmtpEventHandler* pHandler) : m_pHandler(pHandler) {}
-  virtual ~CSmtpEventSink() = default;
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) &&
-        !IsEqualIID(riid, smtpctl::DIID_SmtpEvents))
-      return E_NOINTERFACE;
-    *ppv = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_nRefs); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG left = InterlockedDecrement(&m_nRefs);
-    if (left == 0) delete this;
-    return left;
-  }
   STDMETHODIMP GetTypeInfoCount(UINT* count) override {
     if (count) *count = 0;
     return S_OK;
@@ -93,7 +77,6 @@ class CSmtpEventSink : public IDispatch {
   void Detach() { m_pHandler = nullptr; }
 
  private:
-  LONG m_nRefs = 1;
   CSmtpEventHandler* m_pHandler;
 };
 

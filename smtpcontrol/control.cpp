@@ -27,6 +27,15 @@ LRESULT CALLBACK NotifyWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+HRESULT PutLongInRange(DISPPARAMS* params, long lowest, long highest, long* field) {
+  long value = 0;
+  HRESULT hr = ArgLong(params, 0, &value);
+  if (FAILED(hr)) return hr;
+  if (value < lowest || value > highest) return E_INVALIDARG;
+  *field = value;
+  return S_OK;
+}
+
 bool Equals(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
 
 // "Thu, 17 Dec 2026 05:12:00 +0100", from the local clock.
@@ -103,24 +112,10 @@ HRESULT SmtpControl::Call(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* re
       if (IsPut(flags)) return ArgString(params, 0, &host_);
       return ReturnString(result, host_);
     case DISPID_RemotePort:
-      if (IsPut(flags)) {
-        long port = 0;
-        HRESULT hr = ArgLong(params, 0, &port);
-        if (FAILED(hr)) return hr;
-        if (port < 1 || port > 65535) return E_INVALIDARG;
-        port_ = port;
-        return S_OK;
-      }
+      if (IsPut(flags)) return PutLongInRange(params, 1, 65535, &port_);
       return ReturnLong(result, port_);
     case DISPID_Timeout:
-      if (IsPut(flags)) {
-        long seconds = 0;
-        HRESULT hr = ArgLong(params, 0, &seconds);
-        if (FAILED(hr)) return hr;
-        if (seconds < 1 || seconds > 3600) return E_INVALIDARG;
-        timeoutSeconds_ = seconds;
-        return S_OK;
-      }
+      if (IsPut(flags)) return PutLongInRange(params, 1, 3600, &timeoutSeconds_);
       return ReturnLong(result, timeoutSeconds_);
     case DISPID_Busy:
       if (IsPut(flags)) return DISP_E_MEMBERNOTFOUND;

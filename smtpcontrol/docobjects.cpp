@@ -1,5 +1,6 @@
 #include "docobjects.h"
 
+#include <smtpctl/comobject.h>
 #include <smtpctl/smtpctl.h>
 
 namespace smtpctl {
@@ -8,29 +9,15 @@ namespace {
 
 // A live enumerator over a header collection: headers added after it was taken
 // are met too, because it reads the collection at each step.
-class HeaderEnum : public IEnumVARIANT {
+class HeaderEnum : public ComObject<IEnumVARIANT, IID_IEnumVARIANT> {
  public:
   explicit HeaderEnum(DocHeaders* headers, size_t next = 0) : headers_(headers), next_(next) {
     headers_->AddRef();
     ModuleAddRef();
   }
-  virtual ~HeaderEnum() {
+  ~HeaderEnum() override {
     headers_->Release();
     ModuleRelease();
-  }
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IEnumVARIANT)) return E_NOINTERFACE;
-    *ppv = static_cast<IEnumVARIANT*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
   }
   STDMETHODIMP Next(ULONG wanted, VARIANT* out, ULONG* fetched) override {
     if (out == nullptr) return E_POINTER;
@@ -59,7 +46,6 @@ class HeaderEnum : public IEnumVARIANT {
   }
 
  private:
-  LONG refs_ = 1;
   DocHeaders* headers_;
   size_t next_;
 };

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include <smtpctl/comobject.h>
 #include <smtpctl/smtpctl.h>
 
 #include "control.h"
@@ -40,24 +41,10 @@ const ServedClass kClasses[] = {
 };
 #endif
 
-class ClassFactory : public IClassFactory {
+class ClassFactory : public ComObject<IClassFactory, IID_IClassFactory> {
  public:
   explicit ClassFactory(const ServedClass& served) : served_(served) { ModuleAddRef(); }
-  virtual ~ClassFactory() { ModuleRelease(); }
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory)) return E_NOINTERFACE;
-    *ppv = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
+  ~ClassFactory() override { ModuleRelease(); }
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
@@ -74,7 +61,6 @@ class ClassFactory : public IClassFactory {
   }
 
  private:
-  LONG refs_ = 1;
   const ServedClass& served_;
 };
 

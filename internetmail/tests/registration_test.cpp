@@ -67,13 +67,16 @@ std::string Value(HKEY root, const std::string& key) {
   return type == REG_SZ ? std::string(data) : "<not a string>";
 }
 
-void SetValue(const std::string& key, const std::string& value) {
+// Creates `key` below `root`, with a default value of `type` when `data` is given.
+void SetValue(HKEY root, const std::string& key, DWORD type = REG_NONE, const void* data = nullptr, DWORD size = 0) {
   HKEY handle = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>(value.size() + 1));
+  ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr), ERROR_SUCCESS);
+  if (data != nullptr) RegSetValueExA(handle, nullptr, 0, type, static_cast<const BYTE*>(data), size);
   RegCloseKey(handle);
+}
+
+void SetValue(const std::string& key, const std::string& value) {
+  SetValue(HKEY_CLASSES_ROOT, key, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
 }
 
 // A fixture library beside the test program whose product version is the name's.
@@ -192,11 +195,7 @@ TEST(Registration, AnOldCopyForcesTheLaterClassesToBeReplaced) {
 TEST(Registration, AnExistingTypeLibraryKeyIsLeftAlone) {
   RegistrySandbox sandbox;
   ASSERT_TRUE(sandbox.Ready());
-  HKEY handle = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(kSmtpLib) + "\\9.9").c_str(), 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, &handle, nullptr),
-            ERROR_SUCCESS);
-  RegCloseKey(handle);
+  SetValue(HKEY_LOCAL_MACHINE, std::string(kSmtpLib) + "\\9.9");
   CControlRegistrar registrar(kFolder);
   EXPECT_TRUE(registrar.RegisterMailControls());
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::string(kSmtpLib) + "\\1.0"));
@@ -244,13 +243,8 @@ TEST(Registration, TheLibraryLoadsOnlyWhenRegistrationSucceeds) {
     SCOPED_TRACE(broken);
     RegistrySandbox sandbox;
     ASSERT_TRUE(sandbox.Ready());
-    HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (std::string(broken) + "\\InprocServer32").c_str(), 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &handle, nullptr),
-              ERROR_SUCCESS);
     DWORD number = 1;
-    RegSetValueExA(handle, nullptr, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-    RegCloseKey(handle);
+    SetValue(HKEY_CLASSES_ROOT, std::string(broken) + "\\InprocServer32", REG_DWORD, &number, sizeof number);
     HMODULE module = LoadLibraryA(library.c_str());
     EXPECT_EQ(module, nullptr);
     if (module != nullptr) FreeLibrary(module);
