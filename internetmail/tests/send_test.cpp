@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <string>
 
+#include <smtpctl/smtpctl.h>
+
 #include "composer.h"
 #include "imvex_fixture.h"
 #include "smtp_server_fixture.h"
@@ -239,7 +241,7 @@ TEST_F(SendTest, CancelStopsATransferWithoutAnError) {
     CDocHeaders headers;
     headers.AttachDispatch(input.GetHeaders());
     VARIANT count;
-    ASSERT_EQ(headers.GetProperty(1, VT_I4, &count), S_OK);  // Count
+    ASSERT_EQ(headers.GetProperty(smtpctl::DISPID_DocHeaders_Count, VT_I4, &count), S_OK);
     EXPECT_EQ(V_I4(&count), 0);
   }
   DWORD start = GetTickCount();
@@ -250,6 +252,76 @@ TEST_F(SendTest, CancelStopsATransferWithoutAnError) {
   EXPECT_TRUE(events_.errors.empty());
   EXPECT_FALSE(control_.GetBusy());
   control_.Cancel();  // after the end: nothing happens
+}
+
+// Calls a careless caller could make: each is refused at once or ends with the
+// error event, and none leaves the control busy.
+TEST_F(SendTest, MalformedCallsAreRefusedOrReported) {
+  std::string folder = CaseFolder("malformed");
+  SmtpServerDouble server;
+  ASSERT_TRUE(server.Start(testkit::JoinPath(folder, "server")));
+  ASSERT_TRUE(OpenControl(server.Port(), 5));
+  CDocInput input;
+  input.AttachDispatch(control_.GetDocInput());
+  CDocHeaders headers;
+  headers.AttachDispatch(input.GetHeaders());
+  for (const char* name : {"", "Two Words", "X:Y", "To\r\nBcc", "Tab\tName", "\xE4"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(headers.Add(name, "value"), nullptr);
+  }
+  CDispatchDriver control;
+  {
+    // The control itself, by its class, outside the wrapper.
+    LPDISPATCH object = nullptr;
+    ASSERT_EQ(CoCreateInstance(smtpctl::CLSID_SMTP, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&object)),
+              S_OK);
+    control.AttachDispatch(object);
+  }
+  // Too few arguments, a header list that is a number, an object that is no list.
+  EXPECT_TRUE(FAILED(control.Invoke(smtpctl::DISPID_SendDoc, DISPATCH_METHOD, nullptr, 0, nullptr)));
+  VARIANT args[5];
+  for (VARIANT& arg : args) VariantInit(&arg);
+  V_VT(&args[1]) = VT_I4;
+  V_I4(&args[1]) = 7;
+  EXPECT_TRUE(FAILED(control.Invoke(smtpctl::DISPID_SendDoc, DISPATCH_METHOD, args, 5, nullptr)));
+  V_VT(&args[1]) = VT_DISPATCH;
+  V_DISPATCH(&args[1]) = input.m_lpDispatch;
+  EXPECT_TRUE(FAILED(control.Invoke(smtpctl::DISPID_SendDoc, DISPATCH_METHOD, args, 5, nullptr)));
+  VARIANT port;
+  V_VT(&port) = VT_I4;
+  V_I4(&port) = 70000;
+  EXPECT_TRUE(FAILED(control.SetProperty(smtpctl::DISPID_RemotePort, port)));
+  EXPECT_TRUE(FAILED(control.Invoke(4242, DISPATCH_METHOD, nullptr, 0, nullptr)));
+
+  // A message file that is missing or a folder: the user hears of it.
+  for (std::string file : {testkit::JoinPath(folder, "missing.txt"), folder}) {
+    SCOPED_TRACE(file);
+    events_ = EventRecorder();
+    LPDISPATCH collection = input.GetHeaders();
+    CDocHeaders fresh;
+    fresh.AttachDispatch(collection);
+    LPDISPATCH header = fresh.Add("To", "ann@example.com");
+    if (header) header->Release();
+    header = fresh.Add("From", "me@example.com");
+    if (header) header->Release();
+    VARIANT call[5];
+    for (VARIANT& arg : call) VariantInit(&arg);
+    V_VT(&call[1]) = VT_UNKNOWN;
+    V_UNKNOWN(&call[1]) = fresh.Get_NewEnum();
+    V_VT(&call[3]) = VT_BSTR;
+    int length = MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, nullptr, 0);
+    V_BSTR(&call[3]) = SysAllocStringLen(nullptr, length - 1);
+    MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, V_BSTR(&call[3]), length);
+    EXPECT_EQ(control_.SendDoc(call[0], call[1], call[2], call[3], call[4]), S_OK);
+    VariantClear(&call[1]);
+    VariantClear(&call[3]);
+    ASSERT_TRUE(WaitForEnd(events_, 15000));
+    ASSERT_EQ(events_.errors.size(), 1u);
+    EXPECT_NE(events_.errors[0].find("cannot be read"), std::string::npos) << events_.errors[0];
+    EXPECT_FALSE(control_.GetBusy());
+  }
+  EXPECT_FALSE(server.HasMessage(1));
 }
 
 TEST(Composer, WithoutHeaderCollectionOrControlNothingIsSent) {
