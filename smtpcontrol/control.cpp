@@ -184,7 +184,7 @@ HRESULT SmtpControl::SendDoc(DISPPARAMS* params) {
         refused.description = "The address \"" + bad + "\" cannot be used.";
       }
     }
-    job.headerBlock += Narrow(header.first) + ": " + FoldHeaderValue(value) + "\r\n";
+    job.headerBlock += HeaderLine(Narrow(header.first), value);
   }
   if (!hasDate) job.headerBlock = "Date: " + DateHeaderValue() + "\r\n" + job.headerBlock;
   if (refused.error == 0 && job.host.empty()) {

@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -327,6 +328,32 @@ std::string FoldHeaderValue(const std::string& value) {
   }
   while (!folded.empty() && (folded.back() == ' ' || folded.back() == '\t')) folded.pop_back();
   return folded;
+}
+
+std::string HeaderLine(const std::string& name, const std::string& value) {
+  const size_t kWidth = 78;
+  std::string text = name + ": " + FoldHeaderValue(value);
+  std::string line;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find("\r\n", start);
+    std::string physical = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    // Long lines are folded before a blank that is already there, so unfolding
+    // gives the value back unchanged.
+    // Never right after the colon: the value starts on the header's own line.
+    size_t earliest = start == 0 ? name.size() + 2 : 1;
+    while (physical.size() > kWidth) {
+      size_t cut = physical.find_last_of(" \t", kWidth);
+      if (cut == std::string::npos || cut < earliest) cut = physical.find_first_of(" \t", std::max(kWidth + 1, earliest));
+      if (cut == std::string::npos) break;
+      line += physical.substr(0, cut) + "\r\n";
+      physical.erase(0, cut);
+      earliest = 1;
+    }
+    line += physical + "\r\n";
+    if (end == std::string::npos) return line;
+    start = end + 2;
+  }
 }
 
 bool ParseAddressList(const std::string& value, std::vector<std::string>* addresses, std::string* bad) {

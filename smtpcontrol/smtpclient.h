@@ -40,6 +40,10 @@ SmtpOutcome RunSmtpJob(const SmtpJob& job, const std::atomic<bool>& cancel,
 // its own. Other control characters become blanks.
 std::string FoldHeaderValue(const std::string& value);
 
+// "Name: value" and CR LF, the value folded as above and its lines kept to 78
+// characters where a blank allows it (servers refuse lines of over 998).
+std::string HeaderLine(const std::string& name, const std::string& value);
+
 // The addresses of a header value ("a@b, Name <c@d>; e@f", or one a line). False, with the
 // offending piece in `bad`, when a piece is not a plain address.
 bool ParseAddressList(const std::string& value, std::vector<std::string>* addresses, std::string* bad);

@@ -31,6 +31,28 @@ TEST(Headers, LineBreaksBecomeFoldsAndControlCharactersBlanks) {
   }
 }
 
+TEST(Headers, LongLinesAreFoldedAtBlanks) {
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += (i ? ", " : "") + std::string("person") + std::to_string(i) + "@example.com";
+  std::string line = smtpctl::HeaderLine("To", many);
+  ASSERT_GE(line.size(), 2u);
+  EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+  std::string unfolded;
+  size_t start = 0;
+  for (size_t end; (end = line.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::string physical = line.substr(start, end - start);
+    EXPECT_LE(physical.size(), 78u) << physical;
+    if (start > 0) EXPECT_EQ(physical[0], ' ');  // each continuation starts with a blank
+    unfolded += physical;
+  }
+  EXPECT_EQ(unfolded, "To: " + many);
+
+  // A word longer than a line stays whole; a short header is one line.
+  std::string word(120, 'x');
+  EXPECT_EQ(smtpctl::HeaderLine("Subject", word + " tail"), "Subject: " + word + "\r\n tail\r\n");
+  EXPECT_EQ(smtpctl::HeaderLine("Subject", "Hi\r\nBcc: x"), "Subject: Hi\r\n Bcc: x\r\n");
+}
+
 TEST(Headers, AddressListsGiveTheEnvelope) {
   struct Case {
     const char* value;
