@@ -133,7 +133,21 @@ def check_settings():
     check(not emptied.has_section("MIME Type") or len(emptied["MIME Type"]) == 0, "settings: emptied MIME types")
 
 
-for step in (check_multipart, check_text_only, check_injection, check_base64, check_settings):
+def check_installed_settings():
+    parser = configparser.ConfigParser(interpolation=None, strict=False)
+    parser.optionxform = str
+    parser.read(os.path.join(os.environ["SUITE_INSTALL_UNIX"], "Imvex.ini"), encoding="latin-1")
+    general = parser["General"]
+    check(general["TextCharSet"] in parser["Charset"], "installed: TextCharSet is not a [Charset] name")
+    check(general["TextEncoding"] in ("7bit", "base64"), "installed: TextEncoding %r" % general["TextEncoding"])
+    check(general["AtchEncoding"] == "base64", "installed: AtchEncoding %r" % general["AtchEncoding"])
+    check(general["TextMIMEType"] == "text/plain", "installed: TextMIMEType")
+    check(all(re.fullmatch(r"[a-z]+/[a-z0-9.+-]+", value) for value in parser["MIME Type"].values()),
+          "installed: a [MIME Type] value is not a MIME type")
+    check(all(not key.startswith(".") for key in parser["MIME Type"]), "installed: an extension with a dot")
+
+
+for step in (check_installed_settings, check_multipart, check_text_only, check_injection, check_base64, check_settings):
     try:
         step()
     except Exception as error:  # a missing file is a failure of its own step
