@@ -13,6 +13,8 @@ namespace {
 const char* const kLibraries[] = {
     "bmpcodec.dll",  "gifcodec.dll", "TQ.dll",     "Bindoro32.dll", "Quenmail32.dll",
     "Imvex.dll",     "TalvoSetup.dll", "Sonvel.dll", "TQTwain.dll",
+    // The SMTP control and its document objects, which Imvex.dll registers.
+    "SMTPCT.OCX",    "NMOCOD.DLL",
 };
 
 struct ProgramCase {

@@ -1,0 +1,118 @@
+#include "settings.h"
+
+namespace {
+
+const UINT32 kBufferSize = 4096;
+
+}  // namespace
+
+CString GetModuleFolder() {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&GetModuleFolder), &module);
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return CString();
+  CString folder(path);
+  return folder.Left(folder.ReverseFind('\\') + 1);
+}
+
+CMailSettings::CMailSettings() : CMailSettings(GetModuleFolder() + "Imvex.ini") {}
+
+CMailSettings::CMailSettings(LPCSTR lpszPath)
+    : m_nBufferSize(kBufferSize),
+      m_pBuffer(new char[kBufferSize]),
+      m_strPath(lpszPath),
+      m_strGeneral("General"),
+      m_strAddressBook("Address Book"),
+      m_strMimeType("MIME Type"),
+      m_strCharset("Charset") {}
+
+CMailSettings::~CMailSettings() { delete[] m_pBuffer; }
+
+CString CMailSettings::ReadString(const CString& section, LPCSTR key, LPCSTR defaultValue) {
+  m_pBuffer[0] = '\0';
+  GetPrivateProfileStringA(section, key, defaultValue, m_pBuffer, m_nBufferSize, m_strPath);
+  m_pBuffer[m_nBufferSize - 1] = '\0';
+  return CString(m_pBuffer);
+}
+
+void CMailSettings::ReadKeys(const CString& section, CStringList& keys) {
+  // Key names come back as a list of zero-ended names with an empty one at its end.
+  memset(m_pBuffer, 0, m_nBufferSize);
+  DWORD length = GetPrivateProfileStringA(section, nullptr, "", m_pBuffer, m_nBufferSize, m_strPath);
+  if (length > m_nBufferSize - 2) length = m_nBufferSize - 2;
+  m_pBuffer[length] = '\0';
+  m_pBuffer[length + 1] = '\0';
+  for (const char* name = m_pBuffer; *name != '\0' && name < m_pBuffer + length; name += strlen(name) + 1)
+    keys.AddTail(CString(name));
+}
+
+CString CMailSettings::GetSender() { return ReadString(m_strGeneral, "Sender", ""); }
+
+void CMailSettings::SetSender(LPCSTR lpszSender) {
+  WritePrivateProfileStringA(m_strGeneral, "Sender", lpszSender, m_strPath);
+}
+
+int CMailSettings::GetTabStops() { return GetPrivateProfileIntA(m_strGeneral, "TabStops", 16, m_strPath); }
+
+CString CMailSettings::GetTextMimeType() { return ReadString(m_strGeneral, "TextMIMEType", ""); }
+
+CString CMailSettings::GetTextCharSet() { return ReadString(m_strGeneral, "TextCharSet", ""); }
+
+void CMailSettings::SetTextCharSet(LPCSTR lpszCharSet) {
+  WritePrivateProfileStringA(m_strGeneral, "TextCharSet", lpszCharSet, m_strPath);
+}
+
+CString CMailSettings::GetTextEncoding() { return ReadString(m_strGeneral, "TextEncoding", ""); }
+
+void CMailSettings::SetTextEncoding(LPCSTR lpszEncoding) {
+  WritePrivateProfileStringA(m_strGeneral, "TextEncoding", lpszEncoding, m_strPath);
+}
+
+CString CMailSettings::GetAttachmentEncoding() { return ReadString(m_strGeneral, "AtchEncoding", ""); }
+
+CStringList* CMailSettings::GetAddressBook() {
+  int count = GetPrivateProfileIntA(m_strAddressBook, "UserNumber", 0, m_strPath);
+  if (count <= 0) return nullptr;
+  CStringList* addresses = new CStringList(10);
+  for (int i = 1; i <= count; ++i) {
+    CString key;
+    key.Format("User%d", i);
+    addresses->AddTail(ReadString(m_strAddressBook, key, ""));
+  }
+  return addresses;
+}
+
+void CMailSettings::SetAddressBook(const CStringList& addresses) {
+  int count = 0;
+  for (POSITION pos = addresses.GetHeadPosition(); pos != nullptr;) {
+    CString key;
+    key.Format("User%d", ++count);
+    WritePrivateProfileStringA(m_strAddressBook, key, addresses.GetNext(pos), m_strPath);
+  }
+  CString number;
+  number.Format("%d", count);
+  WritePrivateProfileStringA(m_strAddressBook, "UserNumber", number, m_strPath);
+}
+
+CString CMailSettings::GetMimeType(LPCSTR lpszExtension) {
+  return ReadString(m_strMimeType, lpszExtension, "application/octet-stream");
+}
+
+void CMailSettings::GetMimeTypeKeys(CStringList& keys) { ReadKeys(m_strMimeType, keys); }
+
+void CMailSettings::SetMimeTypes(const CStringList& types, const CStringList& extensions) {
+  WritePrivateProfileStringA(m_strMimeType, nullptr, nullptr, m_strPath);
+  POSITION typePos = types.GetHeadPosition();
+  POSITION extPos = extensions.GetHeadPosition();
+  while (typePos != nullptr && extPos != nullptr) {
+    const CString& type = types.GetNext(typePos);
+    const CString& extension = extensions.GetNext(extPos);
+    WritePrivateProfileStringA(m_strMimeType, extension, type, m_strPath);
+  }
+}
+
+void CMailSettings::GetCharsetKeys(CStringList& keys) { ReadKeys(m_strCharset, keys); }
+
+CString CMailSettings::GetCharsetValue(LPCSTR lpszName) { return ReadString(m_strCharset, lpszName, "us-ascii"); }
