@@ -1,5 +1,9 @@
 #include "playlist.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
 const char kSection[] = "PlayFile";
@@ -40,6 +44,26 @@ BOOL ReplaceThroughCopy(LPCSTR lpszPath, Write write) {
   if (bOk) bOk = ::MoveFileExA(szTemp, lpszPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!bOk) ::DeleteFileA(szTemp);
   return bOk;
+}
+
+// The section names of a profile file, upper-cased; the listing grows until it
+// fits, so that a file with many sections is listed whole.
+std::string Upper(LPCSTR lpsz) {
+  std::string text(lpsz);
+  if (!text.empty()) ::CharUpperBuffA(&text[0], (DWORD)text.size());
+  return text;
+}
+
+std::set<std::string> SectionNames(LPCSTR lpszPath) {
+  std::set<std::string> names;
+  std::vector<char> buffer(4096);
+  for (;;) {
+    DWORD nLen = ::GetPrivateProfileSectionNamesA(buffer.data(), (DWORD)buffer.size(), lpszPath);
+    if (nLen < buffer.size() - 2 || buffer.size() >= (64u << 20)) break;
+    buffer.assign(buffer.size() * 4, '\0');
+  }
+  for (const char* p = buffer.data(); *p != '\0'; p += lstrlenA(p) + 1) names.insert(Upper(p));
+  return names;
 }
 
 }  // namespace
@@ -89,8 +113,15 @@ PlaylistSettings ReadPlaylist(LPCSTR lpszPath, int nNameChars) {
   if (nNameChars > kSaverNameChars) nNameChars = kSaverNameChars;
   char szName[kSaverNameChars + 1];
   settings.items.reserve(nCount);
+  // A count far above the entries present must not cost a file read per
+  // missing entry: those read as empty without asking.
+  std::set<std::string> sections = SectionNames(lpszPath);
   for (int n = 1; n <= nCount; n++) {
     CString strSection = EntrySection(n);
+    if (sections.count(Upper(strSection)) == 0) {
+      settings.items.push_back(PlaylistItem());
+      continue;
+    }
     ::GetPrivateProfileStringA(strSection, "FileName", "", szName, nNameChars + 1, lpszPath);
     PlaylistItem item;
     item.strFileName = szName;
