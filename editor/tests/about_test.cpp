@@ -21,7 +21,9 @@ SeenBox RunAbout(HGLOBAL hOkPicture, INT_PTR* pResult) {
     seen.caption = d.title;
     return IDOK;
   });
-  CAboutDlg about(hOkPicture);
+  HGLOBAL skin[kSkinBitmapCount] = {};
+  skin[kSkinOk] = hOkPicture;
+  CAboutDlg about(skin);
   *pResult = about.DoModal();
   return seen;
 }
