@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "screenshot.h"
+#include "testkit.h"
 
 // A 24-bit bottom-up packed DIB whose pixel (x, y) (from the top) is colour(x, y)
 // as 0x00RRGGBB.
@@ -48,17 +49,7 @@ inline HGLOBAL JunkBlock() {
 }
 
 // Dispatches the thread's messages for `ms` milliseconds.
-inline void Pump(DWORD ms) {
-  DWORD start = GetTickCount();
-  do {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(5);
-  } while (GetTickCount() - start < ms);
-}
+inline void Pump(DWORD ms) { testkit::PumpMessages(ms); }
 
 // A rectangle of one window in the client coordinates of another.
 inline RECT RectIn(HWND hChild, HWND hParent) {

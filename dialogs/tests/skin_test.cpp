@@ -232,6 +232,7 @@ TEST(DialogSkin, WithoutAnEditorApplicationThereAreNoPicturesOrPalette) {
   EXPECT_EQ(pictures[kSkinPattern], nullptr);
   EXPECT_EQ(pictures[kSkinOk], nullptr);
   EXPECT_EQ(SkinPalette(), nullptr);
+  EXPECT_FALSE(SkinQueryNewPalette(CWnd::FromHandle(::GetDesktopWindow())));
 }
 
 }  // namespace
