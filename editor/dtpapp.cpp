@@ -81,33 +81,19 @@ int CDtpApp::ExitInstance() {
 }
 
 void CDtpApp::OnAppAbout() {
-  CAboutDlg about(m_hSkin[1]);  // OK.BMP
+  CAboutDlg about(m_hSkin);
   about.DoModal();
 }
 
-CAboutDlg::CAboutDlg(HGLOBAL hOkPicture, CWnd* pParent) : CDialog(IDD_ABOUTBOX, pParent), m_hOkPicture(hOkPicture) {}
+namespace {
+const SkinButton kAboutButtons[] = {{IDOK, kSkinOk, kSkinOkDown}};
+}  // namespace
+
+CAboutDlg::CAboutDlg(const HGLOBAL* pSkin, CWnd* pParent)
+    : CSkinDialog(IDD_ABOUTBOX, kAboutButtons, 1, pSkin, pParent) {}
 
 BOOL CAboutDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CSkinDialog::OnInitDialog();
   CenterWindow();
-  CWnd* pOk = GetDlgItem(IDOK);
-  const BITMAPINFOHEADER* pHeader =
-      m_hOkPicture != nullptr ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(m_hOkPicture)) : nullptr;
-  if (pHeader != nullptr && pOk != nullptr) {
-    int width, height;
-    if (pHeader->biSize == sizeof(BITMAPCOREHEADER)) {
-      const BITMAPCOREHEADER* pCore = reinterpret_cast<const BITMAPCOREHEADER*>(pHeader);
-      width = pCore->bcWidth;
-      height = pCore->bcHeight;
-    } else {
-      width = pHeader->biWidth;
-      height = pHeader->biHeight < 0 ? -pHeader->biHeight : pHeader->biHeight;
-    }
-    CRect button;
-    pOk->GetWindowRect(&button);
-    ScreenToClient(&button);
-    pOk->MoveWindow(button.left, button.top, width, height);
-  }
-  if (m_hOkPicture != nullptr) GlobalUnlock(m_hOkPicture);
   return TRUE;
 }

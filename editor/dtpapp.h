@@ -5,6 +5,7 @@
 #include "appcore.h"
 #include "dtpapp_res.h"
 #include "framework.h"
+#include "skin.h"
 
 class CDtpApp : public CWinApp, public CDtpAppCore {
  public:
@@ -35,13 +36,11 @@ class CDtpApp : public CWinApp, public CDtpAppCore {
   DECLARE_MESSAGE_MAP()
 };
 
-// The About box: centred, its OK button as large as the OK skin picture when
-// there is one (keeping its top-left corner).
-class CAboutDlg : public CDialog {
+// The About box: skinned, centred, its OK button as large as the OK skin
+// picture when there is one (keeping its top-left corner).
+class CAboutDlg : public CSkinDialog {
  public:
-  explicit CAboutDlg(HGLOBAL hOkPicture, CWnd* pParent = nullptr);
+  // pSkin: the skin pictures, NULL for the application's.
+  explicit CAboutDlg(const HGLOBAL* pSkin = nullptr, CWnd* pParent = nullptr);
   BOOL OnInitDialog() override;
-
- private:
-  HGLOBAL m_hOkPicture;
 };

@@ -5,13 +5,7 @@
 #include "editor_res.h"
 
 CPageButton::CPageButton(LPCSTR lpszPicture, LPCSTR lpszPressed)
-    : m_hPicture(LoadLibBitmap(lpszPicture, nullptr)), m_hPressed(LoadLibBitmap(lpszPressed, nullptr)),
-      m_bDisabled(FALSE) {}
-
-CPageButton::~CPageButton() {
-  if (m_hPicture != nullptr) GlobalFree(m_hPicture);
-  if (m_hPressed != nullptr) GlobalFree(m_hPressed);
-}
+    : CDtpButton(lpszPicture, lpszPressed), m_bDisabled(FALSE) {}
 
 void CPageButton::SetDisabled(BOOL bDisabled) {
   if (m_bDisabled == bDisabled) return;
@@ -22,7 +16,7 @@ void CPageButton::SetDisabled(BOOL bDisabled) {
 void CPageButton::DrawItem(LPDRAWITEMSTRUCT lpDis) {
   // The page on show stays pressed in, like a button held down.
   BOOL bDown = (lpDis->itemState & ODS_SELECTED) != 0 || m_bDisabled;
-  HGLOBAL hDib = bDown && m_hPressed != nullptr ? m_hPressed : m_hPicture;
+  HGLOBAL hDib = bDown && m_hPressed != nullptr ? m_hPressed : m_hNormal;
   const RECT& rect = lpDis->rcItem;
   if (hDib == nullptr) {
     ::FillRect(lpDis->hDC, &rect, ::GetSysColorBrush(COLOR_BTNFACE));

@@ -2,24 +2,19 @@
 // three picture buttons that show the front, inside and back page.
 #pragma once
 
+#include "dtpbutton.h"
 #include "framework.h"
 
-// A button drawn from a pair of packed-DIB pictures (normal and pressed); the
-// pictures are loaded by name from the program's pictures and freed with the
-// button. "Disabled" is the frame's view of the button: its page is showing or
-// the document has no such page.
-class CPageButton : public CButton {
+// A picture button with its tip (normal and pressed pictures). "Disabled" is
+// the frame's view of the button: its page is showing or the document has no
+// such page; such a button shows its pressed picture.
+class CPageButton : public CDtpButton {
  public:
   CPageButton(LPCSTR lpszPicture, LPCSTR lpszPressed);
-  ~CPageButton() override;
-  CPageButton(const CPageButton&) = delete;
-  CPageButton& operator=(const CPageButton&) = delete;
 
   void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
   void SetDisabled(BOOL bDisabled);
 
-  HGLOBAL m_hPicture;
-  HGLOBAL m_hPressed;
   BOOL m_bDisabled;
 };
 

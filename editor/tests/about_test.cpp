@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 
+#include "dibfixture.h"
 #include "dtpapp.h"
 #include "testkit.h"
 
@@ -21,7 +22,9 @@ SeenBox RunAbout(HGLOBAL hOkPicture, INT_PTR* pResult) {
     seen.caption = d.title;
     return IDOK;
   });
-  CAboutDlg about(hOkPicture);
+  HGLOBAL skin[kSkinBitmapCount] = {};
+  skin[kSkinOk] = hOkPicture;
+  CAboutDlg about(skin);
   *pResult = about.DoModal();
   return seen;
 }
@@ -45,6 +48,33 @@ TEST(AboutBox, OkButtonTakesTheSkinPicturesSize) {
   EXPECT_EQ(result, IDOK);
   EXPECT_NE(plain.ok.Width(), 72);
   EXPECT_EQ(plain.ok.TopLeft() - plain.dialog.TopLeft(), withPicture.ok.TopLeft() - withPicture.dialog.TopLeft());
+}
+
+// The box is drawn over the pattern with its OK button painted from the
+// OK pictures, pressed and not.
+TEST(AboutBox, IsSkinned) {
+  HGLOBAL skin[kSkinBitmapCount] = {};
+  skin[kSkinPattern] = SolidDib(4, 4, 0x40A0C0);
+  skin[kSkinOk] = SolidDib(30, 16, 0xE04040);
+  skin[kSkinOkDown] = SolidDib(30, 16, 0x4040E0);
+  CAboutDlg about(skin);
+  ASSERT_TRUE(about.Create(IDD_ABOUTBOX));
+  about.ShowWindow(SW_SHOW);
+  about.UpdateWindow();
+  Pump(100);
+  HWND hOk = ::GetDlgItem(about.m_hWnd, IDOK);
+  RECT ok = RectIn(hOk, about.m_hWnd);
+  shot::Shot s = shot::Capture(about.m_hWnd);
+  EXPECT_EQ(s.At(2, 2), 0x40A0C0u);
+  EXPECT_EQ(s.At(ok.left + 15, ok.top + 8), 0xE04040u);
+  ::SendMessageA(hOk, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  Pump(30);
+  EXPECT_EQ(shot::Capture(about.m_hWnd).At(ok.left + 15, ok.top + 8), 0x4040E0u);
+  ::SendMessageA(hOk, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 5));
+  ::SendMessageA(hOk, WM_LBUTTONUP, 0, MAKELPARAM(200, 5));
+  about.DestroyWindow();
+  for (HGLOBAL h : skin)
+    if (h != nullptr) GlobalFree(h);
 }
 
 }  // namespace
