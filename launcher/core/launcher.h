@@ -101,6 +101,8 @@ bool ReadImageListFile(const char* listPath, const char* readerFolder, ImageList
 // The first listed picture that exists; empty when none does.
 std::string FirstListedPicture(const ImageList& list);
 
+// CreateProcess with a show command; false when the program could not be started.
+bool StartProcess(const char* application, std::string commandLine, int show);
 // Starts the program a button names with its arguments, without a command interpreter.
 void StartTargetProgram(HWND owner, const char* appFile, const std::string& parameters);
 // "\"text\"": one argument whatever spaces it holds.

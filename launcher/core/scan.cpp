@@ -211,6 +211,19 @@ std::string FirstListedPicture(const ImageList& list) {
 
 std::string QuoteArgument(const std::string& text) { return "\"" + text + "\""; }
 
+bool StartProcess(const char* application, std::string commandLine, int show) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(show);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(application, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
 void StartTargetProgram(HWND owner, const char* appFile, const std::string& parameters) {
   // A program file is started directly with the arguments as one command line; only
   // what is not a program (a document the settings name) is left to the shell's
@@ -219,16 +232,7 @@ void StartTargetProgram(HWND owner, const char* appFile, const std::string& para
   DWORD found = SearchPathA(nullptr, appFile, ".exe", MAX_PATH, program, nullptr);
   const char* dot = found && found < MAX_PATH ? strrchr(program, '.') : nullptr;
   if (dot && (!_stricmp(dot, ".exe") || !_stricmp(dot, ".com"))) {
-    std::string commandLine = QuoteArgument(program) + " " + parameters;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOW;
-    PROCESS_INFORMATION process = {};
-    if (CreateProcessA(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-      CloseHandle(process.hThread);
-      CloseHandle(process.hProcess);
-    }
+    StartProcess(program, QuoteArgument(program) + " " + parameters, SW_SHOW);
     return;
   }
   ShellExecuteA(owner, nullptr, appFile, parameters.c_str(), nullptr, SW_SHOW);

@@ -37,16 +37,7 @@ void SetDesktopValue(const char* name, const char* value) {
 }
 
 void StartControlPanel(const char* page) {
-  std::string commandLine = std::string("rundll32.exe shell32.dll,Control_RunDLL Desk.cpl ") + page;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION process = {};
-  if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  StartProcess(nullptr, std::string("rundll32.exe shell32.dll,Control_RunDLL Desk.cpl ") + page, SW_SHOWNORMAL);
 }
 
 // A bare file name: the typed name must not reach outside the picture folder.

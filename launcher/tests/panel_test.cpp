@@ -101,6 +101,24 @@ TEST(ApplicationTable, ReadFromTheSettingsFile) {
   EXPECT_EQ(table.slots[0].normal, nullptr);
 }
 
+// The settings file and button pictures installed beside the program.
+TEST(ApplicationTable, InstalledKit) {
+  g_launcher.instance = GetModuleHandleA(nullptr);
+  SetProgramPath(testkit::JoinPath(testkit::InstallDir(), "Talvowiz.exe").c_str());
+  ApplicationTable table;
+  ReadApplicationTable(g_launcher.settingsPath, &table);
+  EXPECT_EQ(TargetOf(table.slots[0].appFile), kTargetWallpaper);
+  EXPECT_EQ(TargetOf(table.slots[1].appFile), kTargetScreenSaver);
+  for (int slot = 0; slot < 2; ++slot) {
+    const ApplicationEntry& entry = table.slots[slot];
+    EXPECT_TRUE(entry.normal && entry.pressed && entry.hover) << slot;
+    EXPECT_FALSE(IsRectEmpty(&entry.rect));
+    EXPECT_NE(entry.appTips[0], 0);
+  }
+  EXPECT_EQ(table.slots[2].normal, nullptr);
+  FreeApplicationTable(&table);
+}
+
 class Panel : public ::testing::Test {
  protected:
   void SetUp() override {
