@@ -51,13 +51,14 @@ void PaintZone(const RECT& zone, int id) {
 // A slot bitmap at the slot's top-left corner, clipped to its rectangle.
 void BlitSlotBitmap(HDC dc, const ApplicationEntry& entry, HBITMAP bitmap) {
   if (!bitmap) return;
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, bitmap);
   BITMAP info = {};
   GetObject(bitmap, sizeof info, &info);
   int width = entry.rect.right - entry.rect.left, height = entry.rect.bottom - entry.rect.top;
   if (width > info.bmWidth) width = info.bmWidth;
   if (height > info.bmHeight) height = info.bmHeight;
+  if (width <= 0 || height <= 0) return;
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, bitmap);
   BitBlt(dc, entry.rect.left, entry.rect.top, width, height, memory, 0, 0, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);

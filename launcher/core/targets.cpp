@@ -289,11 +289,7 @@ void MakeUniquePictureName(const char* folder, const char* extension, char* out,
   }
 }
 
-std::string ReadInboxFolder() {
-  std::string folder = ReadInstallValue("Inbox");
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
-  return folder;
-}
+std::string ReadInboxFolder() { return std::string(static_cast<LPCSTR>(ReadPictureFolder())); }
 
 int PreviewFactor(int pictureWidth, int pictureHeight, const RECT& frame) {
   int frameWidth = frame.right - frame.left + 1, frameHeight = frame.bottom - frame.top + 1;
