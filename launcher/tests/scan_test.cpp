@@ -169,9 +169,21 @@ int PlaylistCount() { return GetPrivateProfileIntA("PlayFile", "Count", 0, Playl
 TEST_F(ScanRoad, ScreenSaverAndWallpaperTargets) {
   ResetPictureNameSequence();
   int before = PlaylistCount();
+  // Cancel leaves the scanned file where it was written and the playlist alone.
+  watcher_.SetAnswer([](const testkit::SeenDialog& dialog) {
+    return dialog.title.rfind("Make the picture", 0) == 0 ? IDCANCEL : testkit::DefaultAnswer(dialog);
+  });
   Press(2);
   ASSERT_EQ(watcher_.Seen().size(), 1u);
-  EXPECT_EQ(watcher_.Seen()[0].title, "Make the picture as Screen Saver");
+  EXPECT_EQ(Scans().size(), 1u);
+  EXPECT_EQ(PlaylistCount(), before);
+  ClearScans();
+  watcher_.SetAnswer(testkit::DefaultAnswer);
+  ResetPictureNameSequence();
+
+  Press(2);
+  ASSERT_EQ(watcher_.Seen().size(), 2u);
+  EXPECT_EQ(watcher_.Seen()[1].title, "Make the picture as Screen Saver");
   // The generator's first number is 41, so an empty folder gets QZ_00029.
   EXPECT_TRUE(testkit::FileExists(inbox_ + "QZ_00029.bmp"));
   EXPECT_TRUE(Scans().empty());
@@ -201,8 +213,8 @@ TEST_F(ScanRoad, ScreenSaverAndWallpaperTargets) {
   testkit::WriteFile(Out("expected.txt"), std::to_string(before + 2) + "\nQZ_00029.bmp 0\nscrolled.bmp 1\n");
 
   Press(3);
-  ASSERT_EQ(watcher_.Seen().size(), 2u);
-  EXPECT_EQ(watcher_.Seen()[1].title, "Make the picture as Wallpaper");
+  ASSERT_EQ(watcher_.Seen().size(), 3u);
+  EXPECT_EQ(watcher_.Seen()[2].title, "Make the picture as Wallpaper");
   std::string wallpaper = inbox_ + "QZ_04823.bmp";  // the generator's second number, 18467
   EXPECT_TRUE(testkit::FileExists(wallpaper));
   EXPECT_EQ(DesktopValue("TileWallpaper"), "1");
