@@ -121,6 +121,10 @@ void RunScreenSaverTarget(const char* scannedPath);
 bool ApplyWallpaper(const char* scannedPath, const char* fileName, bool tile);
 bool ApplyScreenSaver(const char* scannedPath, const char* fileName, int effect);
 // Preview geometry: the factor and the preview rectangle centred in the frame.
+// Every factor-th row and column of a top-down 4, 8 or 24-bit picture as a bottom-up
+// DIB block of width x height; null when the sizes do not fit the picture.
+HGLOBAL SamplePreview(const BYTE* topDownRows, const ImageDescriptor& image, int factor, int width, int height,
+                      int* stride);
 int PreviewFactor(int pictureWidth, int pictureHeight, const RECT& frame);
 RECT PreviewRect(int pictureWidth, int pictureHeight, int factor, const RECT& frame);
 RECT InitialSelection(const RECT& preview, int factor, int screenWidth, int screenHeight);

@@ -87,38 +87,14 @@ HBITMAP BuildPreview(const DialogState& state, int previewWidth, int previewHeig
     ReleaseDC(nullptr, screen);
     if (full) DeleteObject(full);
   } else {
-    int bits = image.bitsPerPixel;
-    int stride = (previewWidth * bits + 31) / 32 * 4;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(stride) * previewHeight);
-    BYTE* out = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
-    if (out) {
-      for (int i = 0; i < previewHeight; ++i) {
-        // The picture is top row first; the preview block is a bottom-up DIB.
-        const BYTE* sourceRow = source + static_cast<SIZE_T>(i) * f * image.bytesPerLine;
-        BYTE* outRow = out + static_cast<SIZE_T>(previewHeight - 1 - i) * stride;
-        for (int j = 0; j < previewWidth; ++j) {
-          int column = j * f;
-          if (bits == 24) {
-            memcpy(outRow + j * 3, sourceRow + column * 3, 3);
-          } else if (bits == 8) {
-            outRow[j] = sourceRow[column];
-          } else {
-            BYTE nibble = (column & 1) ? (sourceRow[column / 2] & 0x0F) : (sourceRow[column / 2] >> 4);
-            if (j & 1)
-              outRow[j / 2] |= nibble;
-            else
-              outRow[j / 2] |= static_cast<BYTE>(nibble << 4);
-          }
-        }
-      }
-      GlobalUnlock(block);
-      ImageDescriptor small = image;
+    ImageDescriptor small = image;
+    HGLOBAL block = SamplePreview(source, image, f, previewWidth, previewHeight, &small.bytesPerLine);
+    if (block) {
       small.width = previewWidth;
       small.height = previewHeight;
-      small.bytesPerLine = stride;
       result = MakeButtonBitmap(block, small);
+      GlobalFree(block);
     }
-    if (block) GlobalFree(block);
   }
   GlobalUnlock(state.pixels);
   return result;
@@ -280,6 +256,39 @@ bool MoveIntoFolder(const char* scannedPath, const char* fileName, std::string* 
 }  // namespace
 
 void ResetPictureNameSequence() { g_nameState = 1; }
+
+HGLOBAL SamplePreview(const BYTE* topDownRows, const ImageDescriptor& image, int factor, int width, int height,
+                      int* stride) {
+  int bits = image.bitsPerPixel;
+  if (width <= 0 || height <= 0 || factor < 1 || (width - 1) * factor >= image.width ||
+      (height - 1) * factor >= image.height || (bits != 4 && bits != 8 && bits != 24))
+    return nullptr;
+  *stride = (width * bits + 31) / 32 * 4;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(*stride) * height);
+  BYTE* out = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
+  if (!out) {
+    if (block) GlobalFree(block);
+    return nullptr;
+  }
+  for (int i = 0; i < height; ++i) {
+    // The picture is top row first; the preview block is a bottom-up DIB.
+    const BYTE* sourceRow = topDownRows + static_cast<SIZE_T>(i) * factor * image.bytesPerLine;
+    BYTE* outRow = out + static_cast<SIZE_T>(height - 1 - i) * *stride;
+    for (int j = 0; j < width; ++j) {
+      int column = j * factor;
+      if (bits == 24) {
+        memcpy(outRow + j * 3, sourceRow + column * 3, 3);
+      } else if (bits == 8) {
+        outRow[j] = sourceRow[column];
+      } else {
+        BYTE nibble = (column & 1) ? (sourceRow[column / 2] & 0x0F) : (sourceRow[column / 2] >> 4);
+        outRow[j / 2] |= (j & 1) ? nibble : static_cast<BYTE>(nibble << 4);
+      }
+    }
+  }
+  GlobalUnlock(block);
+  return block;
+}
 
 void MakeUniquePictureName(const char* folder, const char* extension, char* out, size_t size) {
   for (;;) {

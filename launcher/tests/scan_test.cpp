@@ -311,6 +311,50 @@ TEST(TargetGeometry, PreviewSelectionAndNames) {
   EXPECT_EQ(moved.bottom, 260);
   EXPECT_EQ(moved.right - moved.left, 100);
 
+  // Point sampling: 4-bit pixels are taken nibble by nibble, rows come out bottom first.
+  std::vector<BYTE> nibbles(4 * 4);
+  for (int row = 0; row < 4; ++row)
+    for (int x = 0; x < 6; ++x) {
+      BYTE value = static_cast<BYTE>((row * 6 + x) & 0x0F);
+      nibbles[row * 4 + x / 2] |= (x & 1) ? value : static_cast<BYTE>(value << 4);
+    }
+  ImageDescriptor four;
+  four.width = 6;
+  four.height = 4;
+  four.bytesPerLine = 4;
+  four.bitsPerPixel = 4;
+  int stride = 0;
+  HGLOBAL block = SamplePreview(nibbles.data(), four, 2, 3, 2, &stride);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(stride, 4);
+  const BYTE* sampled = static_cast<const BYTE*>(GlobalLock(block));
+  EXPECT_EQ(std::vector<BYTE>(sampled, sampled + 8), (std::vector<BYTE>{0xCE, 0x00, 0, 0, 0x02, 0x40, 0, 0}));
+  GlobalUnlock(block);
+  GlobalFree(block);
+  std::vector<BYTE> rgb(5 * 16);
+  for (int row = 0; row < 5; ++row)
+    for (int x = 0; x < 5; ++x) rgb[row * 16 + x * 3] = static_cast<BYTE>(row * 10 + x);
+  ImageDescriptor colour;
+  colour.width = 5;
+  colour.height = 5;
+  colour.bytesPerLine = 16;
+  colour.bitsPerPixel = 24;
+  block = SamplePreview(rgb.data(), colour, 2, 2, 2, &stride);
+  ASSERT_NE(block, nullptr);
+  sampled = static_cast<const BYTE*>(GlobalLock(block));
+  EXPECT_EQ(sampled[0], 20);  // bottom row: picture row 2
+  EXPECT_EQ(sampled[3], 22);
+  EXPECT_EQ(sampled[8], 0);   // top row: picture row 0
+  EXPECT_EQ(sampled[11], 2);
+  GlobalUnlock(block);
+  GlobalFree(block);
+  // Sizes beyond the picture, or a depth it cannot sample, give nothing.
+  EXPECT_EQ(SamplePreview(nibbles.data(), four, 2, 4, 2, &stride), nullptr);
+  EXPECT_EQ(SamplePreview(nibbles.data(), four, 2, 3, 3, &stride), nullptr);
+  EXPECT_EQ(SamplePreview(nibbles.data(), four, 0, 3, 2, &stride), nullptr);
+  four.bitsPerPixel = 1;
+  EXPECT_EQ(SamplePreview(nibbles.data(), four, 2, 3, 2, &stride), nullptr);
+
   ResetPictureNameSequence();
   std::string folder = Out("names\\");
   CreateDirectoryA(folder.c_str(), nullptr);
