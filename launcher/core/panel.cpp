@@ -64,8 +64,8 @@ void BlitSlotBitmap(HDC dc, const ApplicationEntry& entry, HBITMAP bitmap) {
   DeleteDC(memory);
 }
 
-// Paints a slot in one of its states; a state without a picture shows the normal one
-// (a button without a pressed picture keeps its face while pressed).
+// Paints a slot in one of its states. Callers ask for the normal face where a button
+// has no pressed or hover picture, so such a button keeps its face.
 void PaintSlot(int slot, HBITMAP ApplicationEntry::*state) {
   if (slot < 0 || slot >= kApplicationSlots) return;
   const ApplicationEntry& entry = g_launcher.table.slots[slot];

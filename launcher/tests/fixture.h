@@ -17,7 +17,7 @@ namespace launchertest {
 inline void Put16(std::string& out, uint16_t value) { out.append(reinterpret_cast<const char*>(&value), 2); }
 inline void Put32(std::string& out, uint32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
 
-struct BmpSpec {
+struct BmpLayout {
   int width = 4;
   int height = 3;
   int bits = 24;
@@ -27,43 +27,43 @@ struct BmpSpec {
 };
 
 // A BMP file: file header, 40-byte information header, colour table, rows.
-inline std::string MakeBmp(const BmpSpec& spec) {
-  int stride = (spec.width * spec.bits + 31) / 32 * 4;
-  std::string pixels = spec.pixels;
-  pixels.resize(static_cast<size_t>(stride) * (spec.height < 0 ? -spec.height : spec.height), '\0');
-  uint32_t offset = 14 + 40 + static_cast<uint32_t>(spec.palette.size() * 4);
+inline std::string MakeBmp(const BmpLayout& layout) {
+  int stride = (layout.width * layout.bits + 31) / 32 * 4;
+  std::string pixels = layout.pixels;
+  pixels.resize(static_cast<size_t>(stride) * (layout.height < 0 ? -layout.height : layout.height), '\0');
+  uint32_t offset = 14 + 40 + static_cast<uint32_t>(layout.palette.size() * 4);
   std::string out = "BM";
   Put32(out, offset + static_cast<uint32_t>(pixels.size()));
   Put32(out, 0);
   Put32(out, offset);
   Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(spec.width));
-  Put32(out, static_cast<uint32_t>(spec.height));
+  Put32(out, static_cast<uint32_t>(layout.width));
+  Put32(out, static_cast<uint32_t>(layout.height));
   Put16(out, 1);
-  Put16(out, static_cast<uint16_t>(spec.bits));
+  Put16(out, static_cast<uint16_t>(layout.bits));
   Put32(out, 0);
   Put32(out, static_cast<uint32_t>(pixels.size()));
-  Put32(out, static_cast<uint32_t>(spec.xPixelsPerMeter));
-  Put32(out, static_cast<uint32_t>(spec.xPixelsPerMeter));
-  Put32(out, static_cast<uint32_t>(spec.palette.size()));
+  Put32(out, static_cast<uint32_t>(layout.xPixelsPerMeter));
+  Put32(out, static_cast<uint32_t>(layout.xPixelsPerMeter));
+  Put32(out, static_cast<uint32_t>(layout.palette.size()));
   Put32(out, 0);
-  for (uint32_t rgb : spec.palette) Put32(out, rgb);  // blue, green, red, 0 in file order
+  for (uint32_t rgb : layout.palette) Put32(out, rgb);  // blue, green, red, 0 in file order
   return out + pixels;
 }
 
 // A solid 24-bit picture of a button's size.
 inline std::string SolidBmp(int width, int height, uint8_t red, uint8_t green, uint8_t blue) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
+  BmpLayout layout;
+  layout.width = width;
+  layout.height = height;
   int stride = (width * 3 + 3) / 4 * 4;
   for (int y = 0; y < height; ++y) {
     std::string row;
     for (int x = 0; x < width; ++x) row += std::string{static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red)};
     row.resize(stride, '\0');
-    spec.pixels += row;
+    layout.pixels += row;
   }
-  return MakeBmp(spec);
+  return MakeBmp(layout);
 }
 
 // A program folder inside the test's output: FIODLL with the installed BMP plug-in

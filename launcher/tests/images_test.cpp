@@ -59,14 +59,14 @@ TEST_F(PluginPictures, ProbeReportsEachFailureOnce) {
   EXPECT_EQ(Probe(Picture("scan.pcx", "x"), &image),
             std::make_pair(FALSE, "Load Dll file " + folder_ + "\\\\FIODLL\\pcxcodec.DLL fail!"));
 
-  BmpSpec spec;
-  spec.width = 5;
-  spec.height = 7;
-  spec.bits = 8;
-  spec.xPixelsPerMeter = 0;
-  for (int i = 0; i < 256; ++i) spec.palette.push_back(0x010101u * i);
+  BmpLayout layout;
+  layout.width = 5;
+  layout.height = 7;
+  layout.bits = 8;
+  layout.xPixelsPerMeter = 0;
+  for (int i = 0; i < 256; ++i) layout.palette.push_back(0x010101u * i);
   ImageDescriptor good;
-  EXPECT_EQ(Probe(Picture("grey.bmp", MakeBmp(spec)), &good), std::make_pair(TRUE, std::string()));
+  EXPECT_EQ(Probe(Picture("grey.bmp", MakeBmp(layout)), &good), std::make_pair(TRUE, std::string()));
   EXPECT_EQ(good.width, 5);
   EXPECT_EQ(good.height, 7);
   EXPECT_EQ(good.bytesPerLine, 8);
@@ -78,13 +78,13 @@ TEST_F(PluginPictures, ProbeReportsEachFailureOnce) {
 }
 
 TEST_F(PluginPictures, FullReadTurnsRowsAndFillsResolution) {
-  BmpSpec spec;
-  spec.width = 1;
-  spec.height = 3;
-  spec.bits = 24;
-  spec.xPixelsPerMeter = 0;
-  spec.pixels = std::string("\x01\x01\x01\0", 4) + std::string("\x02\x02\x02\0", 4) + std::string("\x03\x03\x03\0", 4);
-  std::string path = Picture("rows.bmp", MakeBmp(spec));
+  BmpLayout layout;
+  layout.width = 1;
+  layout.height = 3;
+  layout.bits = 24;
+  layout.xPixelsPerMeter = 0;
+  layout.pixels = std::string("\x01\x01\x01\0", 4) + std::string("\x02\x02\x02\0", 4) + std::string("\x03\x03\x03\0", 4);
+  std::string path = Picture("rows.bmp", MakeBmp(layout));
   for (BOOL bottomUp : {TRUE, FALSE}) {
     ImageDescriptor image;
     HGLOBAL block = ReadImageByPlugin(path.c_str(), &image, bottomUp);
@@ -110,10 +110,10 @@ TEST_F(PluginPictures, DamagedFilesReadAsNothingAndSilently) {
     return copy;
   };
   std::string wide = MakeBmp([] {
-    BmpSpec spec;
-    spec.width = 40000;  // beyond a signed 16-bit width
-    spec.height = 1;
-    return spec;
+    BmpLayout layout;
+    layout.width = 40000;  // beyond a signed 16-bit width
+    layout.height = 1;
+    return layout;
   }());
   const struct {
     const char* what;
@@ -166,13 +166,13 @@ TEST_F(PluginPictures, ColourTables) {
   EXPECT_EQ(*reinterpret_cast<DWORD*>(&info.colors[200]), 0xC8C8C8u);
 
   // A two-colour picture whose table is pure red and pure blue keeps them in place.
-  BmpSpec spec;
-  spec.width = 8;
-  spec.height = 1;
-  spec.bits = 1;
-  spec.palette = {0xFF0000u, 0x0000FFu};
-  spec.pixels = std::string("\x0F\0\0\0", 4);
-  std::string path = Picture("redblue.bmp", MakeBmp(spec));
+  BmpLayout layout;
+  layout.width = 8;
+  layout.height = 1;
+  layout.bits = 1;
+  layout.palette = {0xFF0000u, 0x0000FFu};
+  layout.pixels = std::string("\x0F\0\0\0", 4);
+  std::string path = Picture("redblue.bmp", MakeBmp(layout));
   ImageDescriptor image;
   HGLOBAL block = ReadImageByPlugin(path.c_str(), &image, TRUE);
   ASSERT_NE(block, nullptr);
