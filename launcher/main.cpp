@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include "suite/placeholder_window.h"
+#include "launcher.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-  return suite::RunPlaceholderWindow(instance, "IMC_QARN40", "Talvowiz", show);
-}
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) { return RunLauncher(instance, show); }

@@ -1,0 +1,35 @@
+// Resource numbers of Talvowiz.exe.
+#pragma once
+
+#define IDI_TALVOWIZ 3001
+#define IDB_SKIN_TOP 3101
+#define IDB_SKIN_BOTTOM 3102
+#define IDB_SKIN_MIDDLE 3103
+#define IDB_TIPS 3104
+#define IDB_CLOSE 3106
+#define IDB_CLOSE_DOWN 3107
+#define IDB_MINIMISE 3108
+#define IDB_MINIMISE_DOWN 3109
+#define IDB_PREFERENCE 3110
+#define IDB_PREFERENCE_DOWN 3111
+
+#define IDS_CAPTION 1
+#define IDS_ERROR 5
+#define IDS_UNKNOWN_TYPE 14  // deliberately without a text: the user sees "Error!"
+#define IDS_TIP_BASE 20
+#define IDS_FILE_NOT_FOUND 800
+#define IDS_CANNOT_OPEN 801
+#define IDS_INVALID_FORMAT 802
+#define IDS_PLUGIN_NOT_FOUND 803
+#define IDS_PLUGIN_LOAD_FAIL 804
+#define IDS_CREATE_WINDOW_FAIL 807
+
+#define IDD_WALLPAPER 101
+#define IDD_SCREENSAVER 102
+#define IDC_FILE_NAME 1000
+#define IDC_CHOICE_FIRST 1001
+#define IDC_CHOICE_SECOND 1002
+#define IDC_FIT_SCREEN 1003
+#define IDC_SEL_WIDTH 1004
+#define IDC_SEL_HEIGHT 1005
+#define IDC_PICTURE_FRAME 1006
