@@ -12,6 +12,7 @@
 #include "docres.h"
 #include "drawgroup.h"
 #include "drawline.h"
+#include "drawpoly.h"
 #include "drawrect.h"
 #include "dtptool.h"
 #include "undo.h"
@@ -322,6 +323,27 @@ TEST_F(Tools, ResizingRecordsByHandle) {
   ASSERT_TRUE(doc->m_undo.Undo());
   EXPECT_NEAR(pObj->m_fRatio, ratio, 0.01);
   EXPECT_EQ(pObj->m_rect, resized);
+
+  // Every point of a poly is a handle: dragging one is a handle resize.
+  CRect polyRect(600, 200, 800, 400);
+  CDrawPoly* poly = Add(new CDrawPoly(&polyRect));
+  const POINT points[] = {{600, 200}, {800, 250}, {650, 400}};
+  poly->SetPoints(points, 3);
+  poly->RecalcBounds();
+  const CRect polyStart = poly->m_rect;
+  Click(Client(CPoint(680, 260)));
+  ASSERT_TRUE(view->IsSelected(poly));
+  down = HandleAt(poly, 2);
+  CPoint to2 = down + CPoint(30, 40);
+  Drag(down, {to2});
+  EXPECT_EQ(poly->GetHandle(nullptr, 2), Doc(to2));
+  pResize = dynamic_cast<CResizeAction*>(LastAction());
+  ASSERT_NE(pResize, nullptr);
+  EXPECT_EQ(pResize->m_nHandle, 2);
+  EXPECT_EQ(pResize->m_point, CPoint(800, 250));
+  ASSERT_TRUE(doc->m_undo.Undo());
+  EXPECT_EQ(poly->GetHandle(nullptr, 2), CPoint(800, 250));
+  EXPECT_EQ(poly->m_rect, polyStart);
 }
 
 TEST_F(Tools, RotatingByAHandleIsUndoneExactly) {
@@ -336,10 +358,22 @@ TEST_F(Tools, RotatingByAHandleIsUndoneExactly) {
   group->m_rectSaved = group->m_rect;
   group->m_ptCentre = group->m_rect.CenterPoint();
 
+  CRect polyRect(600, 450, 800, 650);
+  CDrawPoly* poly = Add(new CDrawPoly(&polyRect));
+  const POINT points[] = {{600, 450}, {800, 500}, {650, 650}};
+  poly->SetPoints(points, 3);
+  poly->RecalcBounds();
+  poly->m_ptCentre = poly->m_rect.CenterPoint();
+
   struct Case {
     CGraphObj* obj;
     CPoint body;  // a page point on the object
-  } cases[] = {{shape, CPoint(300, 250)}, {line, CPoint(650, 230)}, {group, CPoint(360, 540)}};
+    int handle;
+    bool byPoints;  // turns by moving its points, its angle stays 0
+  } cases[] = {{shape, CPoint(300, 250), 1, false},
+               {line, CPoint(650, 230), 2, true},
+               {poly, CPoint(680, 510), 1, true},
+               {group, CPoint(360, 540), 1, false}};
   for (const Case& k : cases) {
     CGraphObj* pObj = k.obj;
     SCOPED_TRACE(pObj->GetRuntimeClass()->m_lpszClassName);
@@ -352,7 +386,7 @@ TEST_F(Tools, RotatingByAHandleIsUndoneExactly) {
     ASSERT_EQ(view->m_selection.GetCount(), 1);
     view->SendMessage(WM_COMMAND, ID_ROTATE_MODE);
     ASSERT_EQ(CDtpTool::c_nMode, 1);
-    int nHandle = pObj == line ? 2 : 1;
+    int nHandle = k.handle;
     CPoint down = HandleAt(pObj, nHandle);
     ASSERT_EQ(pObj->HitTest(Doc(down).x, Doc(down).y, view, TRUE), nHandle);
     // A quarter turn: the handle swings round the centre.
@@ -366,10 +400,10 @@ TEST_F(Tools, RotatingByAHandleIsUndoneExactly) {
     EXPECT_EQ(pRotate->m_centre, CPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
     int turn = ((pRotate->m_nDegrees % 360) + 360) % 360;
     EXPECT_LE(std::min(std::abs(turn - 90), std::abs(turn - 270)), 3) << pRotate->m_nDegrees;
-    if (pObj == line) {
-      EXPECT_EQ(line->m_nAngle, 0);  // turned by its points
-      EXPECT_NE(line->m_rect, rect);
-      EXPECT_LE(std::abs(line->m_rect.CenterPoint().x - centre.x), 1) << "turned about its centre";
+    if (k.byPoints) {
+      EXPECT_EQ(pObj->m_nAngle, 0);
+      EXPECT_NE(pObj->GetHandle(nullptr, nHandle), Doc(down));
+      EXPECT_LE(std::abs(pObj->m_rect.CenterPoint().x - centre.x), 2) << "turned about its centre";
     } else {
       EXPECT_EQ(SameAngle(pObj->m_nAngle, angle + pRotate->m_nDegrees), true) << pObj->m_nAngle;
       EXPECT_EQ(pObj->m_rect, rect);
@@ -378,10 +412,11 @@ TEST_F(Tools, RotatingByAHandleIsUndoneExactly) {
     int turnedAngle = pObj->m_nAngle;
     ASSERT_TRUE(doc->m_undo.Undo());
     EXPECT_TRUE(SameAngle(pObj->m_nAngle, angle)) << pObj->m_nAngle;
-    if (pObj == line) {
-      // The end points come back through the integer grid.
-      EXPECT_LE(std::abs(line->m_rect.left - rect.left) + std::abs(line->m_rect.top - rect.top) +
-                    std::abs(line->m_rect.right - rect.right) + std::abs(line->m_rect.bottom - rect.bottom),
+    if (k.byPoints) {
+      // The points come back through the integer grid.
+      CRect back = pObj->m_rect;
+      EXPECT_LE(std::abs(back.left - rect.left) + std::abs(back.top - rect.top) + std::abs(back.right - rect.right) +
+                    std::abs(back.bottom - rect.bottom),
                 2);
     } else {
       EXPECT_EQ(pObj->m_rect, rect);
@@ -393,7 +428,7 @@ TEST_F(Tools, RotatingByAHandleIsUndoneExactly) {
     }
     ASSERT_TRUE(doc->m_undo.Redo());
     EXPECT_TRUE(SameAngle(pObj->m_nAngle, turnedAngle)) << pObj->m_nAngle;
-    if (pObj != line) EXPECT_EQ(pObj->m_rect, turnedRect);
+    if (!k.byPoints) EXPECT_EQ(pObj->m_rect, turnedRect);
     ASSERT_TRUE(doc->m_undo.Undo());
     view->SendMessage(WM_COMMAND, ID_SELECT_MODE);
     ASSERT_EQ(CDtpTool::c_nMode, 0);
