@@ -121,8 +121,21 @@ void CDtpTool::OnLButtonDblClk(CDtpView* pView, UINT nFlags, const CPoint& point
 }
 
 void CDtpTool::OnLButtonUp(CDtpView* pView, UINT, const CPoint&) {
+  if (IsDragging() && (HasCapture(pView) || c_pDragView == pView)) EndDrag(pView, FALSE);
   c_pDragView = nullptr;
   if (HasCapture(pView)) ::ReleaseCapture();
+}
+
+void CDtpTool::OnCancel() {
+  if (IsDragging() && c_pDragView != nullptr) {
+    EndDrag(c_pDragView, TRUE);
+    c_pDragView = nullptr;
+  }
+  c_nMode = 0;
+}
+
+void CDtpTool::EndStaleDrag(CDtpView* pView) {
+  if (IsDragging() && c_pDragView == pView) EndDrag(pView, TRUE);
 }
 
 void CDtpTool::OnMouseMove(CDtpView*, UINT, const CPoint& point) {
@@ -142,9 +155,46 @@ BOOL CDtpTool::PastDragThreshold(const CPoint& point) {
   return std::abs(point.x - c_ptDown.x) > kDragThreshold || std::abs(point.y - c_ptDown.y) > kDragThreshold;
 }
 
-void CDtpTool::SelectForMove(CDtpView* pView, CDtpObj* pObj, UINT nFlags) {
-  if (!pView->IsSelected(pObj)) pView->Select(pObj, AddsToSelection(nFlags));
-  ForEachSelected(pView, [](CDtpObj* p) { p->m_rectSaved = p->m_rect; });
+CDtpTool::Press CDtpTool::PressAt(CDtpView* pView, const CPoint& p, UINT nFlags, BOOL bTurning) {
+  Press press = {nullptr, 0, FALSE};
+  CDtpObj* pSingle = SingleSelection(pView);
+  if (pSingle != nullptr && (!bTurning || Turnable(pSingle) != nullptr))
+    press.nHandle = pSingle->HitTest(p.x, p.y, pView, TRUE);
+  if (press.nHandle != 0) {
+    pSingle->m_rectSaved = pSingle->m_rect;
+    press.pObj = pSingle;
+  } else {
+    CDtpPage* pPage = pView->GetCurrentPage();
+    press.pObj = pPage != nullptr ? pPage->ObjectAt(p, pSingle) : nullptr;
+    if (press.pObj != nullptr) {
+      if (!pView->IsSelected(press.pObj)) pView->Select(press.pObj, AddsToSelection(nFlags));
+      ForEachSelected(pView, [](CDtpObj* pObj) { pObj->m_rectSaved = pObj->m_rect; });
+    }
+  }
+  // Otherwise the press only selected: no handle either, or the drag would still size it.
+  press.bPermitted = press.pObj != nullptr && CanChange(pView, press.pObj);
+  if (press.bPermitted && press.nHandle == 0) SetCursorResource(IDC_TOOL_MOVING);
+  return press;
+}
+
+void CDtpTool::SetHoverCursor(CDtpView* pView, const CPoint& point, UINT nHandleCursor) {
+  CPoint p = ToDoc(pView, point);
+  CDtpObj* pSingle = SingleSelection(pView);
+  int nHandle = pSingle != nullptr ? pSingle->HitTest(p.x, p.y, pView, TRUE) : 0;
+  if (nHandle != 0) {
+    if (!CanChange(pView, pSingle)) return;
+    if (nHandleCursor != 0)
+      SetCursorResource(nHandleCursor);
+    else
+      ::SetCursor(pSingle->GetHandleCursor(nHandle));
+    return;
+  }
+  CDtpPage* pPage = pView->GetCurrentPage();
+  CDtpObj* pObj = pPage != nullptr ? pPage->ObjectAt(p, pSingle) : nullptr;
+  if (pObj != nullptr && pView->IsSelected(pObj) && CanChange(pView, pObj))
+    SetCursorResource(IDC_TOOL_MOVABLE);
+  else
+    SetArrowCursor();
 }
 
 void CDtpTool::RecordMove(CDtpView* pView) {
@@ -180,34 +230,16 @@ void CDtpTool::SetArrowCursor() { ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW))
 // ----- selection tool -------------------------------------------------------------------
 
 void CSelectTool::OnLButtonDown(CDtpView* pView, UINT nFlags, const CPoint& point) {
-  // A drag whose button-up never came (the capture went elsewhere) ends first.
-  if (c_nState != kIdle && c_pDragView == pView) EndDrag(pView, TRUE);
+  EndStaleDrag(pView);
   CPoint p = ToDoc(pView, point);
   c_nState = kIdle;
   c_nHandle = 0;
-  CDtpObj* pSingle = SingleSelection(pView);
-  CDtpObj* pHit = nullptr;
-  int nHandle = pSingle != nullptr ? pSingle->HitTest(p.x, p.y, pView, TRUE) : 0;
-  if (nHandle != 0) {
-    c_nState = kResizePending;
-    c_nHandle = nHandle;
-    pSingle->m_rectSaved = pSingle->m_rect;
-    pHit = pSingle;
-  } else {
-    CDtpPage* pPage = pView->GetCurrentPage();
-    pHit = pPage != nullptr ? pPage->ObjectAt(p, pSingle) : nullptr;
-    if (pHit != nullptr) {
-      c_nState = kMovePending;
-      SelectForMove(pView, pHit, nFlags);
-      if (CanChange(pView, pHit)) SetCursorResource(IDC_TOOL_MOVING);
-    }
+  Press press = PressAt(pView, p, nFlags, FALSE);
+  if (press.bPermitted) {
+    c_nState = press.nHandle != 0 ? kResizePending : kMovePending;
+    c_nHandle = press.nHandle;
   }
-  if (pHit != nullptr && !CanChange(pView, pHit)) {
-    // The click only selected: no handle either, or the drag would still size it.
-    c_nState = kIdle;
-    c_nHandle = 0;
-  }
-  if (pHit == nullptr) {
+  if (press.pObj == nullptr) {
     if (!AddsToSelection(nFlags)) pView->Select(nullptr);
     c_nState = kBand;
     DrawBandFrame(pView, CRect(point, point));
@@ -273,20 +305,7 @@ void CSelectTool::OnMouseMove(CDtpView* pView, UINT nFlags, const CPoint& point)
   }
   // Hovering.
   c_ptLast = point;
-  CPoint p = ToDoc(pView, point);
-  if (CDtpObj* pSingle = SingleSelection(pView)) {
-    int nHandle = pSingle->HitTest(p.x, p.y, pView, TRUE);
-    if (nHandle != 0) {
-      if (CanChange(pView, pSingle)) ::SetCursor(pSingle->GetHandleCursor(nHandle));
-      return;
-    }
-  }
-  CDtpPage* pPage = pView->GetCurrentPage();
-  CDtpObj* pObj = pPage != nullptr ? pPage->ObjectAt(p, SingleSelection(pView)) : nullptr;
-  if (pObj != nullptr && pView->IsSelected(pObj) && CanChange(pView, pObj))
-    SetCursorResource(IDC_TOOL_MOVABLE);
-  else
-    SetArrowCursor();
+  SetHoverCursor(pView, point, 0);
 }
 
 void CSelectTool::EndDrag(CDtpView* pView, BOOL bCancel) {
@@ -304,52 +323,20 @@ void CSelectTool::EndDrag(CDtpView* pView, BOOL bCancel) {
   if (nState >= kMovePending && nState <= kResizing) UpdateOtherViews(pView);
 }
 
-void CSelectTool::OnLButtonUp(CDtpView* pView, UINT nFlags, const CPoint& point) {
-  // Without the capture the drag was cut short; what it changed is still finished.
-  if (c_nState != kIdle && (HasCapture(pView) || c_pDragView == pView)) EndDrag(pView, FALSE);
-  c_nState = kIdle;
-  CDtpTool::OnLButtonUp(pView, nFlags, point);
-}
-
-void CSelectTool::OnCancel() {
-  if (c_nState != kIdle && c_pDragView != nullptr) {
-    EndDrag(c_pDragView, TRUE);
-    c_pDragView = nullptr;
-  }
-  c_nState = kIdle;
-  CDtpTool::OnCancel();
-}
-
 // ----- rotation tool --------------------------------------------------------------------
 
 void CRotateTool::OnLButtonDown(CDtpView* pView, UINT nFlags, const CPoint& point) {
-  if (c_nState != kIdle && c_pDragView == pView) EndDrag(pView);
+  EndStaleDrag(pView);
   CPoint p = ToDoc(pView, point);
   c_nState = kIdle;
   c_nHandle = 0;
-  CDtpObj* pSingle = SingleSelection(pView);
-  CDtpObj* pHit = nullptr;
-  int nHandle = pSingle != nullptr && Turnable(pSingle) != nullptr ? pSingle->HitTest(p.x, p.y, pView, TRUE) : 0;
-  if (nHandle != 0) {
-    c_nState = kRotatePending;
-    c_nHandle = nHandle;
-    c_nStartAngle = Turnable(pSingle)->m_nAngle;
-    pSingle->m_rectSaved = pSingle->m_rect;
-    pHit = pSingle;
-  } else {
-    CDtpPage* pPage = pView->GetCurrentPage();
-    pHit = pPage != nullptr ? pPage->ObjectAt(p, pSingle) : nullptr;
-    if (pHit != nullptr) {
-      c_nState = kMovePending;
-      SelectForMove(pView, pHit, nFlags);
-      if (CanChange(pView, pHit)) SetCursorResource(IDC_TOOL_MOVING);
-    }
+  Press press = PressAt(pView, p, nFlags, TRUE);
+  if (press.bPermitted) {
+    c_nState = press.nHandle != 0 ? kRotatePending : kMovePending;
+    c_nHandle = press.nHandle;
+    if (press.nHandle != 0) c_nStartAngle = Turnable(press.pObj)->m_nAngle;
   }
-  if (pHit != nullptr && !CanChange(pView, pHit)) {
-    c_nState = kIdle;
-    c_nHandle = 0;
-  }
-  if (pHit == nullptr && !AddsToSelection(nFlags)) {
+  if (press.pObj == nullptr && !AddsToSelection(nFlags)) {
     pView->Select(nullptr);
     c_nMode = 0;
   }
@@ -393,19 +380,7 @@ void CRotateTool::OnMouseMove(CDtpView* pView, UINT nFlags, const CPoint& point)
     return;
   }
   c_ptLast = point;
-  CPoint p = ToDoc(pView, point);
-  if (CDtpObj* pSingle = SingleSelection(pView)) {
-    if (pSingle->HitTest(p.x, p.y, pView, TRUE) != 0) {
-      if (CanChange(pView, pSingle)) SetCursorResource(IDC_TOOL_ROTATE);
-      return;
-    }
-  }
-  CDtpPage* pPage = pView->GetCurrentPage();
-  CDtpObj* pObj = pPage != nullptr ? pPage->ObjectAt(p, SingleSelection(pView)) : nullptr;
-  if (pObj != nullptr && pView->IsSelected(pObj) && CanChange(pView, pObj))
-    SetCursorResource(IDC_TOOL_MOVABLE);
-  else
-    SetArrowCursor();
+  SetHoverCursor(pView, point, IDC_TOOL_ROTATE);
 }
 
 void CRotateTool::FinishRotation(CDtpView* pView) {
@@ -445,7 +420,7 @@ void CRotateTool::FinishRotation(CDtpView* pView) {
   });
 }
 
-void CRotateTool::EndDrag(CDtpView* pView) {
+void CRotateTool::EndDrag(CDtpView* pView, BOOL) {
   int nState = c_nState;
   c_nState = kIdle;
   if (nState == kMoving) {
@@ -455,21 +430,6 @@ void CRotateTool::EndDrag(CDtpView* pView) {
     FinishRotation(pView);
   }
   if (nState == kMoving || nState == kRotating) UpdateOtherViews(pView);
-}
-
-void CRotateTool::OnLButtonUp(CDtpView* pView, UINT nFlags, const CPoint& point) {
-  if (c_nState != kIdle && (HasCapture(pView) || c_pDragView == pView)) EndDrag(pView);
-  c_nState = kIdle;
-  CDtpTool::OnLButtonUp(pView, nFlags, point);
-}
-
-void CRotateTool::OnCancel() {
-  if (c_nState != kIdle && c_pDragView != nullptr) {
-    EndDrag(c_pDragView);
-    c_pDragView = nullptr;
-  }
-  c_nState = kIdle;
-  CDtpTool::OnCancel();
 }
 
 // The tools of the program, in the order of their modes.

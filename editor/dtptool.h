@@ -25,10 +25,13 @@ class CDtpTool {
   // Shift or Ctrl: the object under the point leaves the selection; else the
   // first selected object is opened.
   virtual void OnLButtonDblClk(CDtpView* pView, UINT nFlags, const CPoint& point);
+  // A drag under way ends (even when the capture went elsewhere meanwhile, so
+  // that what it changed is finished); the capture is released.
   virtual void OnLButtonUp(CDtpView* pView, UINT nFlags, const CPoint& point);
   virtual void OnMouseMove(CDtpView* pView, UINT nFlags, const CPoint& point);
-  // Ends whatever the tool was doing; back to select mode.
-  virtual void OnCancel() { c_nMode = 0; }
+  // Ends whatever the tool was doing, a drag as if the button went up (a
+  // rubber band selecting nothing); back to select mode.
+  virtual void OnCancel();
 
   int m_nMode;
 
@@ -48,15 +51,33 @@ class CDtpTool {
   static CDtpObj* SingleSelection(CDtpView* pView);
   // The pointer has gone further than the drag threshold from the down point.
   static BOOL PastDragThreshold(const CPoint& point);
-  // A click on an object: selects it (added with Shift or Ctrl) and every
-  // selected object remembers its place.
-  static void SelectForMove(CDtpView* pView, CDtpObj* pObj, UINT nFlags);
+  // What a press at page point p hits: a handle of the one selected object
+  // (one that turns, with bTurning), else an object of the page, which is then
+  // selected (added with Shift or Ctrl). Whatever is selected remembers its
+  // place. bPermitted: the object may be changed.
+  struct Press {
+    CDtpObj* pObj;
+    int nHandle;
+    BOOL bPermitted;
+  };
+  static Press PressAt(CDtpView* pView, const CPoint& p, UINT nFlags, BOOL bTurning);
+  // The cursor while no button is held: over a handle of the one selected
+  // object nHandleCursor (0: the handle's own cursor), over a selected object
+  // the movable cursor, else the arrow; nothing over a handle that is locked.
+  static void SetHoverCursor(CDtpView* pView, const CPoint& point, UINT nHandleCursor);
   // Records the start of a move of the selection in the document's history.
   static void RecordMove(CDtpView* pView);
   // Moves every selected object by d page units.
   static void MoveSelectionBy(CDtpView* pView, const CSize& d);
   static void SetCursorResource(UINT nId);
   static void SetArrowCursor();
+
+  // The tool's drag state is not idle.
+  virtual BOOL IsDragging() const { return FALSE; }
+  // Finishes the drag and returns to idle; bCancel: cut short, not released.
+  virtual void EndDrag(CDtpView*, BOOL) {}
+  // A drag in pView whose button-up never came ends before a new press.
+  void EndStaleDrag(CDtpView* pView);
 };
 
 // Selecting, moving and resizing.
@@ -65,18 +86,17 @@ class CSelectTool : public CDtpTool {
   enum State { kIdle = 0, kBand = 1, kMovePending = 2, kMoving = 3, kResizePending = 4, kResizing = 5 };
   CSelectTool() : CDtpTool(0) {}
   void OnLButtonDown(CDtpView* pView, UINT nFlags, const CPoint& point) override;
-  void OnLButtonUp(CDtpView* pView, UINT nFlags, const CPoint& point) override;
   void OnMouseMove(CDtpView* pView, UINT nFlags, const CPoint& point) override;
-  // A drag under way ends as if the button went up, so that what it changed is
-  // in the history and on the screen; a rubber band selects nothing.
-  void OnCancel() override;
 
   static int c_nState;
   static int c_nHandle;
   static CPoint c_ptLastDoc;
 
+ protected:
+  BOOL IsDragging() const override { return c_nState != kIdle; }
+  void EndDrag(CDtpView* pView, BOOL bCancel) override;
+
  private:
-  static void EndDrag(CDtpView* pView, BOOL bCancel);
   static void RecordResize(CDtpView* pView);
 };
 
@@ -86,10 +106,7 @@ class CRotateTool : public CDtpTool {
   enum State { kIdle = 0, kMovePending = 1, kMoving = 2, kRotatePending = 3, kRotating = 4 };
   CRotateTool() : CDtpTool(1) {}
   void OnLButtonDown(CDtpView* pView, UINT nFlags, const CPoint& point) override;
-  void OnLButtonUp(CDtpView* pView, UINT nFlags, const CPoint& point) override;
   void OnMouseMove(CDtpView* pView, UINT nFlags, const CPoint& point) override;
-  // As with the selection tool: a drag under way ends as if released.
-  void OnCancel() override;
 
   static int c_nState;
   static int c_nHandle;
@@ -97,8 +114,11 @@ class CRotateTool : public CDtpTool {
   static CPoint c_ptCentre;
   static CPoint c_ptLastDoc;
 
+ protected:
+  BOOL IsDragging() const override { return c_nState != kIdle; }
+  void EndDrag(CDtpView* pView, BOOL bCancel) override;
+
  private:
-  static void EndDrag(CDtpView* pView);
   static void FinishRotation(CDtpView* pView);
 };
 
