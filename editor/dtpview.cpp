@@ -59,6 +59,8 @@ CDtpView::CDtpView()
       m_pTileSelection(nullptr) {}
 
 CDtpView::~CDtpView() {
+  // A drag of this view can no longer be ended through it.
+  if (CDtpTool::c_pDragView == this) CDtpTool::c_pDragView = nullptr;
   FreeTileSelection();
   m_selection.RemoveAll();
 }

@@ -428,7 +428,9 @@ TEST_F(Tools, RotatingByAHandleIsUndoneExactly) {
     }
     ASSERT_TRUE(doc->m_undo.Redo());
     EXPECT_TRUE(SameAngle(pObj->m_nAngle, turnedAngle)) << pObj->m_nAngle;
-    if (!k.byPoints) EXPECT_EQ(pObj->m_rect, turnedRect);
+    if (!k.byPoints) {
+      EXPECT_EQ(pObj->m_rect, turnedRect);
+    }
     ASSERT_TRUE(doc->m_undo.Undo());
     view->SendMessage(WM_COMMAND, ID_SELECT_MODE);
     ASSERT_EQ(CDtpTool::c_nMode, 0);
