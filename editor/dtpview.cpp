@@ -4,6 +4,7 @@
 #include "dtpdoc.h"
 #include "dtptool.h"
 #include "editor_res.h"
+#include "graphobj.h"
 #include "mainfrm.h"
 #include "viewmath.h"
 
@@ -18,6 +19,10 @@ BEGIN_MESSAGE_MAP(CDtpView, CScrollView)
   ON_WM_RBUTTONUP()
   ON_WM_SIZE()
   ON_COMMAND(ID_CANCEL_EDIT, OnCancelEdit)
+  ON_COMMAND(ID_SELECT_MODE, OnSelectMode)
+  ON_UPDATE_COMMAND_UI(ID_SELECT_MODE, OnUpdateSelectMode)
+  ON_COMMAND(ID_ROTATE_MODE, OnRotateMode)
+  ON_UPDATE_COMMAND_UI(ID_ROTATE_MODE, OnUpdateRotateMode)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_PAGE, OnUpdatePageIndicator)
 END_MESSAGE_MAP()
 
@@ -54,6 +59,8 @@ CDtpView::CDtpView()
       m_pTileSelection(nullptr) {}
 
 CDtpView::~CDtpView() {
+  // A drag of this view can no longer be ended through it.
+  if (CDtpTool::c_pDragView == this) CDtpTool::c_pDragView = nullptr;
   FreeTileSelection();
   m_selection.RemoveAll();
 }
@@ -447,6 +454,23 @@ void CDtpView::OnSize(UINT nType, int cx, int cy) {
 void CDtpView::OnCancelEdit() {
   ::ReleaseCapture();
   if (CDtpTool* pTool = CDtpTool::FindTool(CDtpTool::c_nMode)) pTool->OnCancel();
+}
+
+void CDtpView::OnSelectMode() { CDtpTool::c_nMode = 0; }
+
+void CDtpView::OnUpdateSelectMode(CCmdUI* pCmdUI) {
+  CDtpDocument* pDoc = GetDocument();
+  pCmdUI->Enable(pDoc != nullptr && pDoc->GetPageCount() > 0);
+  pCmdUI->SetRadio(CDtpTool::c_nMode == 0);
+}
+
+void CDtpView::OnRotateMode() { CDtpTool::c_nMode = 1; }
+
+void CDtpView::OnUpdateRotateMode(CCmdUI* pCmdUI) {
+  CDtpObj* pFirst = m_selection.IsEmpty() ? nullptr : static_cast<CDtpObj*>(m_selection.GetHead());
+  pCmdUI->Enable(pFirst != nullptr && CanEditImages(pFirst) && dynamic_cast<CGraphObj*>(pFirst) != nullptr &&
+                 !pFirst->IsLocked());
+  pCmdUI->SetRadio(CDtpTool::c_nMode == 1);
 }
 
 void CDtpView::OnUpdatePageIndicator(CCmdUI* pCmdUI) {

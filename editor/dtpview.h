@@ -99,6 +99,11 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void OnRButtonUp(UINT nFlags, CPoint point);
   void OnSize(UINT nType, int cx, int cy);
   void OnCancelEdit();
+  // The tool modes.
+  void OnSelectMode();
+  void OnUpdateSelectMode(CCmdUI* pCmdUI);
+  void OnRotateMode();
+  void OnUpdateRotateMode(CCmdUI* pCmdUI);
   // The page-name pane: the name of the page on show.
   void OnUpdatePageIndicator(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()

@@ -8,6 +8,11 @@
 #define IDC_HAND_CURSOR        175
 #define IDR_CONTEXT_MENU       138
 
+/* The drawing tools' cursors. */
+#define IDC_TOOL_MOVABLE       162  /* over a selected object that may be moved */
+#define IDC_TOOL_ROTATE        173  /* over a handle in rotate mode, and while turning */
+#define IDC_TOOL_MOVING        174  /* while a move is pending or under way */
+
 /* The page status bar's panes and buttons. */
 #define ID_PAGE_FRONT          129
 #define ID_PAGE_INSIDE         130

@@ -19,21 +19,15 @@
 #include "mainfrm.h"
 #include "screenshot.h"
 #include "testkit.h"
+#include "view_harness.h"
 #include "viewmath.h"
 
 namespace {
 
-class CViewTestApp : public CDtpApp {
- public:
-  using CDtpApp::OnFileNew;
-};
-
-CViewTestApp& TheApp() {
-  static CViewTestApp app;
-  static bool bInit = AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOW);
-  (void)bInit;
-  return app;
-}
+using viewharness::CViewTestApp;
+using viewharness::Editor;
+using viewharness::PumpIdle;
+using viewharness::TheApp;
 
 // A view whose off-screen bitmap can never be made, as when memory runs out.
 class CNoMemoryView : public CDtpView {
@@ -42,25 +36,6 @@ class CNoMemoryView : public CDtpView {
   BOOL CreateOffscreenBitmap(CBitmap&, CDC*, int, int) override { return FALSE; }
 };
 IMPLEMENT_DYNCREATE(CNoMemoryView, CDtpView)
-
-void PumpIdle(DWORD ms) {
-  CViewTestApp& app = TheApp();
-  DWORD end = GetTickCount() + ms;
-  do {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-        continue;
-      }
-      app.PumpMessage();
-    }
-    LONG lCount = 0;
-    while (app.OnIdle(lCount++)) {
-    }
-    Sleep(5);
-  } while ((LONG)(GetTickCount() - end) < 0);
-}
 
 using shot::kBlack;
 using shot::kGrey;
@@ -76,53 +51,6 @@ Shot Capture(CWnd* pWnd) {
 }
 
 using shot::FindPage;
-
-// One frame of the editor in an application mode, made by File New, with a view
-// whose client area has the asked size.
-class Editor {
- public:
-  explicit Editor(int nMode, CRuntimeClass* pViewClass = RUNTIME_CLASS(CDtpView)) {
-    CViewTestApp& app = TheApp();
-    g_strProgDir = (testkit::InstallDir() + "\\").c_str();
-    app.m_nMode = nMode;
-    app.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CDtpDocument), RUNTIME_CLASS(CMainFrame),
-                                              pViewClass));
-    app.OnFileNew();
-    frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
-    if (frame == nullptr) return;
-    view = frame->GetDtpView();
-    doc = view != nullptr ? view->GetDocument() : nullptr;
-    frame->SetForegroundWindow();
-    PumpIdle(50);
-  }
-  ~Editor() {
-    CViewTestApp& app = TheApp();
-    if (doc != nullptr) doc->SetModifiedFlag(FALSE);
-    if (app.m_pMainWnd != nullptr) app.m_pMainWnd->SendMessage(WM_CLOSE);
-    app.AddDocTemplate(nullptr);
-    PumpIdle(20);
-    EXPECT_EQ(g_pFontList, nullptr);  // gone with the frame
-  }
-  // Makes the view's client area cx x cy pixels.
-  void SizeView(int cx, int cy) {
-    CRect frameRect, viewClient;
-    frame->GetWindowRect(&frameRect);
-    view->GetClientRect(&viewClient);
-    frame->SetWindowPos(nullptr, 0, 0, frameRect.Width() + cx - viewClient.Width(),
-                        frameRect.Height() + cy - viewClient.Height(), SWP_NOZORDER | SWP_NOMOVE);
-    view->GetClientRect(&viewClient);
-    // Scroll bars take their room too: one more turn settles them.
-    if (viewClient.Width() != cx || viewClient.Height() != cy) {
-      frame->GetWindowRect(&frameRect);
-      frame->SetWindowPos(nullptr, 0, 0, frameRect.Width() + cx - viewClient.Width(),
-                          frameRect.Height() + cy - viewClient.Height(), SWP_NOZORDER | SWP_NOMOVE);
-    }
-    PumpIdle(30);
-  }
-  CMainFrame* frame = nullptr;
-  CDtpView* view = nullptr;
-  CDtpDocument* doc = nullptr;
-};
 
 TEST(MainFrame, EachModeKeepsItsOwnButtonsMenusAndPanes) {
   struct Case {
