@@ -117,6 +117,7 @@ void CreateDeskPanel(HWND parent);
 void LayoutDeskPanel(HWND parent);
 void DrawCardShadow(HDC dc);
 // Canvas.
+extern HWND CanvasWindow;
 void RegisterCanvasClass(HINSTANCE instance);
 void CreateCanvas(HWND parent);
 void LayoutCanvas();
@@ -147,6 +148,14 @@ void SendCard(HWND owner);
 // Painting routines.
 BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell);
 BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area);
+HFONT CreateFieldFont(const LOGFONTA* font);          // font height in points
+void DrawTextField(HDC dc, TextFieldRecord* record);    // may widen the record
+void DrawAllFields(HDC dc);
+void FitFieldToText(HDC dc, TextFieldRecord* record);
+void XorFrame(HDC dc, const RECT* rect);
+void InvalidateAround(const RECT* rect);
+void Delay(DWORD milliseconds);
+void Pause(DWORD milliseconds);
 HPALETTE CreatePalette256(const PALETTEENTRY* entries);  // a 256-entry logical palette
 void FillGrayRamp(PALETTEENTRY* entries);                // entry i = (i, i, i), flags 0
 // Thumbnails.
