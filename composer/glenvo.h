@@ -102,15 +102,24 @@ enum MenuAction {
 
 // ---- parts of the composer that the window calls into ----
 // Command bar, status bar and hints.
+extern HWND CommandBar;
+extern HWND StatusBar;
+extern HWND HintWindow;
+extern int ShownHintId;  // string id of the hint on show, 0 none
 void RegisterBarClasses(HINSTANCE instance);
-void CreateBars(HWND parent);
-void LayoutBars(HWND parent);
-void SetStatusText(int stringId);
+void CreateCommandBar(HWND parent);
+void CreateStatusBar(HWND parent);
+void CreateBars(HWND parent);  // both bars
+void LayoutBars(HWND parent, int sizeType);
+void SetStatusText(HWND window, int stringId, BOOL draw);
 void ShowBusy(int stringId);
 void EndBusy();
-void CreateHintPopup(HWND parent);
+void ShowProgress(int percent);
+void CreateHintWindow(HWND parent);
 void HideHint();
 void TrackHint();
+// Style 0 or 3 raised, 2 sunken, anything else flat.
+void DrawBitmapButton(HDC dc, HBITMAP bitmap, int style, const RECT* rect);
 // Desk panel.
 constexpr int kDeskPanelWidth = 110;
 void CreateDeskPanel(HWND parent);

@@ -5,7 +5,7 @@
 pressed, 43 x 38), the backgrounds of the main window and the command bar
 (100 x 67) and the frame tiles (10 x 10). 8-bit pictures with a grey ramp: the
 two postage-stamp masks (97 x 88 and 88 x 97), 255 inside the stamp, 0 outside
-and grey along the perforated edge.
+and grey along the perforated edge. Also the pointing-finger cursor.
 """
 import struct
 import sys
@@ -99,6 +99,45 @@ def stamp_mask(width, height):
     return bmp8grey(width, height, value)
 
 
+def finger_cursor():
+    """32 x 32 monochrome cursor: a pointing hand, hot spot at the finger tip."""
+    shape = [
+        "     XX     ",
+        "    X..X    ",
+        "    X..X    ",
+        "    X..X    ",
+        "    X..XXX  ",
+        "    X..X..XX",
+        " XX X..X..X.X",
+        "X..XX.......X",
+        "X...X.......X",
+        " X..........X",
+        "  X.........X",
+        "  X........X ",
+        "   X.......X ",
+        "    X.....X  ",
+        "    XXXXXXX  ",
+    ]
+    xor_rows, and_rows = [], []
+    for y in reversed(range(32)):
+        line = shape[y] if y < len(shape) else ""
+        xor_bits = and_bits = 0
+        for x in range(32):
+            ch = line[x] if x < len(line) else " "
+            if ch == " ":
+                and_bits |= 1 << (31 - x)          # transparent
+            elif ch == ".":
+                xor_bits |= 1 << (31 - x)          # white
+        xor_rows.append(struct.pack(">I", xor_bits))
+        and_rows.append(struct.pack(">I", and_bits))
+    info = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 1, 0, 0, 0, 0, 2, 0)
+    table = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    image = info + table + b"".join(xor_rows) + b"".join(and_rows)
+    head = struct.pack("<HHH", 0, 2, 1)
+    entry = struct.pack("<BBBBHHII", 32, 32, 2, 0, 5, 0, len(image), 6 + 16)
+    return head + entry + image
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -111,6 +150,7 @@ def main():
         (out / f"bitmap{380 + index}.bmp").write_bytes(frame_tile(index))
     (out / "bitmap200.bmp").write_bytes(stamp_mask(97, 88))
     (out / "bitmap201.bmp").write_bytes(stamp_mask(88, 97))
+    (out / "finger.cur").write_bytes(finger_cursor())
 
 
 if __name__ == "__main__":
