@@ -9,6 +9,7 @@
 
 #include "bitmaps.h"
 #include "glenvo.h"
+#include "imagefile.h"
 #include "resource.h"
 #include "testkit.h"
 #include "testsupport.h"
@@ -208,6 +209,14 @@ TEST_F(BarsTest, StatusTextAndPercentageDisplay) {
   EXPECT_EQ(blueEdges[2], fieldRight - 2) << "100% fills the bar to the field's inner edge";
   EndBusy();
   EXPECT_EQ(inkColumns(kBlue).first, 0) << "the end of the busy state clears the display";
+
+  // The plug-ins' progress reaches the display; a report of 0 to 0 does not.
+  ShowBusy(IDM_OPEN);
+  ProgressToStatus(0, 0, 0);
+  EXPECT_EQ(inkColumns(kBlue).first, 0);
+  ProgressToStatus(0, 400, 400);
+  EXPECT_EQ(inkColumns(kBlue).second, fieldRight - 2);
+  EndBusy();
 }
 
 TEST_F(BarsTest, RestingOnAButtonShowsItsHintBelowIt) {

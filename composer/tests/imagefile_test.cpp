@@ -1,0 +1,375 @@
+// Pictures read and saved through the installed BMP plug-in: the row order the
+// composer keeps, resolutions and palettes, a table of damaged and refused
+// files with the message each one gives, silent failures without a plug-in,
+// and the packed-DIB helpers.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "glenvo.h"
+#include "imagefile.h"
+#include "testkit.h"
+#include "testsupport.h"
+
+namespace {
+
+std::string Out(const std::string& name) { return testkit::JoinPath(testkit::TestOut(), name); }
+
+void Put16(std::string* s, uint16_t v) { s->append(reinterpret_cast<const char*>(&v), 2); }
+void Put32(std::string* s, uint32_t v) { s->append(reinterpret_cast<const char*>(&v), 4); }
+
+// A BMP file: pixel(x, y) gives the byte value (8-bit index, 1-bit 0/1) or, for
+// 24 bits, a value spread over blue, green, red; y counts from the top.
+std::string MakeBmp(int width, int height, int bits, uint32_t pixelsPerMetre, int (*pixel)(int, int),
+                    int colours = -1) {
+  int stride = (width * bits + 31) / 32 * 4;
+  if (colours < 0) colours = bits <= 8 ? 1 << bits : 0;
+  std::string rows;
+  for (int y = height - 1; y >= 0; --y) {
+    std::string row(stride, '\0');
+    for (int x = 0; x < width; ++x) {
+      int v = pixel(x, y);
+      if (bits == 24) {
+        row[x * 3] = char(v), row[x * 3 + 1] = char(v >> 8), row[x * 3 + 2] = char(v >> 16);
+      } else if (bits == 8) {
+        row[x] = char(v);
+      } else if (bits == 1 && v) {
+        row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+      } else if (bits == 4) {
+        row[x / 2] = char(row[x / 2] | ((v & 15) << (x % 2 ? 0 : 4)));
+      }
+    }
+    rows += row;
+  }
+  std::string out = "BM";
+  uint32_t offset = 14 + 40 + colours * 4;
+  Put32(&out, offset + rows.size());
+  Put32(&out, 0);
+  Put32(&out, offset);
+  Put32(&out, 40);
+  Put32(&out, width);
+  Put32(&out, height);
+  Put16(&out, 1);
+  Put16(&out, bits);
+  Put32(&out, 0);
+  Put32(&out, rows.size());
+  Put32(&out, pixelsPerMetre);
+  Put32(&out, pixelsPerMetre);
+  Put32(&out, colours);
+  Put32(&out, 0);
+  for (int i = 0; i < colours; ++i) {
+    int level = colours == 2 ? i * 255 : i;
+    // Colour table entries are blue, green, red, 0.
+    if (bits == 8) {
+      Put32(&out, uint32_t(level / 2) | uint32_t(level) << 8 | uint32_t(255 - level) << 16);
+    } else {
+      Put32(&out, uint32_t(level) * 0x010101u);
+    }
+  }
+  return out + rows;
+}
+
+int Gradient24(int x, int y) { return (x * 9) | ((y * 17) << 8) | (((x + y) * 5) << 16); }
+int Index8(int x, int y) { return (x + y * 7) & 255; }
+int Checker1(int x, int y) { return (x + y) % 2; }
+int Nibble4(int x, int y) { return (x + y) & 15; }
+
+std::vector<uint8_t> Bytes(HGLOBAL block) {
+  std::vector<uint8_t> out(GlobalSize(block));
+  std::memcpy(out.data(), GlobalLock(block), out.size());
+  GlobalUnlock(block);
+  return out;
+}
+
+class ImageFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitComposerForTest();
+    lstrcpynA(ProgramFolder, (testkit::InstallDir() + "\\").c_str(), sizeof ProgramFolder);
+    ASSERT_TRUE(testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), "bmpcodec.dll")));
+  }
+  void TearDown() override { lstrcpynA(ProgramFolder, (testkit::TestOut() + "\\").c_str(), sizeof ProgramFolder); }
+
+  static std::string Write(const std::string& name, const std::string& bytes) {
+    std::string path = Out(name);
+    EXPECT_TRUE(testkit::WriteFile(path, bytes));
+    return path;
+  }
+};
+
+TEST_F(ImageFileTest, TypesComeFromTheExtension) {
+  struct Case {
+    const char* path;
+    int type;
+  } cases[] = {
+      {"a.tif", 1},   {"B.PCX", 2},        {"c.bmp", 3},      {"d.Wpr", 3}, {"e.STP", 3}, {"f.msk", 3},
+      {"g.jpg", 4},   {"h.TGA", 5},        {"i.frm", 5},      {"j.gif", 0}, {"noext", 0}, {".bmp", 0},
+      {"a.b.BMP", 3}, {"C:\\x.bmp\\y", 0}, {"photo.jpeg", 0}, {"a.", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PluginIndexFromExt(c.path), c.type) << c.path;
+}
+
+TEST_F(ImageFileTest, ReadingGivesTopRowFirstUnlessAskedOtherwise) {
+  struct Case {
+    int bits;
+    int (*pixel)(int, int);
+  } cases[] = {{24, Gradient24}, {8, Index8}, {1, Checker1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    const int width = 13, height = 7;
+    std::string path = Write("pic" + std::to_string(c.bits) + ".bmp", MakeBmp(width, height, c.bits, 3780, c.pixel));
+    ImageDesc desc = {};
+    HGLOBAL block = ReadImageFile(nullptr, path.c_str(), &desc, FALSE, FALSE);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(desc.fileType, 3);
+    EXPECT_EQ(desc.width, width);
+    EXPECT_EQ(desc.height, height);
+    EXPECT_EQ(desc.bitsPerPixel, c.bits);
+    EXPECT_EQ(desc.planes, 1);
+    EXPECT_EQ(desc.bytesPerLine, (width * c.bits + 31) / 32 * 4);
+    EXPECT_EQ(desc.resolution, 96);  // 3780 pixels a metre
+    EXPECT_EQ(GlobalSize(block), size_t(desc.bytesPerLine) * height);
+    std::vector<uint8_t> top = Bytes(block);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* row = top.data() + y * desc.bytesPerLine;
+        int v = c.pixel(x, y);
+        if (c.bits == 24) {
+          ASSERT_EQ(row[x * 3], uint8_t(v));
+          ASSERT_EQ(row[x * 3 + 2], uint8_t(v >> 16));
+        } else if (c.bits == 8) {
+          ASSERT_EQ(row[x], v);
+        } else {
+          ASSERT_EQ((row[x / 8] >> (7 - x % 8)) & 1, v) << x << "," << y;
+        }
+      }
+    }
+    if (c.bits == 8) {
+      ASSERT_NE(desc.palette, nullptr);
+      PALETTEENTRY entry = {};
+      GetPaletteEntries(desc.palette, 10, 1, &entry);
+      EXPECT_EQ(RGB(entry.peRed, entry.peGreen, entry.peBlue), RGB(245, 10, 5));
+    }
+    GlobalFree(block);
+    if (desc.palette) DeleteObject(desc.palette);
+
+    ImageDesc bottomDesc = {};
+    HGLOBAL bottom = ReadImageFile(nullptr, path.c_str(), &bottomDesc, FALSE, TRUE);
+    ASSERT_NE(bottom, nullptr);
+    std::vector<uint8_t> rows = Bytes(bottom);
+    for (int y = 0; y < height; ++y)
+      EXPECT_EQ(0, std::memcmp(rows.data() + y * desc.bytesPerLine,
+                               top.data() + (height - 1 - y) * desc.bytesPerLine, desc.bytesPerLine));
+    GlobalFree(bottom);
+    if (bottomDesc.palette) DeleteObject(bottomDesc.palette);
+  }
+}
+
+TEST_F(ImageFileTest, APictureWithoutResolutionIsTakenAt300Dpi) {
+  std::string path = Write("nores.bmp", MakeBmp(4, 4, 24, 0, Gradient24));
+  ImageDesc desc = {};
+  HGLOBAL block = ReadImageFile(nullptr, path.c_str(), &desc, FALSE, FALSE);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(desc.resolution, 300);
+  GlobalFree(block);
+  ImageDesc probed = {};
+  ASSERT_TRUE(ProbeImageFile(path.c_str(), &probed));
+  EXPECT_EQ(probed.resolution, 0) << "the probe keeps what the file says";
+}
+
+TEST_F(ImageFileTest, DamagedAndRefusedFilesAreReportedWithTheirMessage) {
+  std::string good = MakeBmp(8, 8, 24, 3780, Gradient24);
+  std::string badMagic = good;
+  badMagic[0] = 'X';
+  std::string zeroWidth = good;
+  std::memset(&zeroWidth[18], 0, 4);
+  std::string depth16 = MakeBmp(8, 8, 24, 3780, Gradient24);
+  depth16[28] = 16;
+  std::string depth32 = good;
+  depth32[28] = 32;
+  CreateDirectoryA(Out("folder.bmp").c_str(), nullptr);  // exists, but is no file to open
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: not written
+    const char* message;  // expected box text, nullptr: none
+  } cases[] = {
+      {"empty.bmp", std::string("\0", 0), "Invalidate file format!"},
+      {"short.bmp", good.substr(0, 20), "Invalidate file format!"},
+      {"magic.bmp", badMagic, "Invalidate file format!"},
+      {"zerowidth.bmp", zeroWidth, "Support 24/8/1 bit(s) image only!"},
+      {"four.bmp", MakeBmp(8, 8, 4, 3780, Nibble4), "Support 24/8/1 bit(s) image only!"},
+      {"sixteen.bmp", depth16, "Support 24/8/1 bit(s) image only!"},
+      {"thirtytwo.bmp", depth32, "Support 24/8/1 bit(s) image only!"},
+      {"missing.bmp", "", "Error!"},
+      {"folder.bmp", "", "Error!"},
+      {"picture.gif", good, "Error!"},
+      {"noextension", good, "Error!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = Out(c.name);
+    if (!c.bytes.empty() || std::string(c.name) == "empty.bmp") testkit::WriteFile(path, c.bytes);
+    testkit::DialogWatcher watcher;
+    ImageDesc desc = {};
+    HGLOBAL block = ReadImageFile(nullptr, path.c_str(), &desc, FALSE, FALSE);
+    EXPECT_EQ(block, nullptr);
+    ASSERT_TRUE(watcher.WaitForCount(1, 5000));
+    auto seen = watcher.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, c.message);
+    EXPECT_EQ(seen[0].title, "Vimble! Glenvo");
+    // The probe reads the header only: a zero width still passes it.
+    EXPECT_EQ(IsImageFile(path.c_str()), std::string(c.name) == "zerowidth.bmp");
+  }
+}
+
+TEST_F(ImageFileTest, APixelBlockShorterThanTheFileSaysIsStillWholeAndZeroFilled) {
+  std::string good = MakeBmp(16, 16, 24, 3780, Gradient24);
+  std::string path = Write("truncated.bmp", good.substr(0, good.size() - 200));
+  ImageDesc desc = {};
+  HGLOBAL block = ReadImageFile(nullptr, path.c_str(), &desc, FALSE, FALSE);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(GlobalSize(block), size_t(desc.bytesPerLine) * 16);
+  GlobalFree(block);
+}
+
+TEST_F(ImageFileTest, WithoutItsPlugInAPictureFailsSilently) {
+  std::string frame = Write("frame.FRM", MakeBmp(4, 4, 24, 0, Gradient24));
+  std::string tiff = Write("photo.tif", MakeBmp(4, 4, 24, 0, Gradient24));
+  std::string bmp = Write("ok.bmp", MakeBmp(4, 4, 24, 0, Gradient24));
+  testkit::DialogWatcher watcher;
+  ImageDesc desc = {};
+  lstrcpyA(ProgramFolder, "C:\\no\\such\\folder\\");
+  EXPECT_EQ(ReadImageFile(nullptr, bmp.c_str(), &desc, FALSE, FALSE), nullptr);
+  EXPECT_FALSE(IsImageFile(bmp.c_str()));
+  EXPECT_FALSE(SaveImageFile(Out("none.bmp").c_str(), 3, 0, &desc, nullptr));
+  lstrcpynA(ProgramFolder, (testkit::InstallDir() + "\\").c_str(), sizeof ProgramFolder);
+  if (!testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), "tgacodec.dll")))
+    EXPECT_EQ(ReadImageFile(nullptr, frame.c_str(), &desc, FALSE, FALSE), nullptr);
+  EXPECT_FALSE(IsImageFile(frame.c_str())) << "frames are never probed";
+  Sleep(300);
+  EXPECT_TRUE(watcher.Seen().empty());
+  EXPECT_TRUE(IsImageFile(bmp.c_str()));
+}
+
+TEST_F(ImageFileTest, SavedPicturesReadBackTheSame) {
+  struct Case {
+    int bits;
+    int (*pixel)(int, int);
+  } cases[] = {{24, Gradient24}, {8, Index8}, {1, Checker1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    std::string source = Write("src" + std::to_string(c.bits) + ".bmp", MakeBmp(21, 9, c.bits, 11811, c.pixel));
+    ImageDesc desc = {};
+    HGLOBAL block = ReadImageFile(nullptr, source.c_str(), &desc, FALSE, TRUE);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(desc.resolution, 300);
+    std::string target = Out("saved" + std::to_string(c.bits) + ".STP");
+    testkit::WriteFile(target, "an older picture");
+    ASSERT_TRUE(SaveImageFile(target.c_str(), 3, 0, &desc, block));
+    EXPECT_FALSE(testkit::FileExists(target + ".$$$"));
+    ImageDesc again = {};
+    HGLOBAL reread = ReadImageFile(nullptr, target.c_str(), &again, FALSE, TRUE);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(again.width, desc.width);
+    EXPECT_EQ(again.height, desc.height);
+    EXPECT_EQ(again.bitsPerPixel, desc.bitsPerPixel);
+    EXPECT_EQ(again.resolution, 300);
+    EXPECT_EQ(Bytes(reread), Bytes(block));
+    if (c.bits == 8) {
+      PALETTEENTRY a[256], b[256];
+      GetPaletteEntries(desc.palette, 0, 256, a);
+      GetPaletteEntries(again.palette, 0, 256, b);
+      EXPECT_EQ(0, std::memcmp(a, b, sizeof a));
+    }
+    GlobalFree(block);
+    GlobalFree(reread);
+    if (desc.palette) DeleteObject(desc.palette);
+    if (again.palette) DeleteObject(again.palette);
+  }
+}
+
+TEST_F(ImageFileTest, SavesThatCannotBeDoneWriteNothing) {
+  std::string source = Write("src.bmp", MakeBmp(8, 8, 24, 0, Gradient24));
+  ImageDesc desc = {};
+  HGLOBAL block = ReadImageFile(nullptr, source.c_str(), &desc, FALSE, TRUE);
+  ASSERT_NE(block, nullptr);
+  struct Case {
+    const char* name;
+    int type;
+    const char* message;
+  } cases[] = {{"frame.tga", 5, "Error!"}, {"zero.bmp", 0, "Error!"}, {"nine.bmp", 9, "Error!"},
+               {"no\\such\\folder\\x.bmp", 3, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::DialogWatcher watcher;
+    std::string path = Out(c.name);
+    EXPECT_FALSE(SaveImageFile(path.c_str(), c.type, 0, &desc, block));
+    EXPECT_FALSE(testkit::FileExists(path));
+    if (c.message) {
+      ASSERT_TRUE(watcher.WaitForCount(1, 5000));
+      EXPECT_EQ(watcher.Seen()[0].text, c.message);
+    } else {
+      Sleep(200);
+      EXPECT_TRUE(watcher.Seen().empty());
+    }
+  }
+  // A descriptor promising more rows than the block holds is refused, and the
+  // picture already there stays.
+  std::string kept = Out("kept.bmp");
+  testkit::WriteFile(kept, "old");
+  ImageDesc taller = desc;
+  taller.height = 400;
+  EXPECT_FALSE(SaveImageFile(kept.c_str(), 3, 0, &taller, block));
+  EXPECT_EQ(testkit::ReadFile(kept), "old");
+  GlobalFree(block);
+}
+
+TEST_F(ImageFileTest, PackedDibHelpers) {
+  struct Case {
+    DWORD size;
+    WORD bits;
+    DWORD used;
+    WORD colours, paletteBytes;
+  } cases[] = {{40, 1, 0, 2, 8},      {40, 4, 0, 16, 64},  {40, 8, 0, 256, 1024}, {40, 8, 17, 17, 68},
+               {40, 24, 0, 0, 0},     {12, 1, 0, 2, 6},    {12, 8, 0, 256, 768},  {12, 24, 0, 0, 0},
+               {40, 16, 0, 0, 0}};
+  for (const Case& c : cases) {
+    BITMAPINFOHEADER header = {};
+    header.biSize = c.size;
+    if (c.size == 12) {
+      auto* core = reinterpret_cast<BITMAPCOREHEADER*>(&header);
+      core->bcBitCount = c.bits;
+    } else {
+      header.biBitCount = c.bits;
+      header.biClrUsed = c.used;
+    }
+    EXPECT_EQ(DibNumColors(&header), c.colours) << c.size << "/" << c.bits;
+    EXPECT_EQ(PaletteSize(&header), c.paletteBytes) << c.size << "/" << c.bits;
+  }
+
+  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + 1024 + 100);
+  auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+  *header = {40, 10, 5, 1, 8, 0, 0, 0, 0, 0, 0};
+  GlobalUnlock(dib);
+  BITMAPINFOHEADER info = {};
+  ASSERT_TRUE(DibInfo(dib, &info));
+  EXPECT_EQ(info.biSizeImage, 12u * 5);
+  EXPECT_EQ(info.biClrUsed, 256u);
+  EXPECT_FALSE(DibInfo(nullptr, &info));
+  GlobalFree(dib);
+  HGLOBAL tiny = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4);
+  EXPECT_TRUE(DibInfo(tiny, &info)) << "a block too small for a header is read as far as it goes";
+  GlobalFree(tiny);
+}
+
+TEST_F(ImageFileTest, ProgressOfZeroToZeroIsIgnored) {
+  EXPECT_EQ(ProgressToStatus(0, 0, 0), 0);
+  EXPECT_EQ(ProgressToStatus(0, 10, 5), 0);
+  EXPECT_EQ(ProgressToStatus(-5, 5, 5), 0);
+}
+
+}  // namespace
