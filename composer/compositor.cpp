@@ -269,7 +269,7 @@ HGLOBAL LoadResourceMask(int resourceId, ImageDesc* desc) {
   if (!block) return nullptr;
   constexpr DWORD kPixelStart = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
   size_t pixels = size > kPixelStart ? size - kPixelStart : 0;
-  pixels = std::min(pixels, static_cast<size_t>((width + 3) & ~3L) * height);
+  pixels = std::min(pixels, static_cast<size_t>((width + 3) & ~3L) * static_cast<size_t>(height));
   pixels = std::min(pixels, blockSize);
   auto* target = static_cast<uint8_t*>(GlobalLock(block));
   if (pixels) std::memcpy(target, bytes + kPixelStart, pixels);
