@@ -58,18 +58,7 @@ DWORD firstSeen = 0;
 bool tracking = false;
 char hintText[64];
 
-HFONT CreateUiFont() {
-  LOGFONTA font = {};
-  font.lfHeight = 12;
-  font.lfWeight = 400;
-  font.lfCharSet = 1;
-  font.lfOutPrecision = 4;
-  font.lfClipPrecision = 32;
-  font.lfQuality = 2;
-  font.lfPitchAndFamily = 0x36;
-  lstrcpyA(font.lfFaceName, "MS Sans Serif");
-  return CreateFontIndirectA(&font);
-}
+HFONT CreateUiFont() { return CreateScreenFont(12, 400, "MS Sans Serif"); }
 
 void Line(HDC dc, int x1, int y1, int x2, int y2) {
   MoveToEx(dc, x1, y1, nullptr);

@@ -159,16 +159,7 @@ void ComposeFrame(const CardRecord& card, uint8_t* composite, size_t stride, Pho
 }
 
 void DrawPlaceholder(HDC dc, const RECT& photoRect) {
-  LOGFONTA logical = {};
-  logical.lfHeight = 18;
-  logical.lfWeight = 900;
-  logical.lfCharSet = 1;
-  logical.lfOutPrecision = 4;
-  logical.lfClipPrecision = 0x20;
-  logical.lfQuality = 2;
-  logical.lfPitchAndFamily = 0x36;
-  lstrcpyA(logical.lfFaceName, "Atril");
-  HFONT font = CreateFontIndirectA(&logical);
+  HFONT font = CreateScreenFont(18, 900, "Atril");
   HGDIOBJ oldFont = SelectObject(dc, font);
   COLORREF oldColour = SetTextColor(dc, RGB(255, 0, 0));
   int oldMode = SetBkMode(dc, TRANSPARENT);

@@ -157,6 +157,8 @@ void SendCard(HWND owner);
 // Painting routines.
 BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell);
 BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area);
+// The screen fonts of the bars and the placeholder: height in pixels.
+HFONT CreateScreenFont(int height, int weight, const char* face);
 HFONT CreateFieldFont(const LOGFONTA* font);          // font height in points
 void DrawTextField(HDC dc, TextFieldRecord* record);    // may widen the record
 void DrawAllFields(HDC dc);

@@ -62,6 +62,19 @@ void FillGrayRamp(PALETTEENTRY* entries) {
   for (int i = 0; i < 256; ++i) entries[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
 }
 
+HFONT CreateScreenFont(int height, int weight, const char* face) {
+  LOGFONTA font = {};
+  font.lfHeight = height;
+  font.lfWeight = weight;
+  font.lfCharSet = 1;  // the default character set
+  font.lfOutPrecision = 4;
+  font.lfClipPrecision = 0x20;
+  font.lfQuality = 2;
+  font.lfPitchAndFamily = 0x36;
+  lstrcpynA(font.lfFaceName, face, LF_FACESIZE);
+  return CreateFontIndirectA(&font);
+}
+
 // ---- text fields ----
 
 HFONT CreateFieldFont(const LOGFONTA* font) {

@@ -84,6 +84,21 @@ std::vector<uint8_t> Bytes(HGLOBAL block) {
   return out;
 }
 
+// A picture read through the host, freed with its palette.
+struct Picture {
+  Picture(const std::string& path, BOOL keepBottomUp) {
+    block = ReadImageFile(nullptr, path.c_str(), &desc, FALSE, keepBottomUp);
+  }
+  ~Picture() {
+    if (block) GlobalFree(block);
+    if (desc.palette) DeleteObject(desc.palette);
+  }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  ImageDesc desc = {};
+  HGLOBAL block = nullptr;
+};
+
 class ImageFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,9 +136,9 @@ TEST_F(ImageFileTest, ReadingGivesTopRowFirstUnlessAskedOtherwise) {
     SCOPED_TRACE(c.bits);
     const int width = 13, height = 7;
     std::string path = Write("pic" + std::to_string(c.bits) + ".bmp", MakeBmp(width, height, c.bits, 3780, c.pixel));
-    ImageDesc desc = {};
-    HGLOBAL block = ReadImageFile(nullptr, path.c_str(), &desc, FALSE, FALSE);
-    ASSERT_NE(block, nullptr);
+    Picture read(path, FALSE);
+    const ImageDesc& desc = read.desc;
+    ASSERT_NE(read.block, nullptr);
     EXPECT_EQ(desc.fileType, 3);
     EXPECT_EQ(desc.width, width);
     EXPECT_EQ(desc.height, height);
@@ -131,8 +146,8 @@ TEST_F(ImageFileTest, ReadingGivesTopRowFirstUnlessAskedOtherwise) {
     EXPECT_EQ(desc.planes, 1);
     EXPECT_EQ(desc.bytesPerLine, (width * c.bits + 31) / 32 * 4);
     EXPECT_EQ(desc.resolution, 96);  // 3780 pixels a metre
-    EXPECT_EQ(GlobalSize(block), size_t(desc.bytesPerLine) * height);
-    std::vector<uint8_t> top = Bytes(block);
+    EXPECT_EQ(GlobalSize(read.block), size_t(desc.bytesPerLine) * height);
+    std::vector<uint8_t> top = Bytes(read.block);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const uint8_t* row = top.data() + y * desc.bytesPerLine;
@@ -153,28 +168,23 @@ TEST_F(ImageFileTest, ReadingGivesTopRowFirstUnlessAskedOtherwise) {
       GetPaletteEntries(desc.palette, 10, 1, &entry);
       EXPECT_EQ(RGB(entry.peRed, entry.peGreen, entry.peBlue), RGB(245, 10, 5));
     }
-    GlobalFree(block);
-    if (desc.palette) DeleteObject(desc.palette);
 
-    ImageDesc bottomDesc = {};
-    HGLOBAL bottom = ReadImageFile(nullptr, path.c_str(), &bottomDesc, FALSE, TRUE);
-    ASSERT_NE(bottom, nullptr);
-    std::vector<uint8_t> rows = Bytes(bottom);
+    Picture bottom(path, TRUE);
+    ASSERT_NE(bottom.block, nullptr);
+    std::vector<uint8_t> rows = Bytes(bottom.block);
     for (int y = 0; y < height; ++y)
       EXPECT_EQ(0, std::memcmp(rows.data() + y * desc.bytesPerLine,
                                top.data() + (height - 1 - y) * desc.bytesPerLine, desc.bytesPerLine));
-    GlobalFree(bottom);
-    if (bottomDesc.palette) DeleteObject(bottomDesc.palette);
   }
 }
 
 TEST_F(ImageFileTest, APictureWithoutResolutionIsTakenAt300Dpi) {
   std::string path = Write("nores.bmp", MakeBmp(4, 4, 24, 0, Gradient24));
-  ImageDesc desc = {};
-  HGLOBAL block = ReadImageFile(nullptr, path.c_str(), &desc, FALSE, FALSE);
-  ASSERT_NE(block, nullptr);
-  EXPECT_EQ(desc.resolution, 300);
-  GlobalFree(block);
+  {
+    Picture read(path, FALSE);
+    ASSERT_NE(read.block, nullptr);
+    EXPECT_EQ(read.desc.resolution, 300);
+  }
   ImageDesc probed = {};
   ASSERT_TRUE(ProbeImageFile(path.c_str(), &probed));
   EXPECT_EQ(probed.resolution, 0) << "the probe keeps what the file says";
@@ -229,11 +239,9 @@ TEST_F(ImageFileTest, DamagedAndRefusedFilesAreReportedWithTheirMessage) {
 TEST_F(ImageFileTest, APixelBlockShorterThanTheFileSaysIsStillWholeAndZeroFilled) {
   std::string good = MakeBmp(16, 16, 24, 3780, Gradient24);
   std::string path = Write("truncated.bmp", good.substr(0, good.size() - 200));
-  ImageDesc desc = {};
-  HGLOBAL block = ReadImageFile(nullptr, path.c_str(), &desc, FALSE, FALSE);
-  ASSERT_NE(block, nullptr);
-  EXPECT_EQ(GlobalSize(block), size_t(desc.bytesPerLine) * 16);
-  GlobalFree(block);
+  Picture read(path, FALSE);
+  ASSERT_NE(read.block, nullptr);
+  EXPECT_EQ(GlobalSize(read.block), size_t(read.desc.bytesPerLine) * 16);
 }
 
 TEST_F(ImageFileTest, WithoutItsPlugInAPictureFailsSilently) {
@@ -263,39 +271,34 @@ TEST_F(ImageFileTest, SavedPicturesReadBackTheSame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bits);
     std::string source = Write("src" + std::to_string(c.bits) + ".bmp", MakeBmp(21, 9, c.bits, 11811, c.pixel));
-    ImageDesc desc = {};
-    HGLOBAL block = ReadImageFile(nullptr, source.c_str(), &desc, FALSE, TRUE);
-    ASSERT_NE(block, nullptr);
+    Picture read(source, TRUE);
+    const ImageDesc& desc = read.desc;
+    ASSERT_NE(read.block, nullptr);
     EXPECT_EQ(desc.resolution, 300);
     std::string target = Out("saved" + std::to_string(c.bits) + ".STP");
     testkit::WriteFile(target, "an older picture");
-    ASSERT_TRUE(SaveImageFile(target.c_str(), 3, 0, &desc, block));
+    ASSERT_TRUE(SaveImageFile(target.c_str(), 3, 0, &desc, read.block));
     EXPECT_FALSE(testkit::FileExists(target + ".$$$"));
-    ImageDesc again = {};
-    HGLOBAL reread = ReadImageFile(nullptr, target.c_str(), &again, FALSE, TRUE);
-    ASSERT_NE(reread, nullptr);
-    EXPECT_EQ(again.width, desc.width);
-    EXPECT_EQ(again.height, desc.height);
-    EXPECT_EQ(again.bitsPerPixel, desc.bitsPerPixel);
-    EXPECT_EQ(again.resolution, 300);
-    EXPECT_EQ(Bytes(reread), Bytes(block));
+    Picture again(target, TRUE);
+    ASSERT_NE(again.block, nullptr);
+    EXPECT_EQ(again.desc.width, desc.width);
+    EXPECT_EQ(again.desc.height, desc.height);
+    EXPECT_EQ(again.desc.bitsPerPixel, desc.bitsPerPixel);
+    EXPECT_EQ(again.desc.resolution, 300);
+    EXPECT_EQ(Bytes(again.block), Bytes(read.block));
     if (c.bits == 8) {
       PALETTEENTRY a[256], b[256];
       GetPaletteEntries(desc.palette, 0, 256, a);
-      GetPaletteEntries(again.palette, 0, 256, b);
+      GetPaletteEntries(again.desc.palette, 0, 256, b);
       EXPECT_EQ(0, std::memcmp(a, b, sizeof a));
     }
-    GlobalFree(block);
-    GlobalFree(reread);
-    if (desc.palette) DeleteObject(desc.palette);
-    if (again.palette) DeleteObject(again.palette);
   }
 }
 
 TEST_F(ImageFileTest, SavesThatCannotBeDoneWriteNothing) {
-  std::string source = Write("src.bmp", MakeBmp(8, 8, 24, 0, Gradient24));
-  ImageDesc desc = {};
-  HGLOBAL block = ReadImageFile(nullptr, source.c_str(), &desc, FALSE, TRUE);
+  Picture read(Write("src.bmp", MakeBmp(8, 8, 24, 0, Gradient24)), TRUE);
+  const ImageDesc& desc = read.desc;
+  HGLOBAL block = read.block;
   ASSERT_NE(block, nullptr);
   struct Case {
     const char* name;
@@ -325,7 +328,6 @@ TEST_F(ImageFileTest, SavesThatCannotBeDoneWriteNothing) {
   taller.height = 400;
   EXPECT_FALSE(SaveImageFile(kept.c_str(), 3, 0, &taller, block));
   EXPECT_EQ(testkit::ReadFile(kept), "old");
-  GlobalFree(block);
 }
 
 TEST_F(ImageFileTest, PackedDibHelpers) {
