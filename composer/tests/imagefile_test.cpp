@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fakecodec.h"
 #include "glenvo.h"
 #include "imagefile.h"
 #include "testkit.h"
@@ -372,6 +373,162 @@ TEST_F(ImageFileTest, ProgressOfZeroToZeroIsIgnored) {
   EXPECT_EQ(ProgressToStatus(0, 0, 0), 0);
   EXPECT_EQ(ProgressToStatus(0, 10, 5), 0);
   EXPECT_EQ(ProgressToStatus(-5, 5, 5), 0);
+}
+
+// The scripted plug-in under the JPEG plug-in's name in the test's own folder.
+class FakePluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitComposerForTest();
+    folder_ = testkit::JoinPath(testkit::TestOut(), "fake");
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    std::string plugin = testkit::JoinPath(folder_, "jpgcodec.DLL");
+    CopyFileA(testkit::JoinPath(testkit::BinDir(), "fakecodec.dll").c_str(), plugin.c_str(), FALSE);
+    module_ = LoadLibraryA(plugin.c_str());
+    ASSERT_NE(module_, nullptr);
+    script_ = reinterpret_cast<FakeScriptProc>(GetProcAddress(module_, "fakeScript"))();
+    *script_ = {};
+    lstrcpynA(ProgramFolder, (folder_ + "\\").c_str(), sizeof ProgramFolder);
+    picture_ = testkit::JoinPath(folder_, "photo.JPG");
+    testkit::WriteFile(picture_, "whatever the plug-in makes of it");
+  }
+  void TearDown() override {
+    lstrcpynA(ProgramFolder, (testkit::TestOut() + "\\").c_str(), sizeof ProgramFolder);
+    if (module_) FreeLibrary(module_);
+  }
+  void Header(int answer, int width, int height, int rowBytes, int bits) {
+    script_->headerAnswer = answer;
+    script_->header.width = uint16_t(width);
+    script_->header.height = uint16_t(height);
+    script_->header.bytesPerLine = uint16_t(rowBytes);
+    script_->header.bitsPerPixel = uint16_t(bits);
+    script_->header.xResolution = 150;
+  }
+
+  std::string folder_, picture_;
+  HMODULE module_ = nullptr;
+  FakeCodecScript* script_ = nullptr;
+};
+
+TEST_F(FakePluginTest, EverySizeFromAPlugInIsCheckedBeforeUse) {
+  struct Case {
+    const char* name;
+    int answer, width, height, rowBytes, bits;
+    const char* message;  // nullptr: read
+  } cases[] = {
+      {"header refused", 0, 10, 10, 32, 24, "Invalidate file format!"},
+      {"zero width", 1, 0, 10, 32, 24, "Support 24/8/1 bit(s) image only!"},
+      {"negative height", 1, 10, -5, 32, 24, "Support 24/8/1 bit(s) image only!"},
+      {"zero row bytes", 1, 10, 10, 0, 24, "Support 24/8/1 bit(s) image only!"},
+      {"row bytes past 32767", 1, 10, 10, 40000, 24, "Support 24/8/1 bit(s) image only!"},
+      {"no depth", 1, 10, 10, 32, 0, "Support 24/8/1 bit(s) image only!"},
+      {"four bits", 1, 10, 10, 8, 4, "Support 24/8/1 bit(s) image only!"},
+      {"thirty-two bits", 1, 10, 10, 40, 32, "Support 24/8/1 bit(s) image only!"},
+      {"rows too short for 24 bits", 1, 100, 10, 12, 24, "Invalidate file format!"},
+      {"rows too short for 8 bits", 1, 100, 10, 96, 8, "Invalidate file format!"},
+      {"four bytes a pixel too wide", 3, 20000, 2, 60000 & 0x7FFF, 24, "Invalidate file format!"},
+      {"24 bits", 1, 10, 6, 32, 24, nullptr},
+      {"1 bit, rows padded", 1, 33, 3, 8, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Header(c.answer, c.width, c.height, c.rowBytes, c.bits);
+    script_->readSize = 0;
+    testkit::DialogWatcher watcher;
+    ImageDesc desc = {};
+    HGLOBAL block = ReadImageFile(nullptr, picture_.c_str(), &desc, FALSE, FALSE);
+    if (c.message) {
+      EXPECT_EQ(block, nullptr);
+      EXPECT_EQ(script_->readSize, 0u) << "no pixels are read";
+      ASSERT_TRUE(watcher.WaitForCount(1, 5000));
+      EXPECT_EQ(watcher.Seen()[0].text, c.message);
+    } else {
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(desc.fileType, 4);
+      EXPECT_EQ(desc.resolution, 150);
+      EXPECT_EQ(script_->readSize, uint32_t(c.rowBytes * c.height));
+      EXPECT_EQ(script_->readBlockSize, size_t(c.rowBytes * c.height));
+      GlobalFree(block);
+    }
+  }
+}
+
+TEST_F(FakePluginTest, AnAnswerOfThreeMeansFourBytesAPixel) {
+  Header(3, 10, 4, 32, 24);
+  Picture read(picture_, FALSE);
+  ASSERT_NE(read.block, nullptr);
+  EXPECT_EQ(read.desc.bitsPerPixel, 32);
+  EXPECT_EQ(read.desc.bytesPerLine, 40);
+  EXPECT_EQ(script_->readSize, 160u);
+  EXPECT_EQ(GlobalSize(read.block), 160u);
+}
+
+TEST_F(FakePluginTest, ProgressReportsNeverAskThePlugInToStop) {
+  Header(1, 10, 4, 32, 24);
+  script_->progressSteps = 8;
+  {
+    Picture quiet(picture_, FALSE);
+    EXPECT_EQ(script_->progressCalls, 0) << "no callback without progress";
+  }
+  ImageDesc desc = {};
+  HGLOBAL block = ReadImageFile(nullptr, picture_.c_str(), &desc, TRUE, FALSE);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(script_->progressCalls, 9);
+  EXPECT_EQ(script_->nonZeroAnswers, 0);
+  GlobalFree(block);
+}
+
+TEST_F(FakePluginTest, SavesPassTheDepthAndReplaceTheFileOnlyWhenComplete) {
+  struct Case {
+    int bits;
+    bool palette;
+    uint16_t typeCode;
+  } depths[] = {{1, false, 0}, {24, false, 1}, {4, true, 2}, {4, false, 4}, {8, true, 3}, {8, false, 5}};
+  PALETTEENTRY grey[256];
+  FillGrayRamp(grey);
+  HPALETTE palette = CreatePalette256(grey);
+  for (const Case& c : depths) {
+    SCOPED_TRACE(c.bits);
+    ImageDesc desc = {};
+    desc.width = 16;
+    desc.height = 5;
+    desc.bitsPerPixel = uint8_t(c.bits);
+    desc.bytesPerLine = uint16_t((16 * c.bits + 31) / 32 * 4);
+    desc.resolution = 200;
+    desc.palette = c.palette ? palette : nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, desc.bytesPerLine * 5);
+    script_->saveHeaderAnswer = script_->saveImgAnswer = 1;
+    std::string target = testkit::JoinPath(folder_, "out.jpg");
+    ASSERT_TRUE(SaveImageFile(target.c_str(), 4, 7, &desc, block));
+    EXPECT_EQ(script_->savedHeader.typeCode, c.typeCode);
+    EXPECT_EQ(script_->savedHeader.bitsPerPixel, c.bits);
+    EXPECT_EQ(script_->savedHeader.xResolution, 200);
+    EXPECT_EQ(script_->savedHeader.yResolution, 200);
+    EXPECT_EQ(script_->savedWithPalette, c.palette ? 1 : 0);
+    EXPECT_EQ(script_->savedSubformat, 7);
+    EXPECT_EQ(script_->savedSize, uint32_t(desc.bytesPerLine * 5));
+    EXPECT_EQ(testkit::ReadFile(target), "FAKEDATA");
+    GlobalFree(block);
+  }
+  DeleteObject(palette);
+
+  // A plug-in that fails half-way leaves the old picture untouched.
+  struct Failure {
+    int header, pixels;
+  } failures[] = {{0, 1}, {1, 0}};
+  for (const Failure& f : failures) {
+    std::string target = testkit::JoinPath(folder_, "kept.jpg");
+    testkit::WriteFile(target, "the old picture");
+    ImageDesc desc = {};
+    desc.width = 4, desc.height = 2, desc.bitsPerPixel = 24, desc.bytesPerLine = 12;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 24);
+    script_->saveHeaderAnswer = f.header;
+    script_->saveImgAnswer = f.pixels;
+    EXPECT_FALSE(SaveImageFile(target.c_str(), 4, 0, &desc, block));
+    EXPECT_EQ(testkit::ReadFile(target), "the old picture");
+    EXPECT_FALSE(testkit::FileExists(target + ".$$$"));
+    GlobalFree(block);
+  }
 }
 
 }  // namespace
