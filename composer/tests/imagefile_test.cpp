@@ -78,6 +78,13 @@ int Index8(int x, int y) { return (x + y * 7) & 255; }
 int Checker1(int x, int y) { return (x + y) % 2; }
 int Nibble4(int x, int y) { return (x + y) & 15; }
 
+// The depths the composer takes, each with a picture that shows its row order.
+struct Depth {
+  int bits;
+  int (*pixel)(int, int);
+};
+const Depth kDepths[] = {{24, Gradient24}, {8, Index8}, {1, Checker1}};
+
 std::vector<uint8_t> Bytes(HGLOBAL block) {
   std::vector<uint8_t> out(GlobalSize(block));
   std::memcpy(out.data(), GlobalLock(block), out.size());
@@ -129,11 +136,7 @@ TEST_F(ImageFileTest, TypesComeFromTheExtension) {
 }
 
 TEST_F(ImageFileTest, ReadingGivesTopRowFirstUnlessAskedOtherwise) {
-  struct Case {
-    int bits;
-    int (*pixel)(int, int);
-  } cases[] = {{24, Gradient24}, {8, Index8}, {1, Checker1}};
-  for (const Case& c : cases) {
+  for (const Depth& c : kDepths) {
     SCOPED_TRACE(c.bits);
     const int width = 13, height = 7;
     std::string path = Write("pic" + std::to_string(c.bits) + ".bmp", MakeBmp(width, height, c.bits, 3780, c.pixel));
@@ -265,11 +268,7 @@ TEST_F(ImageFileTest, WithoutItsPlugInAPictureFailsSilently) {
 }
 
 TEST_F(ImageFileTest, SavedPicturesReadBackTheSame) {
-  struct Case {
-    int bits;
-    int (*pixel)(int, int);
-  } cases[] = {{24, Gradient24}, {8, Index8}, {1, Checker1}};
-  for (const Case& c : cases) {
+  for (const Depth& c : kDepths) {
     SCOPED_TRACE(c.bits);
     std::string source = Write("src" + std::to_string(c.bits) + ".bmp", MakeBmp(21, 9, c.bits, 11811, c.pixel));
     Picture read(source, TRUE);
