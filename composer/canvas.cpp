@@ -2,6 +2,8 @@
 // on it can be selected but its text fields through the field list.
 #include "glenvo.h"
 
+HWND CanvasWindow = nullptr;
+
 void RegisterCanvasClass(HINSTANCE) {}
 void CreateCanvas(HWND) {}
 void LayoutCanvas() {}

@@ -102,21 +102,31 @@ enum MenuAction {
 
 // ---- parts of the composer that the window calls into ----
 // Command bar, status bar and hints.
+extern HWND CommandBar;
+extern HWND StatusBar;
+extern HWND HintWindow;
+extern int ShownHintId;  // string id of the hint on show, 0 none
 void RegisterBarClasses(HINSTANCE instance);
-void CreateBars(HWND parent);
-void LayoutBars(HWND parent);
-void SetStatusText(int stringId);
+void CreateCommandBar(HWND parent);
+void CreateStatusBar(HWND parent);
+void CreateBars(HWND parent);  // both bars
+void LayoutBars(HWND parent, int sizeType);
+void SetStatusText(HWND window, int stringId, BOOL draw);
 void ShowBusy(int stringId);
 void EndBusy();
-void CreateHintPopup(HWND parent);
+void ShowProgress(int percent);
+void CreateHintWindow(HWND parent);
 void HideHint();
 void TrackHint();
+// Style 0 or 3 raised, 2 sunken, anything else flat.
+void DrawBitmapButton(HDC dc, HBITMAP bitmap, int style, const RECT* rect);
 // Desk panel.
 constexpr int kDeskPanelWidth = 110;
 void CreateDeskPanel(HWND parent);
 void LayoutDeskPanel(HWND parent);
 void DrawCardShadow(HDC dc);
 // Canvas.
+extern HWND CanvasWindow;
 void RegisterCanvasClass(HINSTANCE instance);
 void CreateCanvas(HWND parent);
 void LayoutCanvas();
@@ -147,6 +157,16 @@ void SendCard(HWND owner);
 // Painting routines.
 BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell);
 BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area);
+// The screen fonts of the bars and the placeholder: height in pixels.
+HFONT CreateScreenFont(int height, int weight, const char* face);
+HFONT CreateFieldFont(const LOGFONTA* font);          // font height in points
+void DrawTextField(HDC dc, TextFieldRecord* record);    // may widen the record
+void DrawAllFields(HDC dc);
+void FitFieldToText(HDC dc, TextFieldRecord* record);
+void XorFrame(HDC dc, const RECT* rect);
+void InvalidateAround(const RECT* rect);
+void Delay(DWORD milliseconds);
+void Pause(DWORD milliseconds);
 HPALETTE CreatePalette256(const PALETTEENTRY* entries);  // a 256-entry logical palette
 void FillGrayRamp(PALETTEENTRY* entries);                // entry i = (i, i, i), flags 0
 // Thumbnails.

@@ -42,7 +42,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR rawCommandLine, int show
 
   if (!InitResources(instance) || !CreateMainWindow(instance, show)) return 0;
   HintBrush = CreateSolidBrush(RGB(255, 255, 223));
-  CreateHintPopup(MainWindow);
+  CreateHintWindow(MainWindow);
   UpdateTitle(nullptr);
 
   // Written also when empty, so that a stale value never survives a start.

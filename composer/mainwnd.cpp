@@ -170,7 +170,7 @@ void OnMenuSelect(UINT item, UINT flags, HMENU menu) {
     id = static_cast<int>(item);
   }
   MenuHintId = id;
-  SetStatusText(id);
+  SetStatusText(MainWindow, id, TRUE);
 }
 
 void PaintWorkAreaFrame(HWND window, HDC dc) {
@@ -422,7 +422,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) {
-        LayoutBars(window);
+        LayoutBars(window, static_cast<int>(wParam));
         LayoutDeskPanel(window);
         LayoutCanvas();
       }
