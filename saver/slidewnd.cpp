@@ -6,8 +6,45 @@
 
 namespace {
 
-void CopyBand(HDC hTarget, HDC hPicture, int x, int y, int cx, int cy, int sx, int sy) {
-  ::BitBlt(hTarget, x, y, cx, cy, hPicture, sx, sy, SRCCOPY);
+// The rectangle a blit may touch: the area on the target, the selected bitmap on
+// the picture. The band formulas reach one pixel past the area's right and bottom
+// edges (W and H are one more than its size) and past the picture's; such pixels
+// are left alone rather than written from outside the picture.
+struct BlitLimits {
+  RECT target;
+  int nPictureWidth;
+  int nPictureHeight;
+};
+
+BlitLimits LimitsOf(HDC hPicture, const RECT* pArea) {
+  BlitLimits limits = {*pArea, 0, 0};
+  BITMAP bitmap = {};
+  HGDIOBJ hBitmap = ::GetCurrentObject(hPicture, OBJ_BITMAP);
+  if (hBitmap != nullptr && ::GetObjectA(hBitmap, sizeof bitmap, &bitmap) == sizeof bitmap) {
+    limits.nPictureWidth = bitmap.bmWidth;
+    limits.nPictureHeight = abs(bitmap.bmHeight);
+  }
+  return limits;
+}
+
+// Cuts one axis of a blit to both ranges; FALSE when nothing is left.
+BOOL ClipSpan(int& nDest, int& nSource, int& nLength, int nDestLow, int nDestHigh, int nSourceHigh) {
+  int nCut = 0;
+  if (nDest < nDestLow) nCut = nDestLow - nDest;
+  if (nSource + nCut < 0) nCut = -nSource;
+  nDest += nCut;
+  nSource += nCut;
+  nLength -= nCut;
+  if (nDest + nLength > nDestHigh) nLength = nDestHigh - nDest;
+  if (nSource + nLength > nSourceHigh) nLength = nSourceHigh - nSource;
+  return nLength > 0;
+}
+
+void Blit(HDC hTarget, HDC hPicture, const BlitLimits& limits, int x, int y, int cx, int cy, int sx, int sy,
+          DWORD dwRop) {
+  if (!ClipSpan(x, sx, cx, limits.target.left, limits.target.right, limits.nPictureWidth)) return;
+  if (!ClipSpan(y, sy, cy, limits.target.top, limits.target.bottom, limits.nPictureHeight)) return;
+  ::BitBlt(hTarget, x, y, cx, cy, hPicture, sx, sy, dwRop);
 }
 
 void Scroll(HDC hTarget, const RECT* pArea, int dx, int dy) {
@@ -25,10 +62,14 @@ BOOL StepTransition(HDC hTarget, HDC hPicture, const RECT* pArea, int nSourceX, 
   const int s = pState->nStep < 1 ? 1 : pState->nStep;
   const int nEffect = pState->nEffect;
   if (nEffect < 0 || nEffect > kLastEffect) return TRUE;
+  const BlitLimits limits = LimitsOf(hPicture, pArea);
+  auto CopyBand = [&](int x, int y, int cx, int cy, int sx, int sy) {
+    Blit(hTarget, hPicture, limits, x, y, cx, cy, sx, sy, SRCCOPY);
+  };
 
   if (nEffect == 0) {
     if (p >= H) return TRUE;
-    if (p == 0) CopyBand(hTarget, hPicture, l, t, r - l, b - t, nSourceX, nSourceY);
+    if (p == 0) CopyBand(l, t, r - l, b - t, nSourceX, nSourceY);
     pState->nProgress += 2 * s;
     return FALSE;
   }
@@ -37,31 +78,31 @@ BOOL StepTransition(HDC hTarget, HDC hPicture, const RECT* pArea, int nSourceX, 
                          nEffect == 10;
   const int nEnd = nEffect >= 13 ? 16 : (bVertical ? H : W);
   if (p >= nEnd) {
-    CopyBand(hTarget, hPicture, l, t, r - l, b - t, nSourceX, nSourceY);
+    CopyBand(l, t, r - l, b - t, nSourceX, nSourceY);
     return TRUE;
   }
   switch (nEffect) {
-    case 1: Scroll(hTarget, pArea, 0, -s); CopyBand(hTarget, hPicture, l, b - s, W, s, 0, p); break;
-    case 2: Scroll(hTarget, pArea, 0, s); CopyBand(hTarget, hPicture, l, t, W, s, 0, b - s - p); break;
-    case 3: Scroll(hTarget, pArea, -s, 0); CopyBand(hTarget, hPicture, r - s, t, s, H, p, 0); break;
-    case 4: Scroll(hTarget, pArea, s, 0); CopyBand(hTarget, hPicture, l, t, s, H, r - s - p, 0); break;
-    case 5: CopyBand(hTarget, hPicture, l, b - p, W, p, 0, 0); break;
-    case 6: CopyBand(hTarget, hPicture, l, t, W, p, 0, b - p - t + 1); break;
-    case 7: CopyBand(hTarget, hPicture, r - p, t, p, H, 0, 0); break;
-    case 8: CopyBand(hTarget, hPicture, l, t, p, H, r - p, 0); break;
-    case 9: CopyBand(hTarget, hPicture, l, t, W, p, 0, 0); break;
+    case 1: Scroll(hTarget, pArea, 0, -s); CopyBand(l, b - s, W, s, 0, p); break;
+    case 2: Scroll(hTarget, pArea, 0, s); CopyBand(l, t, W, s, 0, b - s - p); break;
+    case 3: Scroll(hTarget, pArea, -s, 0); CopyBand(r - s, t, s, H, p, 0); break;
+    case 4: Scroll(hTarget, pArea, s, 0); CopyBand(l, t, s, H, r - s - p, 0); break;
+    case 5: CopyBand(l, b - p, W, p, 0, 0); break;
+    case 6: CopyBand(l, t, W, p, 0, b - p - t + 1); break;
+    case 7: CopyBand(r - p, t, p, H, 0, 0); break;
+    case 8: CopyBand(l, t, p, H, r - p, 0); break;
+    case 9: CopyBand(l, t, W, p, 0, 0); break;
     case 10: {
       int y = b - p - t + 1;
-      CopyBand(hTarget, hPicture, l, y, W, p, 0, y);
+      CopyBand(l, y, W, p, 0, y);
       break;
     }
-    case 11: CopyBand(hTarget, hPicture, l, t, p, H, 0, 0); break;
-    case 12: CopyBand(hTarget, hPicture, r - p, t, p, H, r - p, 0); break;
+    case 11: CopyBand(l, t, p, H, 0, 0); break;
+    case 12: CopyBand(r - p, t, p, H, r - p, 0); break;
     default: {  // 13, 14: the picture through a brightening grey
       int nGrey = p * 255 / 16;
       HBRUSH hBrush = ::CreateSolidBrush(RGB(nGrey, nGrey, nGrey));
       HGDIOBJ hOld = ::SelectObject(hTarget, hBrush);
-      ::BitBlt(hTarget, l, t, W, H, hPicture, 0, 0, nEffect == 13 ? MERGECOPY : MERGEPAINT);
+      Blit(hTarget, hPicture, limits, l, t, W, H, 0, 0, nEffect == 13 ? MERGECOPY : MERGEPAINT);
       ::SelectObject(hTarget, hOld);
       ::DeleteObject(hBrush);
       pState->nProgress += 1;
