@@ -9,6 +9,10 @@ namespace {
 
 const char kDesktopKey[] = "Control Panel\\Desktop";
 
+// A "Count" beyond this is taken as this many sources: no installation lists more,
+// and a damaged file must not keep the page busy for billions of lookups.
+const int kMaxListedSources = 1000;
+
 // A page is created inside the host control of the dialog.
 CDialog* CreatePage(int nPage, CWnd* pHost) {
   CDialog* pPage = nullptr;
@@ -199,7 +203,7 @@ BOOL CScanner::OnInitDialog() {
   ::GetPrivateProfileStringA("Twain", "SelDataSource", "", szSelected, sizeof szSelected, lpszPath);
   int nCount = (int)::GetPrivateProfileIntA("Twain", "Count", 0, lpszPath);
   int nSelection = 0;
-  for (int i = 1; i <= nCount && i <= kMaxPlaylistEntries; i++) {
+  for (int i = 1; i <= nCount && i <= kMaxListedSources; i++) {
     char szKey[32];
     wsprintfA(szKey, "DataSource%d", i);
     char szSource[256] = "";
