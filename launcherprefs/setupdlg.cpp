@@ -83,17 +83,24 @@ BOOL CWpSetup::OnInitDialog() {
   CDialog::OnInitDialog();
   m_preview.SubclassDlgItem(IDC_WALLPAPER_PREVIEW, this);
   CheckRadioButton(IDC_TILE, IDC_CENTER, m_nTile == 1 ? IDC_TILE : IDC_CENTER);
-  if (m_szWallpaper[0] != '\0' && m_file.Open(m_szWallpaper, CFile::modeRead | CFile::shareDenyNone)) {
-    m_preview.LoadPicture(m_file, m_nTile);
-    m_file.Close();
-  } else {
-    m_nChosen = 0;
-  }
+  if (!LoadPreview(m_szWallpaper)) m_nChosen = 0;
   CListCtrl* pList = (CListCtrl*)GetDlgItem(IDC_WALLPAPER_LIST);
   pList->InsertColumn(0, "Name", LVCFMT_LEFT, 100);
   pList->InsertItem(0, "(None)");
   AddFolderPictures(*pList, m_strFolder);
   return TRUE;
+}
+
+BOOL CWpSetup::LoadPreview(LPCSTR lpszPath) {
+  if (lpszPath[0] == '\0' || !m_file.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone)) {
+    m_preview.ClearPicture();
+    return FALSE;
+  }
+  m_preview.LoadPicture(m_file, m_nTile);
+  m_file.Close();
+  // A file that is no readable picture (the reader has said so) cannot be the
+  // wallpaper either.
+  return m_preview.m_dib.GetInfoHeader() != nullptr;
 }
 
 void CWpSetup::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -110,13 +117,7 @@ void CWpSetup::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   } else {
     CListCtrl* pList = (CListCtrl*)GetDlgItem(IDC_WALLPAPER_LIST);
     pList->GetItemText(nRow, 0, m_szWallpaper, 256);
-    if (m_file.Open(m_strFolder + m_szWallpaper, CFile::modeRead | CFile::shareDenyNone)) {
-      m_preview.LoadPicture(m_file, m_nTile);
-      m_file.Close();
-    } else {
-      m_preview.ClearPicture();
-      m_nChosen = 0;
-    }
+    if (!LoadPreview(m_strFolder + m_szWallpaper)) m_nChosen = 0;
   }
   m_preview.Redraw();
 }

@@ -40,6 +40,9 @@ class CWpSetup : public CPreferencePage {
 
  protected:
   CString m_strStartWallpaper;
+  // Opens and previews the picture; FALSE (preview cleared) when it cannot be
+  // opened or read.
+  BOOL LoadPreview(LPCSTR lpszPath);
   void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
   void OnTile();
   void OnCenter();

@@ -81,6 +81,14 @@ class PreferenceDialog : public ::testing::Test {
     InitCommonControlsEx(&controls);
     folder_ = testkit::JoinPath(testkit::TestOut(), "inbox") + "\\";
     CreateDirectoryA(folder_.c_str(), nullptr);
+    // Each test starts from the same pictures.
+    WIN32_FIND_DATAA found;
+    HANDLE hFind = FindFirstFileA((folder_ + "*.bmp").c_str(), &found);
+    if (hFind != INVALID_HANDLE_VALUE) {
+      do DeleteFileA((folder_ + found.cFileName).c_str());
+      while (FindNextFileA(hFind, &found));
+      FindClose(hFind);
+    }
     testkit::WriteFile(folder_ + "a.bmp", SolidBmp(8, 6, RGB(200, 0, 0)));
     testkit::WriteFile(folder_ + "b.bmp", SolidBmp(8, 6, RGB(0, 200, 0)));
     testkit::WriteFile(folder_ + "c.bmp", SolidBmp(8, 6, RGB(0, 0, 200)));
@@ -158,8 +166,15 @@ TEST_F(PreferenceDialog, WallpaperChoicesReachTheDesktopSettings) {
        },
        "1", folder_ + "b.bmp"},
       {"(None)", [](HWND hPage) { SelectRows(GetDlgItem(hPage, 1033), {0}); }, "0", ""},
+      {"a file that is no picture turns into (None)",
+       [](HWND hPage) {
+         HWND hList = GetDlgItem(hPage, 1033);
+         SelectRows(hList, {FindRow(hList, "broken.bmp")});
+       },
+       "0", ""},
       {"only the layout", [](HWND hPage) { CheckRadio(hPage, 1034, 1034, 1035); }, "1", start},
   };
+  testkit::WriteFile(folder_ + "broken.bmp", "BM but nothing more");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetRegValue("Wallpaper", start);
@@ -171,6 +186,9 @@ TEST_F(PreferenceDialog, WallpaperChoicesReachTheDesktopSettings) {
     }));
     EXPECT_EQ(RegValue("TileWallpaper"), c.tile);
     EXPECT_EQ(RegValue("Wallpaper"), c.wallpaper);
+    bool readError = false;
+    for (const auto& box : boxes_) readError = readError || box.text == "Read error";
+    EXPECT_EQ(readError, std::string(c.name).find("no picture") != std::string::npos);
   }
 }
 

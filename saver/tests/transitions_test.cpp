@@ -242,7 +242,19 @@ TEST_F(SlideShow, SkipsMissingAndUnknownPicturesAndStartsOverAtTheEnd) {
   EXPECT_TRUE(RecordingApp().m_boxes.empty());
 }
 
-TEST_F(SlideShow, AnEmptyPlaylistDoesNothingAndSpeedSetsTheTimer) {
+TEST_F(SlideShow, AFileThatIsNoPictureIsReportedAndSkipped) {
+  Spill(folder_ + "broken.bmp", "BM and then nothing");
+  CSlideWnd* show = Start("[PlayFile]\r\nCount=1\r\n[File1]\r\nFilename=broken.bmp\r\nEffect=1\r\n");
+  ASSERT_NE(show, nullptr);
+  show->Tick();
+  EXPECT_FALSE(show->m_bInTransition);
+  EXPECT_EQ(show->m_hPicture, nullptr);
+  EXPECT_EQ(show->m_nPosition, 1u);
+  ASSERT_EQ(RecordingApp().m_boxes.size(), 1u);
+  EXPECT_EQ(RecordingApp().m_boxes[0], "Read error");
+}
+
+TEST_F(SlideShow, AnEmptyPlaylistDoesNothingAndDefaultsApply) {
   CSlideWnd* show = Start("[PlayFile]\r\nSpeed=0\r\n");
   ASSERT_NE(show, nullptr);
   show->Tick();
