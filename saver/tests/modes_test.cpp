@@ -84,12 +84,14 @@ TEST(SaverModes, PreviewDrawsInsideTheHostAndEndsWithIt) {
   ASSERT_NE(host, nullptr);
   testkit::Process saver;
   ASSERT_TRUE(saver.Start(SaverPath(), "/p " + std::to_string((UINT_PTR)host)));
+  // The child exists while it is still being created; it is shown at the end.
   HWND child = nullptr;
-  for (int i = 0; i < 500 && child == nullptr; i++) {
+  for (int i = 0; i < 500 && (child == nullptr || !IsWindowVisible(child)); i++) {
     testkit::PumpMessages(20);
     child = GetWindow(host, GW_CHILD);
   }
   ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(IsWindowVisible(child));
   DWORD pid = 0;
   GetWindowThreadProcessId(child, &pid);
   EXPECT_EQ(pid, saver.Pid());
@@ -98,7 +100,6 @@ TEST(SaverModes, PreviewDrawsInsideTheHostAndEndsWithIt) {
   GetClientRect(child, &childRect);
   EXPECT_EQ(childRect.right, hostRect.right);
   EXPECT_EQ(childRect.bottom, hostRect.bottom);
-  EXPECT_TRUE(IsWindowVisible(child));
   DestroyWindow(host);
   DWORD code = 1;
   ASSERT_TRUE(saver.WaitForExit(10000, &code));
