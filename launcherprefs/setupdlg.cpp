@@ -297,6 +297,9 @@ void CTalvoSetupDlg::OnCancel() {
 
 extern "C" void ShowTalvoSetupDlg() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  // The pages' lists and trackbar, whatever the calling program set up.
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+  ::InitCommonControlsEx(&controls);
   HINSTANCE hCaller = AfxGetResourceHandle();
   AfxSetResourceHandle(AfxGetInstanceHandle());
   {

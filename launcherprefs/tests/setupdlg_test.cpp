@@ -257,19 +257,30 @@ TEST_F(PreferenceDialog, ScreenSaverPageWritesThePlaylistAndRunsQueuedDeletionsO
   }
 }
 
-TEST_F(PreferenceDialog, ScreenSaverPageMovesAllPicturesAndClearsThePlaylist) {
+TEST_F(PreferenceDialog, ScreenSaverPageMovesPicturesIntoAClearedPlaylist) {
   ASSERT_TRUE(Show([&](HWND hDlg) {
     SelectPage(hDlg, 1);
     HWND hPage = Page(hDlg);
     Click(hPage, 1023);  // "<<"
     Click(hPage, 1020);  // ">>"
+    // A double-click on a row appends it; one beside the rows does nothing.
+    HWND hFiles = GetDlgItem(hPage, 1017);
+    for (int row : {FindRow(hFiles, "b.bmp"), -1}) {
+      NMITEMACTIVATE click = {};
+      click.hdr.hwndFrom = hFiles;
+      click.hdr.idFrom = 1017;
+      click.hdr.code = NM_DBLCLK;
+      click.iItem = row;
+      SendMessageA(hPage, WM_NOTIFY, 1017, (LPARAM)&click);
+    }
     SendMessageA(hDlg, WM_COMMAND, 1003, 0);
     Press(hDlg, IDCANCEL);
   }));
-  EXPECT_EQ(Profile(playlist_, "PlayFile", "Count"), "3");
+  EXPECT_EQ(Profile(playlist_, "PlayFile", "Count"), "4");
   EXPECT_EQ(Profile(playlist_, "File1", "FileName"), "a.bmp");
   EXPECT_EQ(Profile(playlist_, "File1", "Effect"), "1");
   EXPECT_EQ(Profile(playlist_, "File3", "FileName"), "c.bmp");
+  EXPECT_EQ(Profile(playlist_, "File4", "FileName"), "b.bmp");
 }
 
 TEST_F(PreferenceDialog, DataSourcePageChoosesAmongTheListedSources) {
