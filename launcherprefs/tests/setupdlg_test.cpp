@@ -131,6 +131,16 @@ class PreferenceDialog : public ::testing::Test {
     return shown;
   }
   std::vector<testkit::SeenDialog> boxes_;
+
+  // The playlist file holds exactly these entries (name, effect), in order.
+  void ExpectEntries(const std::vector<std::pair<std::string, int>>& entries) {
+    EXPECT_EQ(Profile(playlist_, "PlayFile", "Count"), std::to_string(entries.size()));
+    for (size_t i = 0; i < entries.size(); i++) {
+      std::string section = "File" + std::to_string(i + 1);
+      EXPECT_EQ(Profile(playlist_, section, "FileName"), entries[i].first) << section;
+      EXPECT_EQ(Profile(playlist_, section, "Effect"), std::to_string(entries[i].second)) << section;
+    }
+  }
 };
 
 TEST_F(PreferenceDialog, OpensOnTheWallpaperPageWithItsPicturesAndTheCurrentLayout) {
@@ -248,11 +258,7 @@ TEST_F(PreferenceDialog, ScreenSaverPageWritesThePlaylistAndRunsQueuedDeletionsO
     } else {
       EXPECT_FALSE(Exists(folder_ + "c.bmp"));
       EXPECT_EQ(Profile(playlist_, "PlayFile", "Speed"), "10");
-      EXPECT_EQ(Profile(playlist_, "PlayFile", "Count"), "2");
-      EXPECT_EQ(Profile(playlist_, "File1", "FileName"), "a.bmp");
-      EXPECT_EQ(Profile(playlist_, "File1", "Effect"), "7");
-      EXPECT_EQ(Profile(playlist_, "File2", "FileName"), "b.bmp");
-      EXPECT_EQ(Profile(playlist_, "File2", "Effect"), "1");
+      ExpectEntries({{"a.bmp", 7}, {"b.bmp", 1}});
     }
   }
 }
@@ -276,11 +282,7 @@ TEST_F(PreferenceDialog, ScreenSaverPageMovesPicturesIntoAClearedPlaylist) {
     SendMessageA(hDlg, WM_COMMAND, 1003, 0);
     Press(hDlg, IDCANCEL);
   }));
-  EXPECT_EQ(Profile(playlist_, "PlayFile", "Count"), "4");
-  EXPECT_EQ(Profile(playlist_, "File1", "FileName"), "a.bmp");
-  EXPECT_EQ(Profile(playlist_, "File1", "Effect"), "1");
-  EXPECT_EQ(Profile(playlist_, "File3", "FileName"), "c.bmp");
-  EXPECT_EQ(Profile(playlist_, "File4", "FileName"), "b.bmp");
+  ExpectEntries({{"a.bmp", 1}, {"b.bmp", 1}, {"c.bmp", 1}, {"b.bmp", 1}});
 }
 
 TEST_F(PreferenceDialog, DataSourcePageChoosesAmongTheListedSources) {
