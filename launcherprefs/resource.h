@@ -1,0 +1,29 @@
+// Resource and control ids of the preference dialogs library.
+#pragma once
+
+#include "slideids.h"
+
+#define IDI_SCREENSAVER 1001
+#define IDI_WALLPAPER 1004
+#define IDI_DATASOURCE 1009
+
+#define IDD_PREFERENCES 1005
+#define IDD_SCREENSAVER_PAGE 1006
+#define IDD_WALLPAPER_PAGE 1007
+#define IDD_DATASOURCE_PAGE 1010
+#define IDD_APPLICATION_PAGE 1011
+
+#define IDC_PAGE_LIST 1000
+#define IDC_APPLY 1003
+#define IDC_PAGE_HOST 1012
+
+#define IDC_WALLPAPER_LIST 1033
+#define IDC_TILE 1034
+#define IDC_CENTER 1035
+#define IDC_WALLPAPER_PREVIEW 1038
+
+#define IDC_SOURCE_LIST 1049
+
+#define IDC_APP_FILE 1024
+#define IDC_APP_COMMAND 1025
+#define IDC_APP_HINT 1026
