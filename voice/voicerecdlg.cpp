@@ -39,7 +39,8 @@ CVoiceRecDlg::CVoiceRecDlg()
       m_dwRecorded(0),
       m_nTimerId(kTimerId),
       m_nTicks(0),
-      m_bTicksFrozen(TRUE) {
+      m_bTicksFrozen(TRUE),
+      m_bInputQueued(FALSE) {
   m_szVoiceFile[0] = '\0';
   memset(&m_inputHeader, 0, sizeof m_inputHeader);
   memset(&m_outputHeader, 0, sizeof m_outputHeader);
@@ -135,6 +136,7 @@ BOOL CVoiceRecDlg::StartInput(DWORD dwLength) {
   MMRESULT mmr = waveInPrepareHeader(m_hWaveIn, &m_inputHeader, sizeof m_inputHeader);
   if (mmr == MMSYSERR_NOERROR) mmr = waveInAddBuffer(m_hWaveIn, &m_inputHeader, sizeof m_inputHeader);
   if (mmr == MMSYSERR_NOERROR) {
+    m_bInputQueued = TRUE;
     m_bTicksFrozen = FALSE;
     mmr = waveInStart(m_hWaveIn);
   }
@@ -176,6 +178,7 @@ void CVoiceRecDlg::OnRecord() {
     if (!StartInput(kRecordCapacity)) return;
     SetButtons(kRecording);
   } else if (m_nState == kRecordingPaused) {
+    if (!CollectPausedInput()) return;
     m_nState = kRecording;
     // A resumed recording gets only what is left, so pauses do not extend the limit.
     DWORD dwLeft = kRecordCapacity - m_dwRecorded;
@@ -216,6 +219,7 @@ void CVoiceRecDlg::OnStop() {
   CWaitCursor wait;
   if (m_nState == kRecording || m_nState == kRecordingPaused) {
     if (m_nState == kRecordingPaused) {
+      if (!CollectPausedInput()) return;
       DWORD dwLeft = kRecordCapacity - m_dwRecorded;
       if (dwLeft == 0) {
         // Paused just as the buffer filled up: everything is in already.
@@ -234,6 +238,7 @@ void CVoiceRecDlg::OnStop() {
         FailInput(mmr);
         return;
       }
+      m_bInputQueued = TRUE;
     }
     m_nState = kRecorded;
     MMRESULT mmr = waveInReset(m_hWaveIn);
@@ -258,16 +263,35 @@ void CVoiceRecDlg::OnStop() {
 
 void CVoiceRecDlg::OnInputData(HWAVEIN hDevice, WAVEHDR* pHeader) {
   // Buffers of a device already given up (reset on OK or Cancel) are ignored.
-  if (m_hWaveIn == nullptr || hDevice != m_hWaveIn || pHeader != &m_inputHeader) return;
+  // A message that comes late, after its buffer was taken back by the timer or a
+  // resume, finds the header queued again but not done, and is ignored.
+  if (!m_bInputQueued || hDevice != m_hWaveIn || pHeader != &m_inputHeader ||
+      !(m_inputHeader.dwFlags & WHDR_DONE))
+    return;
+  m_bInputQueued = FALSE;
   waveInUnprepareHeader(m_hWaveIn, &m_inputHeader, sizeof m_inputHeader);
   DWORD dwBytes = m_inputHeader.dwBytesRecorded;
   if (dwBytes > m_inputHeader.dwBufferLength) dwBytes = m_inputHeader.dwBufferLength;
   if (dwBytes > kRecordCapacity - m_dwRecorded) dwBytes = kRecordCapacity - m_dwRecorded;
+  // Whole GSM 6.10 blocks only: a part of a block cannot be decoded.
+  dwBytes -= dwBytes % kGsmBlockAlign;
   memcpy(m_pRecordBuffer + m_dwRecorded, m_pInputBuffer, dwBytes);
   m_bTicksFrozen = TRUE;
   m_dwRecorded += dwBytes;
   if (m_nState == kRecordingPaused) return;
   FinishRecording(m_nState);
+}
+
+// Takes back the buffer a pause left with the device before the input header is
+// used again; the device has normally returned it already.
+BOOL CVoiceRecDlg::CollectPausedInput() {
+  if (!m_bInputQueued) return TRUE;
+  if (!(m_inputHeader.dwFlags & WHDR_DONE)) {
+    MMRESULT mmr = waveInReset(m_hWaveIn);
+    if (mmr != MMSYSERR_NOERROR) return FailInput(mmr);
+  }
+  OnInputData(m_hWaveIn, &m_inputHeader);
+  return TRUE;
 }
 
 // A stop, or the buffer full after three minutes: the recording goes to the voice file.
@@ -394,7 +418,11 @@ void CVoiceRecDlg::OnOutputDone(HWAVEOUT hDevice, WAVEHDR* pHeader) {
 // ----- timer, OK and Cancel ----------------------------------------------------
 
 void CVoiceRecDlg::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent != kTimerId || m_bTicksFrozen) return;
+  if (nIDEvent != kTimerId) return;
+  // Some wave mappers mark a filled input buffer done without posting its
+  // message; the recording must still end when the three minutes are up.
+  if (m_bInputQueued && (m_inputHeader.dwFlags & WHDR_DONE)) OnInputData(m_hWaveIn, &m_inputHeader);
+  if (m_bTicksFrozen) return;
   ++m_nTicks;
   m_slider.SetPos(m_nTicks / 10);
 }
@@ -433,6 +461,7 @@ void CVoiceRecDlg::CloseInputDevice() {
     waveInUnprepareHeader(m_hWaveIn, &m_inputHeader, sizeof m_inputHeader);
   waveInClose(m_hWaveIn);
   m_hWaveIn = nullptr;
+  m_bInputQueued = FALSE;
 }
 
 void CVoiceRecDlg::CloseOutputDevice() {

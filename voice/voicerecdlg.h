@@ -42,6 +42,7 @@ class CVoiceRecDlg : public CDialog {
 
   void SetButtons(int nState);
   BOOL StartInput(DWORD dwLength);
+  BOOL CollectPausedInput();
   void FinishRecording(int nStateBefore);
   BOOL FailInput(MMRESULT mmr);
   void FailPlayback(UINT nIDText, BOOL bDeleteFile);
@@ -69,6 +70,7 @@ class CVoiceRecDlg : public CDialog {
   UINT_PTR m_nTimerId;
   int m_nTicks;
   BOOL m_bTicksFrozen;
+  BOOL m_bInputQueued;  // the input header is with the device and not yet handled
   CSliderCtrl m_slider;
 
   DECLARE_MESSAGE_MAP()
