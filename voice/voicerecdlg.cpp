@@ -380,6 +380,17 @@ void CVoiceRecDlg::OnPlay() {
     }
     mmioClose(m_hPlayFile, 0);
     m_hPlayFile = nullptr;
+    if (dwSize == 0) {
+      // An empty recording: nothing for the device to hand back, so it is over now.
+      CloseOutputDevice();
+      FreePlaybackBuffer();
+      m_slider.SetPos(m_slider.GetRangeMax());
+      m_nState = kPlayed;
+      SetButtons(kPlayed);
+      m_nTicks = 0;
+      KillTimer(kTimerId);
+      return;
+    }
     memset(&m_outputHeader, 0, sizeof m_outputHeader);
     m_outputHeader.lpData = (LPSTR)m_pPlayBuffer;
     m_outputHeader.dwBufferLength = dwSize;

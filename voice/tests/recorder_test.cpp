@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "testkit.h"
+#include "wavebytes.h"
 
 namespace {
 
@@ -334,18 +335,51 @@ TEST_F(Recorder, UnusablePathsShowNoDialog) {
 }
 
 TEST_F(Recorder, IsWaveExport) {
-  std::string wave = Path("tiny.wav");
-  std::string form = "WAVE";
-  std::string fmt = std::string("fmt ") + std::string("\x10\0\0\0", 4) + std::string(16, '\x01');
-  std::string data = std::string("data") + std::string(4, '\0');
-  std::string body = form + fmt + data;
-  DWORD riffSize = (DWORD)body.size();
-  ASSERT_TRUE(testkit::WriteFile(wave, "RIFF" + std::string((const char*)&riffSize, 4) + body));
-  EXPECT_EQ(isWave_(wave.c_str()), 1);
-  std::string other = Path("tiny.avi");
-  ASSERT_TRUE(testkit::WriteFile(other, "RIFF" + std::string((const char*)&riffSize, 4) + "AVI " + fmt + data));
-  EXPECT_EQ(isWave_(other.c_str()), 0);
+  using namespace wavebytes;
+  const std::string fmt = Chunk("fmt ", Pcm16Format());
+  const std::string data = Chunk("data", "");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int expected;
+  } cases[] = {
+      {"tiny.wav", Riff(fmt + data), 1},
+      {"tiny.avi", Riff(fmt + data, "AVI "), 0},
+      {"nodata.wav", Riff(fmt), 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(testkit::WriteFile(Path(c.name), c.bytes));
+    EXPECT_EQ(isWave_(Path(c.name).c_str()), c.expected) << c.name;
+  }
   EXPECT_EQ(isWave_(Path("missing.wav").c_str()), 0);
+}
+
+// Files the recorder did not write play too: another format goes to the device
+// as its format chunk gives it, and an empty recording is over at once.
+TEST_F(Recorder, OtherFormatsAndEmptyNotesPlay) {
+  using namespace wavebytes;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"pcm", Riff(Chunk("fmt ", Pcm16Format()) + Chunk("data", std::string(4000, '\x80')))},
+      {"empty", Riff(Chunk("fmt ", GsmFormat()) + Chunk("fact", Le32(0)) + Chunk("data", ""))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = Path(std::string("other ") + c.name + ".wav");
+    size_t seenBefore = watcher_.Seen().size();
+    Run(path, [&] {
+      ASSERT_TRUE(RecordFor(300));
+      ASSERT_TRUE(testkit::WriteFile(path, c.bytes));
+      Click(kPlay);
+      EXPECT_TRUE(WaitFor([&] { return Buttons() == "10011"; }, 10000)) << Buttons();
+      EXPECT_EQ(SliderPos(), SliderMax());
+      Click(IDOK);
+    });
+    EXPECT_EQ(watcher_.Seen().size(), seenBefore + 1) << "a message box: " << watcher_.Seen().back().text;
+    EXPECT_TRUE(testkit::ReadFile(path) == c.bytes);
+  }
 }
 
 }  // namespace

@@ -10,43 +10,13 @@
 #include <vector>
 
 #include "testkit.h"
+#include "wavebytes.h"
 #include "wavefile.h"
 
 using namespace sonvel;
+using namespace wavebytes;
 
 namespace {
-
-std::string Le32(DWORD value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = (char)(value >> (8 * i));
-  return bytes;
-}
-
-std::string Le16(WORD value) { return std::string{(char)value, (char)(value >> 8)}; }
-
-std::string Chunk(const char* tag, const std::string& payload) {
-  std::string chunk = std::string(tag, 4) + Le32((DWORD)payload.size()) + payload;
-  if (payload.size() & 1) chunk += '\0';
-  return chunk;
-}
-
-// A chunk whose size field says `size` whatever the payload holds.
-std::string ChunkSized(const char* tag, DWORD size, const std::string& payload) {
-  return std::string(tag, 4) + Le32(size) + payload;
-}
-
-std::string Riff(const std::string& body, const char* form = "WAVE") {
-  return "RIFF" + Le32((DWORD)body.size() + 4) + std::string(form, 4) + body;
-}
-
-std::string GsmFormat(WORD extra = 2, WORD samplesPerBlock = 320) {
-  return Le16(49) + Le16(1) + Le32(8000) + Le32(1625) + Le16(65) + Le16(0) + Le16(extra) +
-         Le16(samplesPerBlock);
-}
-
-std::string Pcm16Format() {  // the plain 16-byte record most PCM files carry
-  return Le16(1) + Le16(1) + Le32(8000) + Le32(8000) + Le16(1) + Le16(8);
-}
 
 // Deterministic bytes standing for recorded GSM blocks.
 std::string Pattern(size_t size) {
