@@ -129,14 +129,20 @@ void CVoiceRecDlg::ShowString(UINT nIDText) {
 
 // ----- recording ---------------------------------------------------------------
 
-BOOL CVoiceRecDlg::StartInput(DWORD dwLength) {
+// Hands the input buffer to the device for at most dwLength bytes.
+MMRESULT CVoiceRecDlg::QueueInput(DWORD dwLength) {
   memset(&m_inputHeader, 0, sizeof m_inputHeader);
   m_inputHeader.lpData = (LPSTR)m_pInputBuffer;
   m_inputHeader.dwBufferLength = dwLength;
   MMRESULT mmr = waveInPrepareHeader(m_hWaveIn, &m_inputHeader, sizeof m_inputHeader);
   if (mmr == MMSYSERR_NOERROR) mmr = waveInAddBuffer(m_hWaveIn, &m_inputHeader, sizeof m_inputHeader);
+  if (mmr == MMSYSERR_NOERROR) m_bInputQueued = TRUE;
+  return mmr;
+}
+
+BOOL CVoiceRecDlg::StartInput(DWORD dwLength) {
+  MMRESULT mmr = QueueInput(dwLength);
   if (mmr == MMSYSERR_NOERROR) {
-    m_bInputQueued = TRUE;
     m_bTicksFrozen = FALSE;
     mmr = waveInStart(m_hWaveIn);
   }
@@ -164,8 +170,9 @@ void CVoiceRecDlg::OnRecord() {
     MMRESULT mmr = OpenWaveIn(&m_hWaveIn, kFormatGsm610, m_hWnd, WAVE_MAPPER, 0, CALLBACK_WINDOW);
     if (mmr != MMSYSERR_NOERROR) {
       m_hWaveIn = nullptr;
+      // Nothing was recorded: an earlier note in the file stays.
       ShowString(IDS_INPUT_ERROR);
-      ReleaseEverything(TRUE);
+      ReleaseEverything(FALSE);
       return;
     }
     char szLength[32];
@@ -229,16 +236,11 @@ void CVoiceRecDlg::OnStop() {
         return;
       }
       // The device needs a buffer to hand back for the stop to be reported.
-      memset(&m_inputHeader, 0, sizeof m_inputHeader);
-      m_inputHeader.lpData = (LPSTR)m_pInputBuffer;
-      m_inputHeader.dwBufferLength = dwLeft;
-      MMRESULT mmr = waveInPrepareHeader(m_hWaveIn, &m_inputHeader, sizeof m_inputHeader);
-      if (mmr == MMSYSERR_NOERROR) mmr = waveInAddBuffer(m_hWaveIn, &m_inputHeader, sizeof m_inputHeader);
+      MMRESULT mmr = QueueInput(dwLeft);
       if (mmr != MMSYSERR_NOERROR) {
         FailInput(mmr);
         return;
       }
-      m_bInputQueued = TRUE;
     }
     m_nState = kRecorded;
     MMRESULT mmr = waveInReset(m_hWaveIn);
@@ -415,7 +417,9 @@ void CVoiceRecDlg::OnPlay() {
 }
 
 void CVoiceRecDlg::OnOutputDone(HWAVEOUT hDevice, WAVEHDR* pHeader) {
-  if (m_hWaveOut == nullptr || hDevice != m_hWaveOut || pHeader != &m_outputHeader) return;
+  if (m_hWaveOut == nullptr || hDevice != m_hWaveOut || pHeader != &m_outputHeader ||
+      !(m_outputHeader.dwFlags & WHDR_DONE))
+    return;
   m_bTicksFrozen = TRUE;
   CloseOutputDevice();
   FreePlaybackBuffer();
@@ -433,6 +437,7 @@ void CVoiceRecDlg::OnTimer(UINT_PTR nIDEvent) {
   // Some wave mappers mark a filled input buffer done without posting its
   // message; the recording must still end when the three minutes are up.
   if (m_bInputQueued && (m_inputHeader.dwFlags & WHDR_DONE)) OnInputData(m_hWaveIn, &m_inputHeader);
+  if (m_hWaveOut != nullptr && (m_outputHeader.dwFlags & WHDR_DONE)) OnOutputDone(m_hWaveOut, &m_outputHeader);
   if (m_bTicksFrozen) return;
   ++m_nTicks;
   m_slider.SetPos(m_nTicks / 10);

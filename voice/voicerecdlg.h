@@ -41,6 +41,7 @@ class CVoiceRecDlg : public CDialog {
   void CloseWithCancel();
 
   void SetButtons(int nState);
+  MMRESULT QueueInput(DWORD dwLength);
   BOOL StartInput(DWORD dwLength);
   BOOL CollectPausedInput();
   void FinishRecording(int nStateBefore);

@@ -133,6 +133,31 @@ UINT FindData(HMMIO file, MMCKINFO* data) {
   return kVoiceOk;
 }
 
+// Reads the format chunk's record, the file positioned at its start: at least
+// the 16 bytes every wave format shares, then the extra-byte count (0 when a
+// plain 16-byte PCM chunk has none) and the extra bytes it claims, which must
+// lie inside the chunk.
+UINT ReadFormatRecord(HMMIO file, DWORD chunkSize, VoiceFormat* format) {
+  if (chunkSize < 16) return kVoiceCannotReadFormat;
+  // Only the record and its extra bytes are used: a longer chunk is read no further.
+  const DWORD kLongestRecord = sizeof(WAVEFORMATEX) + 0xFFFF;
+  DWORD readSize = chunkSize < kLongestRecord ? chunkSize : kLongestRecord;
+  std::vector<BYTE> block;
+  try {
+    block.assign(readSize < sizeof(WAVEFORMATEX) ? sizeof(WAVEFORMATEX) : readSize, 0);
+  } catch (const std::bad_alloc&) {
+    return kVoiceNoMemory;
+  }
+  if (mmioRead(file, (HPSTR)block.data(), (LONG)readSize) != (LONG)readSize) return kVoiceCannotReadFormat;
+  WAVEFORMATEX* wfx = reinterpret_cast<WAVEFORMATEX*>(block.data());
+  if (readSize < sizeof(WAVEFORMATEX)) wfx->cbSize = 0;
+  DWORD recordSize = sizeof(WAVEFORMATEX) + wfx->cbSize;
+  if (recordSize > block.size()) return kVoiceCannotReadFormat;
+  block.resize(recordSize);
+  format->bytes.swap(block);
+  return kVoiceOk;
+}
+
 // The folder part of a path, "." when it has none.
 std::string FolderOf(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
@@ -147,53 +172,41 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 bool BuildWaveFormat(int formatCode, VoiceFormat* format) {
-  switch (formatCode) {
-    case kFormatPcm: {
-      format->bytes.assign(sizeof(WAVEFORMATEX), 0);
-      WAVEFORMATEX* wfx = format->get();
-      wfx->wFormatTag = WAVE_FORMAT_PCM;
-      wfx->nChannels = 1;
-      wfx->nSamplesPerSec = 8000;
-      wfx->nAvgBytesPerSec = 8000;
-      wfx->nBlockAlign = 1;
-      wfx->wBitsPerSample = 8;
-      wfx->cbSize = 0;
-      return true;
-    }
-    case kFormatAdpcm: {
-      // The 32 extra bytes: samples per block, the coefficient count and the
-      // seven standard coefficient pairs, which the codec needs to accept the record.
-      format->bytes.assign(sizeof(WAVEFORMATEX) + 32, 0);
-      WAVEFORMATEX* wfx = format->get();
-      wfx->wFormatTag = WAVE_FORMAT_ADPCM;
-      wfx->nChannels = 1;
-      wfx->nSamplesPerSec = 8000;
-      wfx->nAvgBytesPerSec = 4096;
-      wfx->nBlockAlign = 256;
-      wfx->wBitsPerSample = 4;
-      wfx->cbSize = 32;
-      BYTE* extra = format->bytes.data() + sizeof(WAVEFORMATEX);
+  // Every format is mono at 8,000 samples a second.
+  static const struct {
+    int code;
+    DWORD bytesPerSecond;
+    WORD blockAlign, bitsPerSample, extraBytes;
+  } kFormats[] = {
+      {kFormatPcm, 8000, 1, 8, 0},
+      {kFormatAdpcm, 4096, 256, 4, 32},
+      {kFormatGsm610, kGsmBytesPerSecond, kGsmBlockAlign, 0, 2},
+  };
+  for (const auto& row : kFormats) {
+    if (row.code != formatCode) continue;
+    format->bytes.assign(sizeof(WAVEFORMATEX) + row.extraBytes, 0);
+    WAVEFORMATEX* wfx = format->get();
+    wfx->wFormatTag = (WORD)row.code;
+    wfx->nChannels = 1;
+    wfx->nSamplesPerSec = 8000;
+    wfx->nAvgBytesPerSec = row.bytesPerSecond;
+    wfx->nBlockAlign = row.blockAlign;
+    wfx->wBitsPerSample = row.bitsPerSample;
+    wfx->cbSize = row.extraBytes;
+    BYTE* extra = format->bytes.data() + sizeof(WAVEFORMATEX);
+    if (formatCode == kFormatGsm610) {
+      WORD samplesPerBlock = kGsmSamplesPerBlock;
+      memcpy(extra, &samplesPerBlock, 2);
+    } else if (formatCode == kFormatAdpcm) {
+      // Samples per block, the coefficient count and the seven standard
+      // coefficient pairs, without which no codec accepts the record.
       WORD samplesPerBlock = (256 - 7) * 2 + 2;
       WORD coefficientCount = 7;
       memcpy(extra, &samplesPerBlock, 2);
       memcpy(extra + 2, &coefficientCount, 2);
       memcpy(extra + 4, kAdpcmCoefficients, sizeof kAdpcmCoefficients);
-      return true;
     }
-    case kFormatGsm610: {
-      format->bytes.assign(sizeof(WAVEFORMATEX) + 2, 0);
-      WAVEFORMATEX* wfx = format->get();
-      wfx->wFormatTag = WAVE_FORMAT_GSM610;
-      wfx->nChannels = 1;
-      wfx->nSamplesPerSec = 8000;
-      wfx->nAvgBytesPerSec = kGsmBytesPerSecond;
-      wfx->nBlockAlign = kGsmBlockAlign;
-      wfx->wBitsPerSample = 0;
-      wfx->cbSize = 2;
-      WORD samplesPerBlock = kGsmSamplesPerBlock;
-      memcpy(format->bytes.data() + sizeof(WAVEFORMATEX), &samplesPerBlock, 2);
-      return true;
-    }
+    return true;
   }
   return false;
 }
@@ -317,37 +330,8 @@ UINT OpenVoiceFile(const char* path, DWORD mode, HMMIO* fileOut, VoiceFormat* fo
   MMCKINFO riff, chunk;
   if (result == kVoiceOk) result = FindWaveForm(file, fileLength, &riff);
   if (result == kVoiceOk) result = FindSubChunk(file, fileLength, mmioFOURCC('f', 'm', 't', ' '), &chunk);
-  if (result == kVoiceOk) {
-    // A format chunk holds at least the 16 bytes every wave format shares; its
-    // extra-byte count (absent in plain 16-byte PCM chunks) must lie inside it.
-    if (chunk.cksize < 16 || !ChunkFits(chunk, fileLength)) result = kVoiceCannotReadFormat;
-  }
-  if (result == kVoiceOk) {
-    // Only the record and its extra bytes are used: a longer chunk is read no further.
-    DWORD readSize = chunk.cksize < sizeof(WAVEFORMATEX) + 0xFFFF ? chunk.cksize
-                                                                    : (DWORD)(sizeof(WAVEFORMATEX) + 0xFFFF);
-    std::vector<BYTE> block;
-    try {
-      block.assign(readSize < sizeof(WAVEFORMATEX) ? sizeof(WAVEFORMATEX) : readSize, 0);
-    } catch (const std::bad_alloc&) {
-      result = kVoiceNoMemory;
-    }
-    if (result == kVoiceOk && mmioRead(file, (HPSTR)block.data(), (LONG)readSize) != (LONG)readSize)
-      result = kVoiceCannotReadFormat;
-    if (result == kVoiceOk) {
-      WORD extraBytes = readSize >= sizeof(WAVEFORMATEX)
-                            ? reinterpret_cast<const WAVEFORMATEX*>(block.data())->cbSize
-                            : 0;
-      reinterpret_cast<WAVEFORMATEX*>(block.data())->cbSize = extraBytes;
-      if (sizeof(WAVEFORMATEX) + extraBytes > block.size() ||
-          (readSize >= sizeof(WAVEFORMATEX) && sizeof(WAVEFORMATEX) + extraBytes > readSize)) {
-        result = kVoiceCannotReadFormat;
-      } else {
-        block.resize(sizeof(WAVEFORMATEX) + extraBytes);
-        format->bytes.swap(block);
-      }
-    }
-  }
+  if (result == kVoiceOk && !ChunkFits(chunk, fileLength)) result = kVoiceCannotReadFormat;
+  if (result == kVoiceOk) result = ReadFormatRecord(file, chunk.cksize, format);
   if (result != kVoiceOk) {
     mmioClose(file, 0);
     return result;
