@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <mmsystem.h>
 
 #include <atomic>
 #include <functional>
@@ -380,6 +381,26 @@ TEST_F(Recorder, OtherFormatsAndEmptyNotesPlay) {
     EXPECT_EQ(watcher_.Seen().size(), seenBefore + 1) << "a message box: " << watcher_.Seen().back().text;
     EXPECT_TRUE(testkit::ReadFile(path) == c.bytes);
   }
+}
+
+// Without a sound device (sonvel_nodevice_test keeps Wine's sound drivers from
+// loading) Record says so, and an earlier note stays.
+TEST_F(Recorder, WithoutAnInputDeviceRecordIsRefused) {
+  if (waveInGetNumDevs() != 0) GTEST_SKIP() << "runs in sonvel_nodevice_test";
+  std::string path = Path("no device.wav");
+  ASSERT_TRUE(testkit::WriteFile(path, "an earlier note"));
+  Run(path, [&] {
+    Click(kRecord);
+    ASSERT_TRUE(watcher_.WaitForCount(2, 5000));
+    EXPECT_EQ(Buttons(), "00011");
+    Click(IDOK);
+  });
+  auto seen = watcher_.Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].text, "Audio input device error.");
+  EXPECT_EQ(seen[1].title, "");
+  EXPECT_EQ(testkit::ReadFile(path), "an earlier note");
+  testkit::WriteFile(Path("no device.ran"), "");
 }
 
 }  // namespace
