@@ -48,9 +48,12 @@ class Recorder : public ::testing::Test {
     std::thread driver([&] {
       dialog_ = nullptr;
       for (int i = 0; i < 200 && dialog_ == nullptr; ++i) {
-        HWND found = FindWindowA("#32770", "Voice Recorder");
-        if (found != nullptr && IsWindowVisible(found)) dialog_ = found;
-        else Sleep(25);
+        // This process's own: another test program may show a recorder too.
+        for (HWND window : testkit::TopLevelWindows(GetCurrentProcessId(), true)) {
+          if (testkit::WindowClass(window) == "#32770" && testkit::WindowText(window) == "Voice Recorder")
+            dialog_ = window;
+        }
+        if (dialog_ == nullptr) Sleep(25);
       }
       if (dialog_ != nullptr) {
         drive();
