@@ -75,7 +75,7 @@ LONGLONG FileLength(HMMIO file) {
   return end;
 }
 
-// Reads the chunk header at the current position.
+// Reads the chunk header at offset `at`, when the file holds all eight bytes of it.
 bool ReadChunkHeader(HMMIO file, LONGLONG at, LONGLONG fileLength, MMCKINFO* chunk) {
   if (at + 8 > fileLength) return false;
   BYTE header[8];

@@ -202,6 +202,32 @@ TEST_F(Recorder, PauseAndResumeMakeOneFile) {
   }
 }
 
+// Pausing holds the slider where it is; Stop ends the playback short of the end.
+TEST_F(Recorder, PlaybackPausesResumesAndStops) {
+  std::string path = Path("paused playback.wav");
+  Run(path, [&] {
+    ASSERT_TRUE(RecordFor(1000));  // most of a minute on the rig's device
+    Click(kPlay);
+    ASSERT_EQ(Buttons(), "01101");
+    // The thumb starts over from the recording's end with the first tick.
+    ASSERT_TRUE(WaitFor([&] { return SliderPos() >= 1 && SliderPos() < SliderMax(); }, 3000));
+    Click(kPause);
+    EXPECT_EQ(Buttons(), "10101");
+    int held = SliderPos();
+    Sleep(400);
+    EXPECT_EQ(SliderPos(), held);
+    Click(kPlay);
+    EXPECT_EQ(Buttons(), "01101");
+    Click(kStop);
+    EXPECT_EQ(Buttons(), "10011");
+    Sleep(300);
+    EXPECT_LT(SliderPos(), SliderMax());
+    Click(IDOK);
+  });
+  EXPECT_EQ(watcher_.Seen().size(), 1u) << "a message box: " << watcher_.Seen().back().text;
+  EXPECT_EQ(isWave_(path.c_str()), 1);
+}
+
 // Stop straight from a pause still writes the file.
 TEST_F(Recorder, StopWhilePausedWritesTheFile) {
   std::string path = Path("stopped_paused.wav");
