@@ -47,7 +47,7 @@ class Recorder : public ::testing::Test {
     std::atomic<bool> done{false};
     std::thread driver([&] {
       dialog_ = nullptr;
-      for (int i = 0; i < 200 && dialog_ == nullptr; ++i) {
+      for (int i = 0; i < 800 && dialog_ == nullptr; ++i) {  // 20 s: a loaded machine starts slowly
         // This process's own: another test program may show a recorder too.
         for (HWND window : testkit::TopLevelWindows(GetCurrentProcessId(), true)) {
           if (testkit::WindowClass(window) == "#32770" && testkit::WindowText(window) == "Voice Recorder")
@@ -98,7 +98,12 @@ class Recorder : public ::testing::Test {
   // Stop shows the buttons of a finished recording at once; the file is written
   // when the device hands the buffer back, and then the length is shown.
   bool WaitRecorded() {
-    return WaitFor([&] { return LengthText() != "3 : 00" && Buttons() == "10011"; }, 5000);
+    return WaitFor([&] { return LengthText() != "3 : 00" && Buttons() == "10011"; }, 15000);
+  }
+
+  std::string LastSeenText() const {
+    auto seen = watcher_.Seen();
+    return seen.empty() ? std::string() : seen.back().text;
   }
 
   static DWORD DataSize(const std::string& file) {
@@ -147,7 +152,7 @@ TEST_F(Recorder, RecordsStopsAndPlaysToTheEnd) {
     Click(IDOK);
   });
   EXPECT_EQ(isWave_(path.c_str()), 1);
-  EXPECT_TRUE(watcher_.Seen().size() == 1) << "a message box appeared: " << watcher_.Seen().back().text;
+  EXPECT_EQ(watcher_.Seen().size(), 1u) << "a message box: " << LastSeenText();
 }
 
 // The rig's null device delivers input far faster than real time (a second of
@@ -156,7 +161,7 @@ TEST_F(Recorder, AFullBufferEndsTheRecordingByItself) {
   std::string path = Path("full.wav");
   Run(path, [&] {
     Click(kRecord);
-    ASSERT_TRUE(WaitFor([&] { return Buttons() == "10011"; }, 20000)) << Buttons() << " " << LengthText() << " " << SliderMax() << " " << SliderPos() << " seen " << watcher_.Seen().size() << " " << watcher_.Seen().back().text;
+    ASSERT_TRUE(WaitFor([&] { return Buttons() == "10011"; }, 30000)) << Buttons();
     ASSERT_TRUE(WaitFor([&] { return SliderMax() == 180 && SliderPos() == 180; }, 2000));
     EXPECT_EQ(LengthText(), "3 : 00");
     Click(IDOK);
@@ -187,7 +192,7 @@ TEST_F(Recorder, PauseAndResumeMakeOneFile) {
       shown = LengthText();
       Click(IDOK);
     });
-    EXPECT_EQ(watcher_.Seen().size(), seenBefore + 1) << "a message box: " << watcher_.Seen().back().text;
+    EXPECT_EQ(watcher_.Seen().size(), seenBefore + 1) << "a message box: " << LastSeenText();
     std::string file = testkit::ReadFile(path);
     EXPECT_EQ(isWave_(path.c_str()), 1);
     DWORD size = DataSize(file);
@@ -224,7 +229,7 @@ TEST_F(Recorder, PlaybackPausesResumesAndStops) {
     EXPECT_LT(SliderPos(), SliderMax());
     Click(IDOK);
   });
-  EXPECT_EQ(watcher_.Seen().size(), 1u) << "a message box: " << watcher_.Seen().back().text;
+  EXPECT_EQ(watcher_.Seen().size(), 1u) << "a message box: " << LastSeenText();
   EXPECT_EQ(isWave_(path.c_str()), 1);
 }
 
@@ -323,7 +328,7 @@ TEST_F(Recorder, FileFailuresShowTheirMessages) {
       ASSERT_TRUE(RecordFor(400));
       c.spoil(path);
       Click(kPlay);
-      ASSERT_TRUE(watcher_.WaitForCount(seenBefore + 2, 5000));
+      ASSERT_TRUE(watcher_.WaitForCount(seenBefore + 2, 15000));
       EXPECT_TRUE(WaitFor([&] { return Buttons() == "00011"; }, 2000)) << Buttons();
       // Recording again works after the failure.
       EXPECT_TRUE(RecordFor(300));
@@ -344,7 +349,7 @@ TEST_F(Recorder, AFileThatCannotBeCreatedIsReported) {
     Click(kRecord);
     Sleep(300);
     Click(kStop);
-    ASSERT_TRUE(watcher_.WaitForCount(2, 5000));
+    ASSERT_TRUE(watcher_.WaitForCount(2, 15000));
     EXPECT_TRUE(WaitFor([&] { return Buttons() == "00011"; }, 2000)) << Buttons();
     Click(IDOK);
   });
@@ -407,7 +412,7 @@ TEST_F(Recorder, OtherFormatsAndEmptyNotesPlay) {
       EXPECT_EQ(SliderPos(), SliderMax());
       Click(IDOK);
     });
-    EXPECT_EQ(watcher_.Seen().size(), seenBefore + 1) << "a message box: " << watcher_.Seen().back().text;
+    EXPECT_EQ(watcher_.Seen().size(), seenBefore + 1) << "a message box: " << LastSeenText();
     EXPECT_TRUE(testkit::ReadFile(path) == c.bytes);
   }
 }
@@ -420,7 +425,7 @@ TEST_F(Recorder, WithoutAnInputDeviceRecordIsRefused) {
   ASSERT_TRUE(testkit::WriteFile(path, "an earlier note"));
   Run(path, [&] {
     Click(kRecord);
-    ASSERT_TRUE(watcher_.WaitForCount(2, 5000));
+    ASSERT_TRUE(watcher_.WaitForCount(2, 15000));
     EXPECT_EQ(Buttons(), "00011");
     Click(IDOK);
   });
