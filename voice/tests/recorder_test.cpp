@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testkit.h"
 #include "wavebytes.h"
@@ -99,6 +100,14 @@ class Recorder : public ::testing::Test {
   // when the device hands the buffer back, and then the length is shown.
   bool WaitRecorded() {
     return WaitFor([&] { return LengthText() != "3 : 00" && Buttons() == "10011"; }, 15000);
+  }
+
+  // The boxes the watcher saw besides the recorder dialogs, in the order it saw them.
+  std::vector<testkit::SeenDialog> MessageBoxes() const {
+    std::vector<testkit::SeenDialog> boxes;
+    for (const auto& dialog : watcher_.Seen())
+      if (dialog.title != "Voice Recorder") boxes.push_back(dialog);
+    return boxes;
   }
 
   std::string LastSeenText() const {
@@ -324,6 +333,7 @@ TEST_F(Recorder, FileFailuresShowTheirMessages) {
     SCOPED_TRACE(c.name);
     std::string path = Path(std::string("spoilt ") + c.name + ".wav");
     size_t seenBefore = watcher_.Seen().size();
+    size_t boxesBefore = MessageBoxes().size();
     Run(path, [&] {
       ASSERT_TRUE(RecordFor(400));
       c.spoil(path);
@@ -334,10 +344,10 @@ TEST_F(Recorder, FileFailuresShowTheirMessages) {
       EXPECT_TRUE(RecordFor(300));
       Click(IDOK);
     });
-    auto seen = watcher_.Seen();
-    ASSERT_GE(seen.size(), seenBefore + 2);
-    EXPECT_EQ(seen[seenBefore + 1].text, c.message);
-    EXPECT_EQ(seen[seenBefore + 1].title, "");
+    auto boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.back().text, c.message);
+    EXPECT_EQ(boxes.back().title, "");
     // The second recording wrote the file again.
     EXPECT_EQ(isWave_(path.c_str()), 1);
   }
@@ -353,10 +363,10 @@ TEST_F(Recorder, AFileThatCannotBeCreatedIsReported) {
     EXPECT_TRUE(WaitFor([&] { return Buttons() == "00011"; }, 2000)) << Buttons();
     Click(IDOK);
   });
-  auto seen = watcher_.Seen();
-  ASSERT_GE(seen.size(), 2u);
-  EXPECT_EQ(seen[1].text, "Cannot create voice file.");
-  EXPECT_EQ(seen[1].title, "");
+  auto boxes = MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Cannot create voice file.");
+  EXPECT_EQ(boxes[0].title, "");
   EXPECT_FALSE(testkit::FileExists(path));
 }
 
@@ -429,10 +439,10 @@ TEST_F(Recorder, WithoutAnInputDeviceRecordIsRefused) {
     EXPECT_EQ(Buttons(), "00011");
     Click(IDOK);
   });
-  auto seen = watcher_.Seen();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[1].text, "Audio input device error.");
-  EXPECT_EQ(seen[1].title, "");
+  auto boxes = MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Audio input device error.");
+  EXPECT_EQ(boxes[0].title, "");
   EXPECT_EQ(testkit::ReadFile(path), "an earlier note");
   testkit::WriteFile(Path("no device.ran"), "");
 }
