@@ -179,9 +179,12 @@ DWORD WINAPI WatchLoop(LPVOID param) {
         Sleep(50);
         if (!IsWindow(hwnd)) continue;
         // A busy machine may show the box before its texts answer: read again
-        // for a little while rather than record an empty box.
+        // for a little while rather than record an empty box. Some boxes have
+        // no title, so an empty one is read again only a few times.
         SeenDialog seen = Describe(hwnd, pid);
-        for (int retry = 0; retry < 10 && seen.statics.empty() && IsWindow(hwnd); ++retry) {
+        for (int retry = 0; retry < 10 && (seen.statics.empty() || (seen.title.empty() && retry < 4)) &&
+                            IsWindow(hwnd);
+             ++retry) {
           Sleep(50);
           seen = Describe(hwnd, pid);
         }
