@@ -5,6 +5,7 @@
 // tile and the month preview's day picking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "dibfixture.h"
@@ -174,13 +175,10 @@ TEST(ColorCombo, ItemsShowTheStandardColoursAndOthersForTheCustomSlot) {
     EXPECT_EQ((DWORD_PTR)nColor, combo.GetItemData(combo.GetCurSel()));
     host.Show(combo);
     shot::Shot s = shot::Capture(combo.m_hWnd);
-    // The selection field's item is the face less its border and the arrow.
-    RECT face;
-    ::SendMessage(combo.m_hWnd, CB_GETITEMHEIGHT, (WPARAM)-1, 0);
+    // The selection field's item: the face less its border and the arrow.
     COMBOBOXINFO info = {sizeof(info)};
     ASSERT_TRUE(GetComboBoxInfo(combo.m_hWnd, &info));
-    face = info.rcItem;
-    RECT content = Inflated(face, -8, -4);
+    RECT content = Inflated(info.rcItem, -8, -4);
     EXPECT_TRUE(InsideMatches([&](int x, int y) { return s.At(x, y); }, content,
                               [&](int, int) { return Rgb(StandardColors[nColor]); }))
         << nColor;
@@ -329,21 +327,19 @@ TEST(FontPreview, SampleTakesTheFontCharsetAndTheComboColour) {
   shot::Shot s = shot::Capture(preview.m_hWnd);
   EXPECT_EQ(kBlack, s.At(0, 0));
   EXPECT_EQ(kBlack, s.At(199, 79));
-  int nBlue = 0, nOther = 0, nLeft = 200, nRight = 0;
+  int nBlue = 0, nLeft = 200, nRight = 0, nTop = 80, nBottom = 0;
   for (int y = 1; y < 79; y++)
     for (int x = 1; x < 199; x++) {
-      DWORD px = s.At(x, y);
-      if (px == kBlue) {
-        nBlue++;
-        nLeft = std::min(nLeft, x);
-        nRight = std::max(nRight, x);
-      } else if (px != kWhite) {
-        nOther += (GetRValue(px) == GetGValue(px)) ? 0 : 0;  // anti-aliased edges
-      }
+      if (s.At(x, y) != kBlue) continue;
+      nBlue++;
+      nLeft = std::min(nLeft, x);
+      nRight = std::max(nRight, x);
+      nTop = std::min(nTop, y);
+      nBottom = std::max(nBottom, y);
     }
   EXPECT_GT(nBlue, 100);
-  EXPECT_NEAR(100, (nLeft + nRight) / 2, 4);  // centred
-  (void)nOther;
+  EXPECT_NEAR(100, (nLeft + nRight) / 2, 4);  // centred both ways
+  EXPECT_NEAR(40, (nTop + nBottom) / 2, 6);
 }
 
 TEST(FontPreview, WithoutAFontNothingIsDrawn) {
