@@ -20,6 +20,12 @@ void FrameWith(const DRAWITEMSTRUCT* pItem, int dx, int dy, HBRUSH hBrush) {
 // content into the inset rectangle.
 template <typename Content>
 void DrawPickerItem(const DRAWITEMSTRUCT* pItem, Content content) {
+  if (pItem->itemID == (UINT)-1) {
+    // An empty control, or a combo with nothing chosen: only the focus shows.
+    if (pItem->itemAction == ODA_DRAWENTIRE) ::FillRect(pItem->hDC, &pItem->rcItem, ::GetSysColorBrush(COLOR_WINDOW));
+    FrameFocus(pItem, kFocusDx, kFocusDy);
+    return;
+  }
   switch (pItem->itemAction) {
     case ODA_DRAWENTIRE: {
       RECT rect = pItem->rcItem;
@@ -86,12 +92,6 @@ CColorCombo::~CColorCombo() { DestroyWindow(); }
 void CColorCombo::MeasureItem(LPMEASUREITEMSTRUCT lpMis) { lpMis->itemHeight = kColorItemHeight; }
 
 void CColorCombo::DrawItem(LPDRAWITEMSTRUCT lpDis) {
-  if (lpDis->itemID == (UINT)-1) {
-    // An empty combo or no selection: only the focus shows.
-    if (lpDis->itemAction == ODA_DRAWENTIRE) FillWindowColour(lpDis->hDC, lpDis->rcItem);
-    FrameFocus(lpDis, kFocusDx, kFocusDy);
-    return;
-  }
   DrawPickerItem(lpDis, [lpDis](RECT rect) {
     DWORD_PTR nColor = lpDis->itemData;
     if (nColor == kOthersColorItem) {
@@ -117,10 +117,6 @@ CPatternList::~CPatternList() { DestroyWindow(); }
 void CPatternList::MeasureItem(LPMEASUREITEMSTRUCT lpMis) { lpMis->itemHeight = kPatternItemHeight; }
 
 void CPatternList::DrawItem(LPDRAWITEMSTRUCT lpDis) {
-  if (lpDis->itemID == (UINT)-1) {
-    FrameFocus(lpDis, kFocusDx, kFocusDy);
-    return;
-  }
   DrawPickerItem(lpDis, [lpDis](RECT rect) {
     // Item data beyond an int's range is no pattern of the list either.
     DWORD_PTR nData = lpDis->itemData;
@@ -136,10 +132,6 @@ CLineList::~CLineList() { DestroyWindow(); }
 void CLineList::MeasureItem(LPMEASUREITEMSTRUCT lpMis) { lpMis->itemHeight = kLineItemHeight; }
 
 void CLineList::DrawItem(LPDRAWITEMSTRUCT lpDis) {
-  if (lpDis->itemID == (UINT)-1) {
-    FrameFocus(lpDis, kFocusDx, kFocusDy);
-    return;
-  }
   DrawPickerItem(lpDis, [lpDis](RECT rect) {
     DWORD_PTR nId = lpDis->itemData;
     if (nId == 0 || nId > 0xFFFF) return;  // no resource id

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "dibfixture.h"
+#include "fakes.h"
 #include "geometry.h"
 #include "pickers.h"
 #include "pickers_res.h"
@@ -44,35 +45,10 @@ struct Host {
   }
 };
 
-// A memory DC on a 32-bit DIB section, for the painters on their own.
-struct Canvas {
-  HDC hDC;
-  HBITMAP hBitmap;
-  HGDIOBJ hOld;
-  DWORD* pBits = nullptr;
-  int cx, cy;
-  Canvas(int w, int h) : cx(w), cy(h) {
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    hDC = CreateCompatibleDC(nullptr);
-    hBitmap = CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, reinterpret_cast<void**>(&pBits), nullptr, 0);
-    hOld = SelectObject(hDC, hBitmap);
-    RECT all = {0, 0, w, h};
-    FillRect(hDC, &all, (HBRUSH)GetStockObject(GRAY_BRUSH));
-  }
-  ~Canvas() {
-    SelectObject(hDC, hOld);
-    DeleteObject(hBitmap);
-    DeleteDC(hDC);
-  }
-  DWORD At(int x, int y) {
-    GdiFlush();
-    return pBits[y * cx + x] & 0xFFFFFF;
-  }
+// A canvas of the document tests, grey to start with, read as 0x00RRGGBB.
+struct GreyCanvas : Canvas {
+  GreyCanvas(int cx, int cy) : Canvas(cx, cy) { Fill(RGB(128, 128, 128)); }
+  DWORD Px(int x, int y) const { return Rgb(At(x, y)); }
 };
 
 // Every pixel of the inside of `r` (one pixel in from each edge) meets `want`.
@@ -105,31 +81,31 @@ RECT Inflated(RECT r, int dx, int dy) {
 }  // namespace
 
 TEST(PatternSwatch, HatchTakesForegroundForZeroBitsAndBackgroundForOnes) {
-  Canvas canvas(64, 40);
+  GreyCanvas canvas(64, 40);
   RECT rect = {4, 4, 60, 36};
-  SetTextColor(canvas.hDC, RGB(1, 2, 3));
-  SetBkColor(canvas.hDC, RGB(4, 5, 6));
-  PaintPatternSwatch(canvas.hDC, rect, RGB(255, 0, 0), RGB(0, 0, 255), 1);
-  EXPECT_TRUE(InsideMatches([&](int x, int y) { return canvas.At(x, y); }, rect,
+  SetTextColor(canvas.dc(), RGB(1, 2, 3));
+  SetBkColor(canvas.dc(), RGB(4, 5, 6));
+  PaintPatternSwatch(canvas.dc(), rect, RGB(255, 0, 0), RGB(0, 0, 255), 1);
+  EXPECT_TRUE(InsideMatches([&](int x, int y) { return canvas.Px(x, y); }, rect,
                             [](int x, int y) { return HatchBit(x % 8, y % 8) ? kBlue : kRed; }));
-  for (int x = rect.left; x < rect.right; x++) ASSERT_EQ(kBlack, canvas.At(x, rect.top));
-  EXPECT_EQ(RGB(1, 2, 3), GetTextColor(canvas.hDC));  // the DC's colours come back
-  EXPECT_EQ(RGB(4, 5, 6), GetBkColor(canvas.hDC));
-  EXPECT_EQ(kGrey, canvas.At(2, 2));  // nothing outside the rectangle
+  for (int x = rect.left; x < rect.right; x++) ASSERT_EQ(kBlack, canvas.Px(x, rect.top));
+  EXPECT_EQ(RGB(1, 2, 3), GetTextColor(canvas.dc()));  // the DC's colours come back
+  EXPECT_EQ(RGB(4, 5, 6), GetBkColor(canvas.dc()));
+  EXPECT_EQ(kGrey, canvas.Px(2, 2));  // nothing outside the rectangle
 }
 
 TEST(PatternSwatch, NoFillUnknownAndMissingPatternsPaintWhiteInABlackFrame) {
   // 0: no fill; 2 and 38: patterns whose pictures the program lacks; the rest
   // are outside the list (-1 is what the Frame Attribute dialog passes).
   for (int nPattern : {0, 2, 38, 39, -1, 1000, INT_MIN}) {
-    Canvas canvas(40, 30);
+    GreyCanvas canvas(40, 30);
     RECT rect = {5, 5, 35, 25};
-    PaintPatternSwatch(canvas.hDC, rect, RGB(255, 0, 0), RGB(0, 0, 255), nPattern);
-    EXPECT_TRUE(InsideMatches([&](int x, int y) { return canvas.At(x, y); }, rect, [](int, int) { return kWhite; }))
+    PaintPatternSwatch(canvas.dc(), rect, RGB(255, 0, 0), RGB(0, 0, 255), nPattern);
+    EXPECT_TRUE(InsideMatches([&](int x, int y) { return canvas.Px(x, y); }, rect, [](int, int) { return kWhite; }))
         << nPattern;
-    EXPECT_EQ(kBlack, canvas.At(5, 5)) << nPattern;
-    EXPECT_EQ(kBlack, canvas.At(34, 24)) << nPattern;
-    EXPECT_EQ(kGrey, canvas.At(4, 4)) << nPattern;
+    EXPECT_EQ(kBlack, canvas.Px(5, 5)) << nPattern;
+    EXPECT_EQ(kBlack, canvas.Px(34, 24)) << nPattern;
+    EXPECT_EQ(kGrey, canvas.Px(4, 4)) << nPattern;
   }
 }
 
@@ -144,18 +120,18 @@ TEST(PickerFrames, SelectionAndFocusFramesFollowTheItemState) {
       {ODS_SELECTED | ODS_FOCUS, kBlack, 0xC0C0C0},
   };
   for (const Case& c : cases) {
-    Canvas canvas(60, 30);
+    GreyCanvas canvas(60, 30);
     DRAWITEMSTRUCT item = {};
-    item.hDC = canvas.hDC;
+    item.hDC = canvas.dc();
     item.rcItem = {0, 0, 60, 30};
     item.itemState = c.state;
     FrameSelection(&item, -4, -1);
     FrameFocus(&item, -6, -2);
-    EXPECT_EQ(c.selection, canvas.At(4, 10)) << c.state;
-    EXPECT_EQ(c.selection, canvas.At(30, 28)) << c.state;
-    EXPECT_EQ(c.focus, canvas.At(6, 10)) << c.state;
-    EXPECT_EQ(c.focus, canvas.At(30, 2)) << c.state;
-    EXPECT_EQ(kGrey, canvas.At(5, 10)) << c.state;  // the frames are one pixel each
+    EXPECT_EQ(c.selection, canvas.Px(4, 10)) << c.state;
+    EXPECT_EQ(c.selection, canvas.Px(30, 28)) << c.state;
+    EXPECT_EQ(c.focus, canvas.Px(6, 10)) << c.state;
+    EXPECT_EQ(c.focus, canvas.Px(30, 2)) << c.state;
+    EXPECT_EQ(kGrey, canvas.Px(5, 10)) << c.state;  // the frames are one pixel each
   }
 }
 
@@ -204,6 +180,12 @@ TEST(ColorCombo, ItemsShowTheStandardColoursAndOthersForTheCustomSlot) {
   // An item whose data is no colour of the table shows the window colour.
   combo.SetItemData(3, 400);
   combo.SetCurSel(3);
+  host.Show(combo);
+  s = shot::Capture(combo.m_hWnd);
+  EXPECT_TRUE(InsideMatches([&](int x, int y) { return s.At(x, y); }, content, [](int, int) { return WindowColour(); }));
+
+  // Nothing chosen: an empty face.
+  combo.SetCurSel(-1);
   host.Show(combo);
   s = shot::Capture(combo.m_hWnd);
   EXPECT_TRUE(InsideMatches([&](int x, int y) { return s.At(x, y); }, content, [](int, int) { return WindowColour(); }));
