@@ -1,0 +1,2 @@
+#pragma once
+#define IDD_PICKER_HOST 4200
