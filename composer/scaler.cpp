@@ -53,28 +53,20 @@ struct Magnifier {
     int x = px, y = py;
     const int ex = std::abs(qx - px), ey = std::abs(qy - py);
     const int sx = qx > px ? 1 : -1, sy = qy > py ? 1 : -1;
-    if (ex >= ey) {
-      int error = 2 * ey - ex;
-      for (int i = 0; i <= ex; ++i) {
-        Run(y, x, edge);
-        if (error >= 0) {
-          y += sy;
-          error -= 2 * ex;
-        }
-        error += 2 * ey;
-        x += sx;
+    // Bresenham along the longer axis.
+    const bool steep = ey > ex;
+    const int major = steep ? ey : ex, minor = steep ? ex : ey;
+    int error = 2 * minor - major;
+    for (int i = 0; i <= major; ++i) {
+      Run(y, x, edge);
+      if (error >= 0) {
+        if (steep) x += sx;
+        else y += sy;
+        error -= 2 * major;
       }
-    } else {
-      int error = 2 * ex - ey;
-      for (int i = 0; i <= ey; ++i) {
-        Run(y, x, edge);
-        if (error >= 0) {
-          x += sx;
-          error -= 2 * ey;
-        }
-        error += 2 * ex;
-        y += sy;
-      }
+      error += 2 * minor;
+      if (steep) y += sy;
+      else x += sx;
     }
   }
 };

@@ -317,27 +317,6 @@ TEST_F(CompositorTest, PrintAndMailPicturesFollowTheLayers) {
   InitFieldList();
 }
 
-TEST_F(CompositorTest, PrintAndMailNeedFrameMaskAndBackground) {
-  struct Case {
-    const char* name;
-    std::function<void(TestCard*)> damage;
-  } cases[] = {
-      {"no frame", [](TestCard* t) { GlobalFree(t->card.frameImage), t->card.frameImage = nullptr; }},
-      {"no frame mask", [](TestCard* t) { GlobalFree(t->card.frameMaskImage), t->card.frameMaskImage = nullptr; }},
-      {"no background", [](TestCard* t) { GlobalFree(t->card.wallpaperImage), t->card.wallpaperImage = nullptr; }},
-      {"frame taller than its block", [](TestCard* t) { t->card.frameDesc.height = 4000; }},
-      {"card larger than its background", [](TestCard* t) { t->card.height = 2000; }},
-  };
-  for (const Case& c : cases) {
-    TestCard t;
-    MakeCard(&t, 80, 60);
-    AddFrame(&t, {0, 0, 80, 60}, 1);
-    c.damage(&t);
-    for (Composer compose : {ComposePrint24, ComposePrint8, ComposePrint1, ComposeMail24, ComposeMail8, ComposeMail1})
-      EXPECT_EQ(compose(&t.card), nullptr) << c.name;
-  }
-}
-
 // The mail reference: each live field drawn black on its own 1-bit picture,
 // whose black pixels take the field's colour, in chain order.
 void BurnReference(const TestCard& t, std::vector<uint8_t>* rows) {
@@ -463,6 +442,9 @@ TEST_F(CompositorTest, MissingOrDamagedLayersPaintNothing) {
     canvas.Fill(RGB(9, 9, 9));
     Compose(&t, &canvas);
     EXPECT_EQ(canvas.Bounds(RGB(9, 9, 9)).right, 0) << "not even the placeholder";
+    // Nor is there a picture to print or mail.
+    for (Composer compose : {ComposePrint24, ComposePrint8, ComposePrint1, ComposeMail24, ComposeMail8, ComposeMail1})
+      EXPECT_EQ(compose(&t.card), nullptr);
   }
 }
 
