@@ -176,4 +176,19 @@ TEST_F(PrintingTest, CancelAbortsTheDocumentWithoutAMessage) {
   EXPECT_TRUE(watcher.Seen().empty()) << "a cancel shows no message";
 }
 
+TEST_F(PrintingTest, PageErrorIsReportedAfterTheDocumentIsAborted) {
+  HDC dc = PdfPrinter();
+  ASSERT_NE(dc, nullptr);
+  const std::string output = testkit::JoinPath(testkit::TestOut(), "failed.ps");
+  ASSERT_TRUE(StartPrinting(dc, output.c_str()));
+  printError = 18;  // what a page that cannot be started leaves
+  EndPrinting(dc);
+  DeleteDC(dc);
+  EXPECT_EQ(PrintingDialog, nullptr);
+  ASSERT_TRUE(watcher.WaitForCount(1, 5000));
+  const auto seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "Printing cancel or printing error!");
+}
+
 }  // namespace
