@@ -1,12 +1,13 @@
-// The screen compositors. Nothing is cached: every paint lays the card's layers
-// over each other into a fresh 24-bit picture and draws it. The three members
-// differ only in how a photo pixel is read.
+// The card compositors. Nothing is cached: every paint, print and mail lays the
+// card's layers over each other into a fresh 24-bit picture. The members of a
+// family differ only in how a photo pixel is read.
 #include "compositor.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "fieldlist.h"
 #include "glenvo.h"
 
 namespace {
@@ -171,48 +172,116 @@ void DrawPlaceholder(HDC dc, const RECT& photoRect) {
   DeleteObject(font);
 }
 
-void ComposeScreen(HDC dc, CardRecord* card, PhotoPixel readPhoto) {
-  if (!card->frameImage || !card->wallpaperImage || !card->frameMaskImage) return;
-  const uint32_t width = card->width, height = card->height;
-  if (width == 0 || height == 0 || width > kMaxCardSide || height > kMaxCardSide) return;
+// A new movable block of `headerBytes` followed by the composed card's rows
+// (bottom row first, blue, green, red, padded to 4 bytes), unlocked; 0 when a
+// layer is missing or smaller than its descriptor says, or memory runs out.
+HGLOBAL ComposeBlock(const CardRecord& card, PhotoPixel readPhoto, size_t headerBytes) {
+  if (!card.frameImage || !card.wallpaperImage || !card.frameMaskImage) return nullptr;
+  const uint32_t width = card.width, height = card.height;
+  if (width == 0 || height == 0 || width > kMaxCardSide || height > kMaxCardSide) return nullptr;
   const size_t stride = CanvasStride(width);
-  {
-    Locked background(card->wallpaperImage), frame(card->frameImage), frameMask(card->frameMaskImage);
-    const int frameWidth = card->frameDesc.width, frameHeight = card->frameDesc.height;
-    // A layer smaller than its descriptor says cannot be laid; the paint is
-    // skipped as it is for a missing layer.
-    if (!background.Holds(stride * height) || !frame.Holds(size_t(card->frameDesc.bytesPerLine) * frameHeight) ||
-        card->frameDesc.bytesPerLine < size_t(frameWidth) * 3 ||
-        !frameMask.Holds(size_t(card->frameMaskDesc.bytesPerLine) * frameHeight) ||
-        card->frameMaskDesc.bytesPerLine < frameWidth) {
-      return;
-    }
-    HGLOBAL compositeBlock = GlobalAlloc(GMEM_MOVEABLE, stride * height);
-    if (!compositeBlock) return;
-    auto* composite = static_cast<uint8_t*>(GlobalLock(compositeBlock));
-    for (uint32_t y = 0; y < height; ++y)
-      std::memcpy(composite + stride * (height - 1 - y), background.bytes() + stride * y, stride);
-    ComposeStamp(*card, composite, stride);
-    ComposeFrame(*card, composite, stride, readPhoto);
-
-    // The composite is always 24 bits a pixel, so no colour table follows.
-    BITMAPINFOHEADER header;
-    FillDibHeader(&header, static_cast<int>(width), static_cast<int>(height), 24, nullptr);
-    HPALETTE previous = nullptr;
-    if (card->wallpaperTile.palette) {
-      previous = SelectPalette(dc, card->wallpaperTile.palette, FALSE);
-      RealizePalette(dc);
-    }
-    SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, composite, reinterpret_cast<BITMAPINFO*>(&header),
-                      DIB_RGB_COLORS);
-    if (previous) {
-      SelectPalette(dc, previous, FALSE);
-      RealizePalette(dc);
-    }
-    GlobalUnlock(compositeBlock);
-    GlobalFree(compositeBlock);
+  Locked background(card.wallpaperImage), frame(card.frameImage), frameMask(card.frameMaskImage);
+  const int frameWidth = card.frameDesc.width, frameHeight = card.frameDesc.height;
+  if (!background.Holds(stride * height) || !frame.Holds(size_t(card.frameDesc.bytesPerLine) * frameHeight) ||
+      card.frameDesc.bytesPerLine < size_t(frameWidth) * 3 ||
+      !frameMask.Holds(size_t(card.frameMaskDesc.bytesPerLine) * frameHeight) ||
+      card.frameMaskDesc.bytesPerLine < frameWidth) {
+    return nullptr;
   }
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, headerBytes + stride * height);
+  if (!block) return nullptr;
+  auto* composite = static_cast<uint8_t*>(GlobalLock(block)) + headerBytes;
+  for (uint32_t y = 0; y < height; ++y)
+    std::memcpy(composite + stride * (height - 1 - y), background.bytes() + stride * y, stride);
+  ComposeStamp(card, composite, stride);
+  ComposeFrame(card, composite, stride, readPhoto);
+  GlobalUnlock(block);
+  return block;
+}
+
+void ComposeScreen(HDC dc, CardRecord* card, PhotoPixel readPhoto) {
+  HGLOBAL compositeBlock = ComposeBlock(*card, readPhoto, 0);
+  if (!compositeBlock) return;
+  const uint32_t width = card->width, height = card->height;
+  auto* composite = static_cast<uint8_t*>(GlobalLock(compositeBlock));
+  // The composite is always 24 bits a pixel, so no colour table follows.
+  BITMAPINFOHEADER header;
+  FillDibHeader(&header, static_cast<int>(width), static_cast<int>(height), 24, nullptr);
+  HPALETTE previous = nullptr;
+  if (card->wallpaperTile.palette) {
+    previous = SelectPalette(dc, card->wallpaperTile.palette, FALSE);
+    RealizePalette(dc);
+  }
+  SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, composite, reinterpret_cast<BITMAPINFO*>(&header),
+                    DIB_RGB_COLORS);
+  if (previous) {
+    SelectPalette(dc, previous, FALSE);
+    RealizePalette(dc);
+  }
+  GlobalUnlock(compositeBlock);
+  GlobalFree(compositeBlock);
   if (!card->photoImage) DrawPlaceholder(dc, card->photoRect);
+}
+
+HGLOBAL ComposePrint(const CardRecord& card, PhotoPixel readPhoto) {
+  HGLOBAL block = ComposeBlock(card, readPhoto, sizeof(BITMAPINFOHEADER));
+  if (!block) return nullptr;
+  FillDibHeader(static_cast<BITMAPINFOHEADER*>(GlobalLock(block)), static_cast<int>(card.width),
+                static_cast<int>(card.height), 24, nullptr);
+  GlobalUnlock(block);
+  return block;
+}
+
+// Burns every text field into the rows in one solid colour: each field is drawn
+// in black on a white monochrome bitmap, so its letters have no blended edges,
+// and every black bit takes the field's colour. Later fields win.
+void BurnInFields(const CardRecord& card, uint8_t* composite) {
+  if (!FieldList.entries) return;
+  const int width = static_cast<int>(card.width), height = static_cast<int>(card.height);
+  const size_t stride = CanvasStride(card.width);
+  const size_t maskStride = 2 * ((static_cast<size_t>(width) + 15) / 16);
+  std::vector<uint8_t> bits(maskStride * height, 0);
+  HBITMAP bitmap = CreateBitmap(width, height, 1, 1, bits.data());
+  HDC screen = GetDC(CanvasWindow);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(CanvasWindow, screen);
+  if (!bitmap || !dc) {
+    if (bitmap) DeleteObject(bitmap);
+    if (dc) DeleteDC(dc);
+    return;
+  }
+  const RECT whole = {0, 0, width, height};
+  ForEachField([&](uint16_t, FieldListEntry& entry) {
+    if (!entry.record.text) return;  // nothing to write
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    FillRect(dc, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const COLORREF colour = entry.record.color;
+    entry.record.color = 0;
+    DrawTextField(dc, &entry.record);
+    entry.record.color = colour;
+    SelectObject(dc, old);
+    GetBitmapBits(bitmap, static_cast<LONG>(bits.size()), bits.data());
+    const uint8_t blue = GetBValue(colour), green = GetGValue(colour), red = GetRValue(colour);
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* line = bits.data() + maskStride * y;
+      uint8_t* target = composite + stride * (height - 1 - y);
+      for (int x = 0; x < width; ++x) {
+        if (line[x / 8] & (0x80 >> (x % 8))) continue;
+        uint8_t* d = target + static_cast<size_t>(x) * 3;
+        d[0] = blue, d[1] = green, d[2] = red;
+      }
+    }
+  });
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
+HGLOBAL ComposeMail(const CardRecord& card, PhotoPixel readPhoto) {
+  HGLOBAL block = ComposeBlock(card, readPhoto, 0);
+  if (!block) return nullptr;
+  BurnInFields(card, static_cast<uint8_t*>(GlobalLock(block)));
+  GlobalUnlock(block);
+  return block;
 }
 
 }  // namespace
@@ -220,6 +289,12 @@ void ComposeScreen(HDC dc, CardRecord* card, PhotoPixel readPhoto) {
 void ComposeScreen24(HWND, HDC dc, CardRecord* card) { ComposeScreen(dc, card, Pixel24); }
 void ComposeScreen8(HWND, HDC dc, CardRecord* card) { ComposeScreen(dc, card, Pixel8); }
 void ComposeScreen1(HWND, HDC dc, CardRecord* card) { ComposeScreen(dc, card, Pixel1); }
+HGLOBAL ComposePrint24(CardRecord* card) { return ComposePrint(*card, Pixel24); }
+HGLOBAL ComposePrint8(CardRecord* card) { return ComposePrint(*card, Pixel8); }
+HGLOBAL ComposePrint1(CardRecord* card) { return ComposePrint(*card, Pixel1); }
+HGLOBAL ComposeMail24(CardRecord* card) { return ComposeMail(*card, Pixel24); }
+HGLOBAL ComposeMail8(CardRecord* card) { return ComposeMail(*card, Pixel8); }
+HGLOBAL ComposeMail1(CardRecord* card) { return ComposeMail(*card, Pixel1); }
 
 void FillDibHeader(BITMAPINFOHEADER* header, int width, int height, int bitsPerPixel, HPALETTE) {
   std::memset(header, 0, sizeof *header);

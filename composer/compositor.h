@@ -9,6 +9,16 @@
 void ComposeScreen24(HWND window, HDC dc, CardRecord* card);
 void ComposeScreen8(HWND window, HDC dc, CardRecord* card);
 void ComposeScreen1(HWND window, HDC dc, CardRecord* card);
+// The card as a packed 24-bit DIB (header, then rows bottom first), without
+// text fields or placeholder; 0 when a layer is missing or damaged.
+HGLOBAL ComposePrint24(CardRecord* card);
+HGLOBAL ComposePrint8(CardRecord* card);
+HGLOBAL ComposePrint1(CardRecord* card);
+// The card's bare 24-bit rows, bottom first, with the text fields burnt in,
+// each in its own solid colour; 0 when a layer is missing or damaged.
+HGLOBAL ComposeMail24(CardRecord* card);
+HGLOBAL ComposeMail8(CardRecord* card);
+HGLOBAL ComposeMail1(CardRecord* card);
 
 // A BITMAPINFOHEADER, followed for 1 and 8 bits by a black-white or grey table;
 // the header block must have room for 40 + 1024 bytes when the depth may be 8.

@@ -58,6 +58,8 @@
 
 // Dialogs.
 #define IDD_ABOUT 519
+#define IDD_PRINTING 510
+#define IDS_PRINT_ERROR 18
 
 // Private message: open the path stored in [CardInfo] "CommandLine".
 #define WM_OPEN_COMMAND_LINE (WM_USER + 101)

@@ -11,6 +11,7 @@
 
 #include "bitmaps.h"
 #include "compositor.h"
+#include "fieldlist.h"
 #include "glenvo.h"
 #include "testsupport.h"
 
@@ -259,6 +260,165 @@ TEST_F(CompositorTest, ExactMasksAndTheTallStretch) {
   GlobalUnlock(t.card.wallpaperImage);
 }
 
+// The rows of a print or mail result against the layer rules, pixel by pixel.
+int RowMismatches(const TestCard& t, const uint8_t* rows, std::string* first) {
+  int count = 0;
+  const CardRecord& c = t.card;
+  for (int y = 0; y < int(c.height); ++y)
+    for (int x = 0; x < int(c.width); ++x) {
+      const uint8_t* p = rows + Stride24(c.width) * (c.height - 1 - y) + x * 3;
+      Rgb want = Reference(t, x, y);
+      if (p[2] != want.r || p[1] != want.g || p[0] != want.b) {
+        if (count++ == 0 && first) *first = std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  return count;
+}
+
+using Composer = HGLOBAL (*)(CardRecord*);
+Composer PrintFor(int bits) { return bits == 8 ? ComposePrint8 : bits == 1 ? ComposePrint1 : ComposePrint24; }
+Composer MailFor(int bits) { return bits == 8 ? ComposeMail8 : bits == 1 ? ComposeMail1 : ComposeMail24; }
+
+TEST_F(CompositorTest, PrintAndMailPicturesFollowTheLayers) {
+  ResetCard();
+  FreeFieldList();  // no text field list: the mail rows are the bare composite
+  FieldList.entries = nullptr;
+  for (int bits : {0, 24, 8, 1}) {
+    SCOPED_TRACE("photo depth " + std::to_string(bits));
+    TestCard t;
+    MakeCard(&t, 150, 110);
+    AddFrame(&t, {5, 5, 140, 105}, 1);
+    AddStamp(&t, 120, 2, 30, 24);
+    if (bits) AddPhoto(&t, {36, 36, 110, 80}, 41, 23, bits);
+    else t.card.photoRect = {36, 36, 110, 80};
+
+    HGLOBAL print = PrintFor(bits)(&t.card);
+    ASSERT_NE(print, nullptr);
+    const size_t rowsSize = Stride24(150) * 110;
+    ASSERT_EQ(GlobalSize(print), 40 + rowsSize);
+    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(print));
+    EXPECT_EQ(header->biSize, 40u);
+    EXPECT_EQ(header->biWidth, 150);
+    EXPECT_EQ(header->biHeight, 110);
+    EXPECT_EQ(header->biBitCount, 24);
+    EXPECT_EQ(header->biSizeImage, rowsSize);
+    std::string first;
+    EXPECT_EQ(RowMismatches(t, reinterpret_cast<uint8_t*>(header) + 40, &first), 0) << "print, first at " << first;
+    GlobalUnlock(print);
+    GlobalFree(print);
+
+    HGLOBAL mail = MailFor(bits)(&t.card);
+    ASSERT_NE(mail, nullptr);
+    ASSERT_EQ(GlobalSize(mail), rowsSize);
+    EXPECT_EQ(RowMismatches(t, static_cast<uint8_t*>(GlobalLock(mail)), &first), 0) << "mail, first at " << first;
+    GlobalUnlock(mail);
+    GlobalFree(mail);
+  }
+  InitFieldList();
+}
+
+// The mail reference: each live field drawn black on its own 1-bit picture,
+// whose black pixels take the field's colour, in chain order.
+void BurnReference(const TestCard& t, std::vector<uint8_t>* rows) {
+  const int w = t.card.width, h = t.card.height;
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[2];
+  } info = {};
+  info.header = {sizeof(BITMAPINFOHEADER), w, -h, 1, 1, BI_RGB};
+  info.colours[1] = {255, 255, 255, 0};
+  uint8_t* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                    reinterpret_cast<void**>(&bits), nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const int stride = (w + 31) / 32 * 4;
+  ForEachField([&](uint16_t, FieldListEntry& entry) {
+    TextFieldRecord record = entry.record;
+    const COLORREF colour = record.color;
+    std::memset(bits, 0xFF, size_t(stride) * h);
+    record.color = 0;
+    DrawTextField(dc, &record);
+    GdiFlush();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (!(bits[stride * y + x / 8] & (0x80 >> (x % 8)))) {
+          uint8_t* p = rows->data() + Stride24(w) * (h - 1 - y) + x * 3;
+          p[0] = GetBValue(colour), p[1] = GetGValue(colour), p[2] = GetRValue(colour);
+        }
+  });
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
+TEST_F(CompositorTest, MailBurnsEachFieldInItsOwnSolidColour) {
+  ResetCard();
+  const COLORREF red = RGB(250, 1, 2), green = RGB(3, 240, 4), blue = RGB(5, 6, 230), grey = RGB(7, 8, 9);
+  auto add = [](const char* text, RECT rect, COLORREF colour, int points) {
+    uint16_t index = AddTextField("F", {text, "second line"}, rect);
+    TextFieldRecord record;
+    GetField(index, &record);
+    record.color = colour;
+    record.font.lfHeight = points;
+    record.font.lfWeight = FW_BOLD;
+    lstrcpyA(record.font.lfFaceName, "Liberation Sans");
+    SetField(index, &record);
+    return index;
+  };
+  add("Greetings", {10, 10, 190, 60}, red, 20);
+  uint16_t hidden = add("DELETED", {10, 70, 190, 120}, grey, 20);
+  add("Overlap", {20, 60, 190, 140}, green, 28);
+  add("Overlap", {20, 60, 190, 140}, blue, 28);  // the same letters again: the later field wins
+  {
+    auto* entries = static_cast<FieldListEntry*>(GlobalLock(FieldList.entries));
+    entries[hidden].flags |= kFieldDeleted;
+    GlobalUnlock(FieldList.entries);
+  }
+  for (int bits : {24, 8, 1}) {
+    SCOPED_TRACE("photo depth " + std::to_string(bits));
+    TestCard t;
+    MakeCard(&t, 200, 150);
+    AddFrame(&t, {0, 0, 200, 150}, 1);
+    AddPhoto(&t, {40, 40, 160, 110}, 30, 20, bits);
+    HGLOBAL print = PrintFor(bits)(&t.card);
+    ASSERT_NE(print, nullptr);
+    const size_t size = Stride24(200) * 150;
+    std::vector<uint8_t> want(size);
+    std::memcpy(want.data(), static_cast<uint8_t*>(GlobalLock(print)) + 40, size);
+    GlobalUnlock(print);
+    GlobalFree(print);
+    // The deleted field's colour may occur in the picture itself (rows here have no padding).
+    int greyBefore = 0;
+    for (size_t i = 0; i + 3 <= size; i += 3) greyBefore += RGB(want[i + 2], want[i + 1], want[i]) == grey;
+    BurnReference(t, &want);
+
+    HGLOBAL mail = MailFor(bits)(&t.card);
+    ASSERT_NE(mail, nullptr);
+    auto* got = static_cast<uint8_t*>(GlobalLock(mail));
+    int counts[4] = {}, wrong = 0;
+    const COLORREF colours[4] = {red, green, blue, grey};
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const uint8_t* p = got + Stride24(200) * y + x * 3;
+        const uint8_t* q = want.data() + Stride24(200) * y + x * 3;
+        if (std::memcmp(p, q, 3) != 0 && wrong++ < 3) ADD_FAILURE() << "at " << x << "," << 149 - y;
+        for (int k = 0; k < 4; ++k) counts[k] += RGB(p[2], p[1], p[0]) == colours[k];
+      }
+    GlobalUnlock(mail);
+    GlobalFree(mail);
+    EXPECT_GT(counts[0], 100) << "the first field's letters";
+    EXPECT_EQ(counts[1], 0) << "covered by the later field";
+    EXPECT_GT(counts[2], 100) << "the later field's letters";
+    EXPECT_EQ(counts[3], greyBefore) << "the deleted field";
+  }
+  // The field colours are the fields' own again afterwards.
+  TextFieldRecord record;
+  GetField(0, &record);
+  EXPECT_EQ(record.color, red);
+  ResetCard();
+}
+
 TEST_F(CompositorTest, MissingOrDamagedLayersPaintNothing) {
   struct Case {
     const char* name;
@@ -282,6 +442,9 @@ TEST_F(CompositorTest, MissingOrDamagedLayersPaintNothing) {
     canvas.Fill(RGB(9, 9, 9));
     Compose(&t, &canvas);
     EXPECT_EQ(canvas.Bounds(RGB(9, 9, 9)).right, 0) << "not even the placeholder";
+    // Nor is there a picture to print or mail.
+    for (Composer compose : {ComposePrint24, ComposePrint8, ComposePrint1, ComposeMail24, ComposeMail8, ComposeMail1})
+      EXPECT_EQ(compose(&t.card), nullptr);
   }
 }
 
