@@ -76,7 +76,7 @@ BEGIN_MESSAGE_MAP(CAddressBookDlg, CDialog)
   ON_LBN_SELCHANGE(IDC_ADDRESS_LIST, OnSelChange)
   ON_BN_CLICKED(IDC_ADDRESS_ADD, OnAdd)
   ON_BN_CLICKED(IDC_ADDRESS_DEL, OnDel)
-  ON_BN_CLICKED(IDC_ADDRESS_OK, OnAddressOK)
+  ON_BN_CLICKED(IDC_ADDRESS_OK, OnOK)
   ON_WM_MEASUREITEM()
   ON_WM_DRAWITEM()
 END_MESSAGE_MAP()
@@ -210,7 +210,7 @@ void CAddressBookDlg::SaveAddresses() {
   settings.SetAddressBook(*m_pAddresses);
 }
 
-void CAddressBookDlg::OnAddressOK() {
+void CAddressBookDlg::OnOK() {
   delete m_pSelected;
   m_pSelected = new CStringList(10);
   for (int index : SelectedIndexes(m_addressList)) {

@@ -53,7 +53,7 @@ class CAddressBookDlg : public CDialog {
   void OnSelChange();
   void OnAdd();
   void OnDel();
-  void OnAddressOK();
+  void OnOK() override;  // the OK button (1023): takes the selected addresses
   void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
   void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
   DECLARE_MESSAGE_MAP()

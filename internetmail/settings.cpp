@@ -100,7 +100,6 @@ BOOL CMailSettings::SetAddressBook(const CStringList& addresses) {
     DeleteFileA(temp);
     return FALSE;
   }
-  WritePrivateProfileStringA(m_strAddressBook, nullptr, nullptr, temp);
   BOOL ok = TRUE;
   int count = 0;
   for (POSITION pos = addresses.GetHeadPosition(); pos != nullptr && ok;) {

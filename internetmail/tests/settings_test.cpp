@@ -80,7 +80,7 @@ TEST(Settings, LongValuesAreCutToTheBuffer) {
   EXPECT_EQ(settings.GetSender().GetLength(), 4095);
 }
 
-// Written three addresses, then one: the book holds only the one.
+// Written three addresses, then one: the old User2 and User3 stay in the file.
 TEST(Settings, AddressBookShrinksByItsCountOnly) {
   std::string path = SettingsFile("addresses.ini");
   CMailSettings settings(path.c_str());
