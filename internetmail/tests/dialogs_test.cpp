@@ -63,6 +63,12 @@ std::vector<std::string> Lines(HWND list) {
   return lines;
 }
 
+int FocusedId(HWND window) {
+  GUITHREADINFO info = {sizeof info};
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return GetDlgCtrlID(info.hwndFocus);
+}
+
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
 std::vector<std::string> ToVector(const CStringList& list) {
@@ -244,6 +250,46 @@ TEST(AttachmentsDialog, HostFilesCannotBeDeletedAndDeletionsOutliveCancel) {
   EXPECT_EQ(ToVector(attachments), (std::vector<std::string>{"C:\\host\\one.jpg", "C:\\host\\two.htm"}));
 }
 
+TEST(AttachmentsDialog, AttachFilesAppendsTheChosenFiles) {
+  std::string folder = testkit::JoinPath(testkit::TestOut(), "attach");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  testkit::WriteFile(testkit::JoinPath(folder, "a.txt"), "a");
+  testkit::WriteFile(testkit::JoinPath(folder, "b.txt"), "b");
+  CStringList attachments;
+  attachments.AddTail("C:\\host\\one.jpg");
+  std::vector<std::string> log;
+  CAttachmentsDlg dlg;
+  dlg.m_nFixedCount = 1;
+  dlg.m_pAttachments = &attachments;
+  INT_PTR result = RunDriven(dlg, "Attachments", [&](HWND window) {
+    PostClick(window, 3);
+    HWND open = FindOwnWindow("Open", 10000);
+    if (open == nullptr) {
+      log.push_back("no open dialog");
+      PostClick(window, IDCANCEL);
+      return;
+    }
+    // The folder first, then both names in it.
+    HWND name = GetDlgItem(open, 0x47C);  // the file name box
+    if (name == nullptr) name = GetDlgItem(open, 0x480);
+    SetWindowTextA(name, folder.c_str());
+    SendMessageA(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(open, IDOK));
+    Sleep(300);
+    SetWindowTextA(name, "\"a.txt\" \"b.txt\"");
+    SendMessageA(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(open, IDOK));
+    WaitGone(open, 5000);
+    Sleep(100);
+    std::vector<std::string> lines = Lines(GetDlgItem(window, 1009));
+    log.push_back(std::to_string(lines.size()));
+    PostClick(window, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(log, (std::vector<std::string>{"3"}));
+  EXPECT_EQ(ToVector(attachments),
+            (std::vector<std::string>{"C:\\host\\one.jpg", testkit::JoinPath(folder, "a.txt"),
+                                      testkit::JoinPath(folder, "b.txt")}));
+}
+
 // ---------------------------------------------------------------------------
 // Pieces of the send dialog
 
@@ -370,10 +416,14 @@ TEST_F(SendFilesTest, MessageWithTheHostsFilesReachesTheServer) {
   std::string missing = testkit::JoinPath(folder, "gone.bin");
   ASSERT_TRUE(StartServer(folder)) << "port 25 must be free";
   std::string files = photo + "^" + note + "^" + missing;
+  WritePrivateProfileStringA("General", "Sender", "old@127.0.0.1", ini_.c_str());
+  std::string temp = UseFreshTempFolder("sendfiles_tmp");
   std::vector<std::string> log;
   std::vector<testkit::SeenDialog> boxes;
   BOOL result = SendDriven(files.c_str(), [&](HWND window) {
     log.push_back("line " + testkit::WindowText(GetDlgItem(window, 137)));
+    log.push_back("from " + testkit::WindowText(GetDlgItem(window, 132)) + " focus " +
+                  std::to_string(FocusedId(window)));
     log.push_back("send " + std::to_string(Enabled(window, 1022)));
     Type(GetDlgItem(window, 131), "   ");
     log.push_back("blanks " + std::to_string(Enabled(window, 1022)));
@@ -395,12 +445,15 @@ TEST_F(SendFilesTest, MessageWithTheHostsFilesReachesTheServer) {
                 "Hello,\r\nhere they are.\r\n");
   }, &boxes);
   EXPECT_TRUE(result);
-  EXPECT_EQ(log, (std::vector<std::string>{"line photo.jpg, note.txt, gone.bin", "send 0", "blanks 0",
+  EXPECT_EQ(log, (std::vector<std::string>{"line photo.jpg, note.txt, gone.bin",
+                                           "from old@127.0.0.1 focus 131", "send 0", "blanks 0",
                                            "to carl@example.com, ann@example.com, bob@example.com"}));
   EXPECT_TRUE(boxes.empty()) << boxes.size() << " " << (boxes.empty() ? "" : boxes[0].text);
   EXPECT_TRUE(server_.HasMessage(1));
   EXPECT_FALSE(server_.HasMessage(2));
   EXPECT_EQ(Sender(), "me@127.0.0.1");
+  // The message file the composer wrote went with the completed send.
+  EXPECT_EQ(FilesIn(temp), std::vector<std::string>{});
 }
 
 TEST_F(SendFilesTest, CancelSendsNothingAndReturnsFalse) {
@@ -408,12 +461,13 @@ TEST_F(SendFilesTest, CancelSendsNothingAndReturnsFalse) {
   ASSERT_TRUE(StartServer(folder)) << "port 25 must be free";
   std::vector<std::string> log;
   BOOL result = SendDriven(nullptr, [&](HWND window) {
-    log.push_back("line [" + testkit::WindowText(GetDlgItem(window, 137)) + "]");
+    log.push_back("line [" + testkit::WindowText(GetDlgItem(window, 137)) + "] focus " +
+                  std::to_string(FocusedId(window)));
     Type(GetDlgItem(window, 131), "ann@example.com");
     PostClick(window, IDCANCEL);
   });
   EXPECT_FALSE(result);
-  EXPECT_EQ(log, (std::vector<std::string>{"line []"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"line [] focus 132"}));
   Sleep(200);
   EXPECT_FALSE(server_.HasMessage(1));
   EXPECT_EQ(Sender(), "<missing>");
