@@ -3,6 +3,8 @@
 namespace {
 
 const UINT32 kBufferSize = 4096;
+// More addresses than anyone keeps by hand; a larger UserNumber is a damaged file.
+const int kMaxAddresses = 10000;
 
 }  // namespace
 
@@ -73,8 +75,11 @@ void CMailSettings::SetTextEncoding(LPCSTR lpszEncoding) {
 CString CMailSettings::GetAttachmentEncoding() { return ReadString(m_strGeneral, "AtchEncoding", ""); }
 
 CStringList* CMailSettings::GetAddressBook() {
+  // The count comes from a file anyone can edit: a damaged count reads no more
+  // than the limit.
   int count = GetPrivateProfileIntA(m_strAddressBook, "UserNumber", 0, m_strPath);
   if (count <= 0) return nullptr;
+  if (count > kMaxAddresses) count = kMaxAddresses;
   CStringList* addresses = new CStringList(10);
   for (int i = 1; i <= count; ++i) {
     CString key;
@@ -84,16 +89,32 @@ CStringList* CMailSettings::GetAddressBook() {
   return addresses;
 }
 
-void CMailSettings::SetAddressBook(const CStringList& addresses) {
+BOOL CMailSettings::SetAddressBook(const CStringList& addresses) {
+  // The book is rewritten in a copy of the file that then replaces it, so a
+  // failure halfway leaves the old file whole.
+  CString folder = m_strPath.Left(m_strPath.ReverseFind('\\') + 1);
+  if (folder.IsEmpty()) folder = ".\\";
+  char temp[MAX_PATH];
+  if (GetTempFileNameA(folder, "ivx", 0, temp) == 0) return FALSE;
+  if (GetFileAttributesA(m_strPath) != INVALID_FILE_ATTRIBUTES && !CopyFileA(m_strPath, temp, FALSE)) {
+    DeleteFileA(temp);
+    return FALSE;
+  }
+  BOOL ok = TRUE;
   int count = 0;
-  for (POSITION pos = addresses.GetHeadPosition(); pos != nullptr;) {
+  for (POSITION pos = addresses.GetHeadPosition(); pos != nullptr && ok;) {
     CString key;
     key.Format("User%d", ++count);
-    WritePrivateProfileStringA(m_strAddressBook, key, addresses.GetNext(pos), m_strPath);
+    ok = WritePrivateProfileStringA(m_strAddressBook, key, addresses.GetNext(pos), temp);
   }
   CString number;
   number.Format("%d", count);
-  WritePrivateProfileStringA(m_strAddressBook, "UserNumber", number, m_strPath);
+  if (ok) ok = WritePrivateProfileStringA(m_strAddressBook, "UserNumber", number, temp);
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, temp);  // flush the system's copy
+  if (ok) ok = MoveFileExA(temp, m_strPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+  if (!ok) DeleteFileA(temp);
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, m_strPath);
+  return ok;
 }
 
 CString CMailSettings::GetMimeType(LPCSTR lpszExtension) {

@@ -25,7 +25,8 @@ class CMailSettings {
   CString GetAttachmentEncoding();
   // A new list (the caller deletes it), or nullptr when UserNumber is 0 or less.
   CStringList* GetAddressBook();
-  void SetAddressBook(const CStringList& addresses);
+  // Replaces the whole [Address Book] section; FALSE when the file was not replaced.
+  BOOL SetAddressBook(const CStringList& addresses);
   CString GetMimeType(LPCSTR lpszExtension);
   void GetMimeTypeKeys(CStringList& keys);
   void SetMimeTypes(const CStringList& types, const CStringList& extensions);

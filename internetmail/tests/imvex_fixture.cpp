@@ -42,6 +42,22 @@ std::string Bytes(size_t count, unsigned seed) {
   return bytes;
 }
 
+void StartApp() {
+  static CWinApp theApp;
+  static bool started = AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOW);
+  (void)started;
+}
+
+HWND FindOwnWindow(const std::string& title, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  do {
+    for (HWND window : testkit::TopLevelWindows(GetCurrentProcessId(), true))
+      if (testkit::WindowText(window) == title) return window;
+    Sleep(20);
+  } while (GetTickCount() - start < timeoutMs);
+  return nullptr;
+}
+
 void EventRecorder::OnDocInput(LPDISPATCH docInput) {
   CDocInput input;
   docInput->AddRef();

@@ -23,6 +23,11 @@ std::vector<std::string> FilesIn(const std::string& folder);
 // Bytes as a test writes them into a fixture file.
 std::string Bytes(size_t count, unsigned seed);
 
+// Starts the framework once for dialogs run in the test program itself.
+void StartApp();
+// The visible top-level window of this process with the title; null on time-out.
+HWND FindOwnWindow(const std::string& title, DWORD timeoutMs);
+
 struct EventRecorder : CSmtpEventHandler {
   std::vector<long> progressStates;
   long lastBytes = 0;

@@ -16,22 +16,6 @@ using namespace imvextest;
 
 namespace {
 
-void StartApp() {
-  static CWinApp theApp;
-  static bool started = AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOW);
-  (void)started;
-}
-
-HWND FindOwnWindow(const char* title, DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  do {
-    for (HWND window : testkit::TopLevelWindows(GetCurrentProcessId(), true))
-      if (testkit::WindowText(window) == title) return window;
-    Sleep(20);
-  } while (GetTickCount() - start < timeoutMs);
-  return nullptr;
-}
-
 std::string Text(HWND window) { return testkit::WindowText(window); }
 
 std::string Cell(HWND table, int row, int column) {

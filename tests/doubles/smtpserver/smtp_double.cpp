@@ -1,8 +1,8 @@
 // A small SMTP server on 127.0.0.1 that records what it receives.
 //
-//   smtpserver.exe --folder <dir> --port-file <file> [--reply STAGE=CODE]... [--mute]
+//   smtpserver.exe --folder <dir> --port-file <file> [--reply STAGE=CODE]... [--mute] [--port N]
 //
-// It listens on a free port and writes its number to the port file once it takes
+// It listens on a free port (or on port N) and writes its number to the port file once it takes
 // connections. Each accepted message is kept as <dir>\messageNNNN.eml (the data as
 // sent, dot-stuffing undone) and <dir>\messageNNNN.env (the envelope: one
 // "MAIL FROM:<...>" line and one "RCPT TO:<...>" line per recipient).
@@ -115,6 +115,7 @@ void Serve(SOCKET client) {
 
 int main(int argc, char** argv) {
   std::string portFile;
+  int fixedPort = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--folder" && i + 1 < argc) {
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
       if (equals != std::string::npos) g_replies[rule.substr(0, equals)] = std::atoi(rule.c_str() + equals + 1);
     } else if (arg == "--mute") {
       g_mute = true;
+    } else if (arg == "--port" && i + 1 < argc) {
+      fixedPort = std::atoi(argv[++i]);
     }
   }
   if (g_folder.empty() || portFile.empty()) {
@@ -139,7 +142,7 @@ int main(int argc, char** argv) {
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  address.sin_port = htons(static_cast<u_short>(fixedPort));
   int length = sizeof address;
   if (listener == INVALID_SOCKET || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       listen(listener, 8) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
