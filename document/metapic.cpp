@@ -105,16 +105,6 @@ void SetPair(WORD* params, int x, int y) {
   params[1] = (WORD)(short)x;
 }
 
-CString ProgramFolderPath() {
-  char module[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return CString();
-  char* slash = strrchr(module, '\\');
-  if (slash == nullptr) return CString();
-  slash[1] = '\0';
-  return CString(module);
-}
-
 // 60 % of the way to white, as the Shading option lightens.
 BYTE Lighten(BYTE x) { return (BYTE)(x + (6 * (255 - x)) / 10); }
 
@@ -143,10 +133,7 @@ CMetaFileCacheEntry::~CMetaFileCacheEntry() {
   if (m_hMetaFile != nullptr) DeleteMetaFile(m_hMetaFile);
 }
 
-void CMetaFile::Register() {
-  if (s_pCache == nullptr) s_pCache = new CObList(10);
-  ++s_nLive;
-}
+void CMetaFile::Register() { JoinSharedCache(s_pCache, s_nLive); }
 
 #define METAFILE_DEFAULT_FIELDS                                                                                  \
   m_hWorking(nullptr), m_hOwn(nullptr), m_pBase(nullptr), m_nWidth(DefaultObjectSize),                       \
@@ -178,7 +165,7 @@ CMetaFile::CMetaFile(LPCSTR lpszName, int nLoadOption, BOOL bCacheable)
     CloseHandle(probe);
     loaded = ReadPlaceableFile(lpszName);
   } else {
-    CString folder = ProgramFolderPath();
+    CString folder = ProgramFolder();
     CMetaFilePack pack(folder + "PACKCWM.DAT", folder + "CWMIDX.DAT");
     loaded = pack.LoadMetaFile(lpszName);
   }
@@ -242,23 +229,9 @@ void CMetaFile::DeleteWorking() {
 
 CMetaFile::~CMetaFile() {
   DeleteWorking();
-  --s_nLive;
   POSITION at = nullptr;
   CMetaFileCacheEntry* entry = m_pBase != nullptr ? EntryHolding(*m_pBase, &at) : nullptr;
-  if (s_nLive <= 0) {
-    s_nLive = 0;
-    if (s_pCache != nullptr) {
-      for (POSITION pos = s_pCache->GetHeadPosition(); pos != nullptr;) delete s_pCache->GetNext(pos);
-      s_pCache->RemoveAll();
-      delete s_pCache;
-      s_pCache = nullptr;
-    }
-  } else if (entry != nullptr) {
-    if (--entry->m_nRefCount <= 0) {
-      s_pCache->RemoveAt(at);
-      delete entry;
-    }
-  }
+  LeaveSharedCache(s_pCache, s_nLive, entry, at);
   if (m_pBase == &m_hOwn && m_hOwn != nullptr) DeleteMetaFile(m_hOwn);
 }
 

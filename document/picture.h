@@ -38,3 +38,28 @@ class CImage : public CObject {
 
 // The placement of a w x h picture inside rect (modified in place) by the alignment.
 void AlignPictureRect(RECT* pRect, int nWidth, int nHeight, int nAlignment);
+
+// The shared caches of the picture sources: a list of entries, each with a
+// reference count, that lives from the first live source to the last.
+inline void JoinSharedCache(CObList*& pCache, int& nLive) {
+  if (pCache == nullptr) pCache = new CObList(10);
+  ++nLive;
+}
+
+// A source leaves: the last one deletes every entry and the list; otherwise
+// the entry it used (when any, found at its position) loses a reference and is
+// deleted at none. Entries own their pictures, so each goes exactly once.
+template <class Entry>
+void LeaveSharedCache(CObList*& pCache, int& nLive, Entry* pEntry, POSITION at) {
+  if (--nLive <= 0) {
+    nLive = 0;
+    if (pCache == nullptr) return;
+    for (POSITION pos = pCache->GetHeadPosition(); pos != nullptr;) delete pCache->GetNext(pos);
+    pCache->RemoveAll();
+    delete pCache;
+    pCache = nullptr;
+  } else if (pEntry != nullptr && --pEntry->m_nRefCount <= 0) {
+    pCache->RemoveAt(at);
+    delete pEntry;
+  }
+}

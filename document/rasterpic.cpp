@@ -34,12 +34,7 @@ CBitmapCacheEntry::CBitmapCacheEntry(LPCSTR lpszName, const ImgBitmap& bitmap, i
 
 CBitmapCacheEntry::~CBitmapCacheEntry() { ImgFreeBitmap(&m_bitmap); }
 
-void CLeadTool::Register() {
-  if (s_nLive == 0 || s_pCache == nullptr) {
-    if (s_pCache == nullptr) s_pCache = new CObList(10);
-  }
-  ++s_nLive;
-}
+void CLeadTool::Register() { JoinSharedCache(s_pCache, s_nLive); }
 
 CLeadTool::CLeadTool(LPCSTR lpszName, int nLoadOption, BOOL bCacheable)
     : m_fileInfo(), m_own(), m_working(), m_pSource(nullptr), m_nDisplayWidth(0), m_nDisplayHeight(0),
@@ -133,23 +128,9 @@ void CLeadTool::FreeWorking() {
 
 CLeadTool::~CLeadTool() {
   FreeWorking();
-  --s_nLive;
   POSITION at = nullptr;
   CBitmapCacheEntry* entry = m_pSource != nullptr ? EntryHolding(m_pSource, &at) : nullptr;
-  if (s_nLive <= 0) {
-    s_nLive = 0;
-    if (s_pCache != nullptr) {
-      for (POSITION pos = s_pCache->GetHeadPosition(); pos != nullptr;) delete s_pCache->GetNext(pos);
-      s_pCache->RemoveAll();
-      delete s_pCache;
-      s_pCache = nullptr;
-    }
-  } else if (entry != nullptr) {
-    if (--entry->m_nRefCount <= 0) {
-      s_pCache->RemoveAt(at);
-      delete entry;
-    }
-  }
+  LeaveSharedCache(s_pCache, s_nLive, entry, at);
   if (m_pSource == &m_own) ImgFreeBitmap(&m_own);
 }
 

@@ -89,6 +89,13 @@ class Canvas {
   CDC m_cdc;
 };
 
+// Prepares the picture for the frame at the angle and paints it there.
+void Show(CImage& picture, Canvas& canvas, RECT frame, int angle) {
+  picture.SetDisplaySize(&frame);
+  picture.SetRotation(angle);
+  picture.Draw(canvas.dc(), &frame);
+}
+
 // ---------------------------------------------------------------- raster pictures
 
 class RasterPicture : public ::testing::Test {
@@ -216,9 +223,7 @@ TEST_F(RasterPicture, OneBitmapPerNameAndLoadOption) {
   RECT frame = {0, 0, 30, 20};
   {
     Canvas canvas(30, 20);
-    copy->SetDisplaySize(&frame);
-    copy->SetRotation(0);
-    copy->Draw(canvas.dc(), &frame);
+    Show(*copy, canvas, frame, 0);
     EXPECT_EQ(canvas.At(2, 2), kGreen);
   }
   copy.reset();
@@ -236,9 +241,7 @@ TEST_F(RasterPicture, UncachedPicturesAndTheirCopiesFreeTheirOwnBitmaps) {
   preview.reset();  // the copy keeps painting after the preview is gone
   RECT frame = {0, 0, 30, 20};
   Canvas canvas(30, 20);
-  copy->SetDisplaySize(&frame);
-  copy->SetRotation(180);
-  copy->Draw(canvas.dc(), &frame);
+  Show(*copy, canvas, frame, 180);
   EXPECT_EQ(canvas.At(27, 17), kGreen);
   // The last source out empties the cache and frees a bitmap of its own too.
   page.reset();
@@ -248,10 +251,8 @@ TEST_F(RasterPicture, UncachedPicturesAndTheirCopiesFreeTheirOwnBitmaps) {
 TEST_F(RasterPicture, ShadingLightensSixtyPercentTowardWhite) {
   CLeadTool picture(m_path.c_str(), 1, TRUE);
   RECT frame = {0, 0, 30, 20};
-  picture.SetDisplaySize(&frame);
-  picture.SetRotation(0);
   Canvas canvas(30, 20);
-  picture.Draw(canvas.dc(), &frame);
+  Show(picture, canvas, frame, 0);
   EXPECT_EQ(canvas.At(10, 15), RGB(255, 153, 153));
   EXPECT_EQ(canvas.At(25, 15), RGB(153, 153, 255));
 }
@@ -443,10 +444,8 @@ TEST_F(MetafilePicture, NegativeExtentsAreMirroredIntoPlace) {
   EXPECT_EQ(picture.GetWidth(), 200);
   EXPECT_EQ(picture.GetHeight(), 100);
   RECT frame = {0, 0, 200, 100};
-  picture.SetDisplaySize(&frame);
-  picture.SetRotation(0);
   Canvas canvas(200, 100);
-  picture.Draw(canvas.dc(), &frame);
+  Show(picture, canvas, frame, 0);
   // As the original extent showed it: the strip on the right.
   EXPECT_EQ(canvas.At(190, 50), RGB(0, 0, 0));
   EXPECT_EQ(canvas.At(10, 50), kWhite);
@@ -482,10 +481,8 @@ TEST_F(MetafilePicture, ShadingLightensPensAndBrushes) {
   std::string path = Write("shade.wmf", Placeable(QuartersMetafile()));
   CMetaFile picture(path.c_str(), 1, TRUE);
   RECT frame = {0, 0, 100, 100};
-  picture.SetDisplaySize(&frame);
-  picture.SetRotation(0);
   Canvas canvas(100, 100);
-  picture.Draw(canvas.dc(), &frame);
+  Show(picture, canvas, frame, 0);
   EXPECT_EQ(canvas.At(25, 25), RGB(255, 153, 153));
   EXPECT_EQ(canvas.At(75, 25), RGB(153, 153, 255));
   EXPECT_EQ(canvas.At(50, 0), RGB(153, 153, 255));  // the rectangle's pen
@@ -525,9 +522,7 @@ TEST_F(MetafilePicture, PackMembersAreSharedAndReleased) {
   b->SetRotation(90);
   EXPECT_NE(b->WorkingMetaFile(), shared);
   Canvas canvas(100, 100);
-  a->SetDisplaySize(&frame);
-  a->SetRotation(0);
-  a->Draw(canvas.dc(), &frame);
+  Show(*a, canvas, frame, 0);
   EXPECT_EQ(canvas.At(25, 25), kRed);
 
   a.reset();
@@ -548,10 +543,8 @@ TEST_F(MetafilePicture, UncachedMetafilesAndTheirCopies) {
   preview.reset();
   ASSERT_TRUE(copy->IsLoaded());
   RECT frame = {0, 0, 100, 100};
-  copy->SetDisplaySize(&frame);
-  copy->SetRotation(180);
   Canvas canvas(100, 100);
-  copy->Draw(canvas.dc(), &frame);
+  Show(*copy, canvas, frame, 180);
   EXPECT_EQ(canvas.At(75, 75), kRed);
 }
 
@@ -610,12 +603,12 @@ TEST_F(MetafilePicture, MalformedFilesAreRefusedWithAMessage) {
       CMetaFile picture(path.c_str(), 0, TRUE);
       EXPECT_FALSE(picture.IsLoaded());
       RECT frame = {0, 0, 50, 50};
-      picture.SetDisplaySize(&frame);
-      picture.SetRotation(30);
       Canvas canvas(50, 50);
-      picture.Draw(canvas.dc(), &frame);  // an empty frame
+      Show(picture, canvas, frame, 30);  // an empty frame
       EXPECT_EQ(canvas.At(25, 25), kWhite);
     }
+    // The watcher may still be noting the box it has just answered.
+    watcher.WaitForCount(1, 5000);
     std::vector<testkit::SeenDialog> seen = watcher.Seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, c.message);
