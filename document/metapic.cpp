@@ -547,12 +547,12 @@ int CMetaFile::Play(HDC hdc, HANDLETABLE* table, METARECORD* record, int objects
       return 1;
     case kSetWindowOrg: case kSetWindowExt:
       if (m_nEditMode != kEditPreview || m_pDrawDC == nullptr) break;
-      for (HDC target : {m_pDrawDC->m_hDC, m_pDrawDC->m_hAttribDC}) {
-        if (function == kSetWindowOrg)
-          SetWindowOrgEx(target, (short)params[1], (short)params[0], nullptr);
-        else
-          SetWindowExtEx(target, (short)params[1], (short)params[0], nullptr);
-      }
+      // Only the output handle, whose state Draw restores: the preview's
+      // attribute handle keeps the page's mapping.
+      if (function == kSetWindowOrg)
+        SetWindowOrgEx(m_pDrawDC->m_hDC, (short)params[1], (short)params[0], nullptr);
+      else
+        SetWindowExtEx(m_pDrawDC->m_hDC, (short)params[1], (short)params[0], nullptr);
       return 1;
     default: break;
   }

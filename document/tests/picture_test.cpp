@@ -416,13 +416,10 @@ TEST_F(MetafilePicture, TurnsAndFlipsPolygonsAndRectangles) {
 TEST_F(MetafilePicture, OddAnglesDrawInsideTheTurnedBounds) {
   std::string path = Write("turned.wmf", Placeable(QuartersMetafile()));
   CMetaFile picture(path.c_str(), 0, TRUE);
-  RECT frame = {0, 0, 100, 100};
-  picture.SetDisplaySize(&frame);
-  picture.SetRotation(45);
-  // Turned by 45 degrees the square quarters stand on a corner: the picture's
-  // corners are empty, its middle column holds both colours.
+  // Turned by 45 degrees the square picture stands on a corner inside its
+  // turned bounds: the frame's corners stay empty.
   Canvas canvas(100, 100);
-  picture.Draw(canvas.dc(), &frame);
+  Show(picture, canvas, {0, 0, 100, 100}, 45);
   EXPECT_EQ(canvas.At(3, 3), kWhite);
   EXPECT_EQ(canvas.At(96, 96), kWhite);
   // Counterclockwise, the top-left quarter turns to the left, the top-right one to the top.
@@ -475,6 +472,23 @@ TEST_F(MetafilePicture, StretchAndProportions) {
     EXPECT_EQ(canvas.At(125, 25), kBlue);
     EXPECT_EQ(canvas.At(20, 25), kWhite);
   }
+}
+
+TEST_F(MetafilePicture, APreviewDcShowsTheSamePicture) {
+  std::string path = Write("preview.wmf", Placeable(QuartersMetafile()));
+  CMetaFile picture(path.c_str(), 0, TRUE);
+  Canvas canvas(100, 100);
+  // A print preview measures on a second handle of its own.
+  HDC attribute = CreateCompatibleDC(nullptr);
+  canvas.dc()->m_hAttribDC = attribute;
+  Show(picture, canvas, {0, 0, 100, 100}, 90);
+  canvas.dc()->m_hAttribDC = canvas.dc()->m_hDC;
+  EXPECT_EQ(canvas.At(25, 75), kRed);
+  EXPECT_EQ(canvas.At(25, 25), kBlue);
+  POINT origin;
+  GetWindowOrgEx(attribute, &origin);
+  EXPECT_EQ(origin.x, 0);  // the preview's own mapping is left alone
+  DeleteDC(attribute);
 }
 
 TEST_F(MetafilePicture, ShadingLightensPensAndBrushes) {
