@@ -105,17 +105,6 @@ HGLOBAL LoadBitmapMember(LPCSTR lpszIndexPath, LPCSTR lpszDataPath, LPCSTR lpszN
   return PackedDibFromBmp(bytes.get(), entry->length);
 }
 
-// The program's own folder, with its backslash: the default packs lie beside it.
-CString ProgramFolder() {
-  char module[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return CString();
-  char* slash = strrchr(module, '\\');
-  if (slash == nullptr) return CString();
-  slash[1] = '\0';
-  return CString(module);
-}
-
 // TRUE when the bytes are a metafile whose header and records all lie inside
 // them, ending with the end record.
 BOOL IsSoundMetafile(const BYTE* bits, DWORD size) {
@@ -137,6 +126,16 @@ BOOL IsSoundMetafile(const BYTE* bits, DWORD size) {
 }
 
 }  // namespace
+
+CString ProgramFolder() {
+  char module[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return CString();
+  char* slash = strrchr(module, '\\');
+  if (slash == nullptr) return CString();
+  slash[1] = '\0';
+  return CString(module);
+}
 
 HGLOBAL PackedDibFromBmp(const BYTE* data, DWORD size) {
   if (size < kBmpFileHeader || size > kMaxPackPicture || data[0] != 'B' || data[1] != 'M') return nullptr;

@@ -25,6 +25,10 @@ constexpr DWORD kMaxPackPicture = 64u << 20;
 // counts as one that memory cannot hold.
 constexpr DWORD kMaxPackIndex = 48u << 20;
 
+// The program's own folder, with its backslash (empty when unknown): the
+// default packs lie beside the program.
+CString ProgramFolder();
+
 // A packed DIB (header, colour table, pixels) in movable global memory that
 // the caller frees, made from a whole BMP file's bytes; NULL unless the bytes
 // are a sound BMP file whose header, colour table and pixels all lie inside them.
