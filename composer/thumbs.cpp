@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "glenvo.h"
 #include "imagefile.h"
@@ -387,7 +388,7 @@ HGLOBAL MakeThumbDib(const ImageDesc* desc, HGLOBAL picture, int kind) {
   // A 4-bit picture's values, turned into thumbnail entries a source row at a time.
   uint8_t fourBit[16] = {};
   bool fourBitFixed = true;
-  uint8_t* converted = nullptr;
+  std::vector<uint8_t> converted(bits == 4 ? width : 0);
   PALETTEENTRY fourBitColours[16] = {};
   if (bits == 4) {
     if (desc->palette && GetPaletteEntries(desc->palette, 0, 16, fourBitColours) == 16) {
@@ -395,13 +396,6 @@ HGLOBAL MakeThumbDib(const ImageDesc* desc, HGLOBAL picture, int kind) {
         if (e.peRed != e.peGreen || e.peGreen != e.peBlue) fourBitFixed = false;
     }
     for (int i = 0; i < 16; ++i) fourBit[i] = T().vga[i];
-    converted = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, width));
-    if (!converted) {
-      GlobalUnlock(picture);
-      GlobalUnlock(block);
-      GlobalFree(block);
-      return nullptr;
-    }
   }
 
   const Tables& t = T();
@@ -451,7 +445,6 @@ HGLOBAL MakeThumbDib(const ImageDesc* desc, HGLOBAL picture, int kind) {
         break;
     }
   }
-  if (converted) HeapFree(GetProcessHeap(), 0, converted);
   GlobalUnlock(picture);
   GlobalUnlock(block);
   return block;

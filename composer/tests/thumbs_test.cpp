@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bmpfile.h"
 #include "glenvo.h"
 #include "imagefile.h"
 #include "testkit.h"
@@ -19,43 +20,6 @@
 #include "thumbs.h"
 
 namespace {
-
-void Put16(std::string* s, uint16_t v) { s->append(reinterpret_cast<const char*>(&v), 2); }
-void Put32(std::string* s, uint32_t v) { s->append(reinterpret_cast<const char*>(&v), 4); }
-
-// A BMP file; pixel(x, y) with y from the top gives 0xRRGGBB for 24 bits, else
-// the index or bit.
-std::string MakeBmp(int width, int height, int bits, int (*pixel)(int, int)) {
-  int stride = (width * bits + 31) / 32 * 4;
-  int colours = bits <= 8 ? 1 << bits : 0;
-  std::string rows;
-  for (int y = height - 1; y >= 0; --y) {
-    std::string row(stride, '\0');
-    for (int x = 0; x < width; ++x) {
-      int v = pixel(x, y);
-      if (bits == 24) {
-        row[x * 3] = char(v), row[x * 3 + 1] = char(v >> 8), row[x * 3 + 2] = char(v >> 16);
-      } else if (bits == 8) {
-        row[x] = char(v);
-      } else if (v) {
-        row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
-      }
-    }
-    rows += row;
-  }
-  std::string out = "BM";
-  uint32_t offset = 14 + 40 + colours * 4;
-  Put32(&out, offset + uint32_t(rows.size()));
-  Put32(&out, 0);
-  Put32(&out, offset);
-  for (uint32_t v : {40u, uint32_t(width), uint32_t(height)}) Put32(&out, v);
-  Put16(&out, 1);
-  Put16(&out, uint16_t(bits));
-  for (uint32_t v : {0u, uint32_t(rows.size()), 3780u, 3780u, uint32_t(colours), 0u}) Put32(&out, v);
-  for (int i = 0; i < colours; ++i)
-    Put32(&out, bits == 8 ? uint32_t(i) | uint32_t(255 - i) << 8 | uint32_t(i / 2) << 16 : uint32_t(i) * 0xFFFFFFu);
-  return out + rows;
-}
 
 int Gradient24(int x, int y) { return (x * 2) << 16 | (y * 3) << 8 | ((x + y) & 255); }
 int Other24(int x, int y) { return ((x * 7) & 255) << 16 | ((y * 5) & 255) << 8 | 40; }
@@ -523,7 +487,7 @@ TEST_F(ThumbTest, ThumbnailsAreMadeOnceAndFoundAgain) {
   for (const Source& s : list) {
     SCOPED_TRACE(s.name);
     std::string path = sources + s.name;
-    ASSERT_TRUE(testkit::WriteFile(path, MakeBmp(s.width, s.height, s.bits, s.pixel)));
+    ASSERT_TRUE(testkit::WriteFile(path, MakeBmp(s.width, s.height, s.bits, 3780, s.pixel)));
     char thumb[256] = {};
     ASSERT_EQ(ThumbnailForImageFile(path.c_str(), s.kind, FALSE, thumb), 1);
     EXPECT_TRUE(IsThumbName(thumb, cache, "CPFS"[s.kind])) << thumb;
@@ -544,7 +508,7 @@ TEST_F(ThumbTest, ThumbnailsAreMadeOnceAndFoundAgain) {
 
   // The source changes: its thumbnail is shown as it is, whatever its age,
   // until the list's first showing rewrites it in place.
-  ASSERT_TRUE(testkit::WriteFile(sources + "photo24.bmp", MakeBmp(500, 352, 24, Other24)));
+  ASSERT_TRUE(testkit::WriteFile(sources + "photo24.bmp", MakeBmp(500, 352, 24, 3780, Other24)));
   ASSERT_EQ(ThumbnailForImageFile((sources + "photo24.bmp").c_str(), kThumbPhoto, FALSE, again), 1);
   EXPECT_EQ(again, made[0]);
   EXPECT_EQ(testkit::ReadFile(made[0]), first);
