@@ -188,6 +188,9 @@ DWORD WINAPI WatchLoop(LPVOID param) {
           Sleep(50);
           seen = Describe(hwnd, pid);
         }
+        // A window that closed before anything of it could be read (a progress
+        // box that came and went) is no box anybody saw.
+        if (!IsWindow(hwnd) && seen.title.empty() && seen.statics.empty() && seen.buttons.empty()) continue;
         DialogAnswer answer;
         {
           std::lock_guard<std::mutex> guard(state->lock);
