@@ -5,6 +5,7 @@
 #include "fieldlist.h"
 #include "glenvo.h"
 #include "resource.h"
+#include "thumbs.h"
 
 HINSTANCE AppInstance;
 HWND MainWindow;

@@ -169,6 +169,3 @@ void Delay(DWORD milliseconds);
 void Pause(DWORD milliseconds);
 HPALETTE CreatePalette256(const PALETTEENTRY* entries);  // a 256-entry logical palette
 void FillGrayRamp(PALETTEENTRY* entries);                // entry i = (i, i, i), flags 0
-// Thumbnails.
-void LoadThumbIndex(const char* folder);
-void SaveThumbIndex();

@@ -5,6 +5,7 @@
 
 #include "fieldlist.h"
 #include "glenvo.h"
+#include "thumbs.h"
 
 CardInfoSettings Settings;
 char SettingsFile[MAX_PATH];
