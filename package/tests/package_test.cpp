@@ -292,14 +292,35 @@ TEST_F(BuilderTest, AFailedBuildLeavesThePreviousPackageByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(builder_.Make32(WriteSettings(Out("kept.ini"), c.settings)), 0);
-    EXPECT_EQ(testkit::ReadFile(package), previous);
+    EXPECT_TRUE(testkit::ReadFile(package) == previous) << "the earlier package changed";
     EXPECT_EQ(Listing(testkit::TestOut()), folderBefore);  // no temporary file left behind
   }
   // A build that succeeds replaces it.
   ASSERT_EQ(builder_.Make32(WriteSettings(Out("kept.ini"), {"", package, "", {source_ + "\\empty.txt"}})), 1);
-  EXPECT_NE(testkit::ReadFile(package), previous);
+  EXPECT_FALSE(testkit::ReadFile(package) == previous);
   EXPECT_EQ(Listing(testkit::TestOut()), folderBefore);
   EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen().front().title;
+}
+
+TEST_F(BuilderTest, ABuildOnAFullDiskLeavesThePreviousPackageByteForByte) {
+  const std::string disk = testkit::SmallDisk();
+  if (disk.empty()) GTEST_SKIP() << "no small file system to fill (see tests/rig/smalldisk)";
+  std::string package = testkit::JoinPath(disk, "card.exe");
+  ASSERT_EQ(builder_.Make32(WriteSettings(Out("full.ini"), {"", package, "", {source_ + "\\empty.txt"}})), 1);
+  const std::string previous = testkit::ReadFile(package);
+  const std::string filler = testkit::FillDisk(disk);
+  ASSERT_FALSE(filler.empty());
+  const std::vector<std::string> diskBefore = Listing(disk);
+
+  testkit::DialogWatcher watcher;
+  EXPECT_EQ(builder_.Make32(WriteSettings(Out("full.ini"), {source_, package, "card0001.htm"})), 0);
+  EXPECT_TRUE(testkit::ReadFile(package) == previous) << "the earlier package changed";
+  EXPECT_EQ(Listing(disk), diskBefore);
+
+  // With room again the same build goes through.
+  ASSERT_TRUE(DeleteFileA(filler.c_str()));
+  EXPECT_EQ(builder_.Make32(WriteSettings(Out("full.ini"), {source_, package, "card0001.htm"})), 1);
+  EXPECT_GT(testkit::ReadFile(package).size(), previous.size());
 }
 
 TEST_F(BuilderTest, AnArchiveOfThatNameIsNeitherUsedNorRemoved) {
