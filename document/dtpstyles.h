@@ -47,6 +47,10 @@ constexpr int kPatternCount = kLastPatternId - kFirstPatternId + 1;
 LineStyle DefaultLineStyle();  // {5, 1, 1, black, 6, zeros}: no line
 FillStyle DefaultFillStyle();  // {1, white, black, 0, 1110}: no fill
 
+// The widest line a document file may give an object, in page units; wider
+// widths are read as this one.
+constexpr int kMaxLineWidth = 32767;
+
 // Object sizes shared by the editor's sources, in page units.
 constexpr int kDefaultObjectSize = 150;  // every object a command creates
 constexpr int kMinObjectSize = 3;        // resizing

@@ -1,0 +1,179 @@
+// Damaged and hostile document files, spelt out byte by byte: what the reader
+// refuses as a whole, and the sizes it bounds before the drawing code hands
+// them to GDI.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "docfile_fixtures.h"
+#include "drawgroup.h"
+#include "drawline.h"
+#include "drawpoly.h"
+#include "drawrect.h"
+#include "dtpdoc.h"
+#include "fakes.h"
+
+// A shape that counts its live instances, so that a refused group can be seen
+// to leave none of its children behind.
+class CCountedShape : public CDrawRect {
+  DECLARE_SERIAL(CCountedShape)
+ public:
+  static int live;
+  CCountedShape() { live++; }
+  ~CCountedShape() override { live--; }
+};
+IMPLEMENT_SERIAL(CCountedShape, CDrawRect, 0)
+int CCountedShape::live = 0;
+
+namespace {
+
+// The record part every rotatable object starts with: type word, rectangle,
+// the 99-byte line style, the 20-byte fill style, graph type word and angle.
+Bytes GraphHead(const RECT& r, int penStyle, int width) {
+  Bytes b;
+  b.w(0).d(r.left).d(r.top).d(r.right).d(r.bottom);
+  b.d(penStyle).d(width).d(1).d(RGB(0, 0, 128)).d(kPenInsideFrame);
+  for (int i = 0; i < 79; i++) b.b(0);
+  b.d(kBrushSolid).d(RGB(255, 255, 0)).d(0).d(0).d(kDrawModeNormal);
+  b.w(0).w(0);
+  return b;
+}
+
+// A rectangle shape: its class (new, or the index of its class) and record.
+std::string Shape(const char* newClass, unsigned classIndex, int width, const RECT& r = {100, 100, 300, 200}) {
+  Bytes b;
+  if (newClass != nullptr)
+    b.newClass(newClass);
+  else
+    b.w(0x8000 | classIndex);
+  b.text(GraphHead(r, kPenSolid, width).s).w(1).w(kShapeRectangle).d(16).d(16).f(0.25f).w(0);
+  return b.s;
+}
+
+std::string Line(int width) {
+  Bytes b;
+  b.newClass("CDrawLine").text(GraphHead({50, 300, 500, 350}, kPenSolid, width).s).w(0).w(3).w(1);
+  return b.s;
+}
+
+std::string Poly(int width) {
+  Bytes b;
+  b.newClass("CDrawPoly").text(GraphHead({10, 10, 400, 300}, kPenSolid, width).s);
+  b.w(0).w(CDrawPoly::kPolygon).w(3).w(3).d(10).d(10).d(400).d(50).d(200).d(300);
+  return b.s;
+}
+
+// A group holding `count` children spelt out in `children`.
+std::string Group(unsigned count, const std::string& children) {
+  Bytes b;
+  b.newClass("CDrawGroup").text(GraphHead({0, 0, 500, 500}, kPenNull, 1).s).w(0).w(count).text(children);
+  return b.s;
+}
+
+// A card of one page (class CDtpPage index 1, the page 2) with `count` objects.
+std::string Card(unsigned count, const std::string& objects) {
+  Bytes f;
+  f.d(0).w(0x0201).d(1169).d(827).w(kDocCard).w(0).str("").d(0);
+  f.w(1).newClass("CDtpPage").w(0).d(1169).d(827).d(0).d(0).w(0).w(count).text(objects);
+  return f.s;
+}
+
+bool Load(CDtpDocument& doc, const std::string& bytes) { return LoadRecord(doc, bytes, &doc); }
+
+// Draws the document's first page as the editing view does at 100 % and at
+// its largest zoom (16 times; 96 pixels an inch); false when that had not
+// returned within the ceiling.
+bool PaintsWithin(CDtpDocument& doc, DWORD ceilingMs) {
+  struct Job {
+    CDtpDocument* doc;
+    static DWORD WINAPI Run(void* p) {
+      Job* job = static_cast<Job*>(p);
+      for (int viewport : {96, 1536}) {
+        Canvas canvas(640, 480);
+        HDC dc = canvas.dc();
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 100, 100, nullptr);
+        SetViewportExtEx(dc, viewport, viewport, nullptr);
+        job->doc->GetPage(0)->Draw(canvas.cdc(), nullptr);
+      }
+      return 0;
+    }
+  } job{&doc};
+  HANDLE thread = CreateThread(nullptr, 0, Job::Run, &job, 0, nullptr);
+  if (thread == nullptr) return false;
+  bool done = WaitForSingleObject(thread, ceilingMs) == WAIT_OBJECT_0;
+  if (!done) TerminateThread(thread, 1);
+  CloseHandle(thread);
+  return done;
+}
+
+TEST(DamagedDocument, GroupWithANullChildIsRefusedAndLeavesNothing) {
+  // A child the reader cannot make: an unknown class after the null reference.
+  const std::string unknown = Bytes().newClass("CNoSuchShape").d(0).d(0).s;
+  struct Case {
+    const char* what;
+    std::string group;
+  } cases[] = {
+      {"only a null child", Group(1, Bytes().w(0).s)},
+      {"a null child, then an unknown class", Group(2, Bytes().w(0).s + unknown)},
+      {"a shape, then a null child", Group(2, Shape("CCountedShape", 0, 1) + Bytes().w(0).s)},
+      {"a null child between two shapes",
+       Group(3, Shape("CCountedShape", 0, 1) + Bytes().w(0).s + Shape(nullptr, 5, 1))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCountedShape::live = 0;
+    {
+      CDtpDocument doc;
+      EXPECT_FALSE(Load(doc, Card(1, c.group)));
+      EXPECT_EQ(CCountedShape::live, 0);
+      // What closing the document (and File > Exit) does.
+      doc.DeleteContents();
+    }
+    EXPECT_EQ(CCountedShape::live, 0);
+  }
+  // The same group without the null reference is read whole.
+  CCountedShape::live = 0;
+  {
+    CDtpDocument doc;
+    ASSERT_TRUE(Load(doc, Card(1, Group(2, Shape("CCountedShape", 0, 1) + Shape(nullptr, 5, 1)))));
+    ASSERT_EQ(doc.GetPageCount(), 1);
+    auto* group = dynamic_cast<CDrawGroup*>(doc.GetPage(0)->m_objects.GetHead());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->m_children.GetCount(), 2);
+    EXPECT_EQ(CCountedShape::live, 2);
+    doc.DeleteContents();
+  }
+  EXPECT_EQ(CCountedShape::live, 0);
+}
+
+TEST(DamagedDocument, LineWidthsAreBoundedBeforeTheyAreDrawn) {
+  // Widths past the widest a file of ours can hold (the older layout's 16-bit
+  // field) are read as that width, negative ones as no width; the rest stay.
+  struct Case {
+    int stored;
+    int read;
+  } cases[] = {{0x00FFFF03, 32767}, {-16777213, 0}, {268435456, 32767}, {32768, 32767},
+               {-1, 0},             {0, 0},         {1, 1},             {20, 20},      {32767, 32767}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    CDtpDocument doc;
+    ASSERT_TRUE(Load(doc, Card(3, Shape("CDrawRect", 0, c.stored) + Line(c.stored) + Poly(c.stored))));
+    ASSERT_EQ(doc.GetPageCount(), 1);
+    const CObList& objects = doc.GetPage(0)->m_objects;
+    for (POSITION pos = objects.GetHeadPosition(); pos != nullptr;) {
+      auto* obj = static_cast<CDtpObj*>(objects.GetNext(pos));
+      EXPECT_EQ(obj->m_lineStyle.nWidth, c.read) << obj->GetRuntimeClass()->m_lpszClassName;
+      // The rest of the record is kept as it was.
+      EXPECT_EQ(obj->m_lineStyle.nWidthY, 1);
+      EXPECT_EQ(obj->m_lineStyle.crColor, RGB(0, 0, 128));
+    }
+    // Painting returns; with the widths as stored it stayed inside GDI.
+    EXPECT_TRUE(PaintsWithin(doc, 60000)) << "painting did not return";
+  }
+}
+
+}  // namespace
