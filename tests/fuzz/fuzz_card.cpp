@@ -12,7 +12,6 @@
 #include "fieldlist.h"
 #include "fuzzkit.h"
 #include "glenvo.h"
-#include "testkit.h"
 
 namespace {
 
@@ -88,8 +87,6 @@ int main() {
     for (const std::string& file : fuzz::ReadSeedFiles(fuzz::SeedFolder(), "*.CTP")) seeds.push_back(file);
     return seeds;
   };
-  // A box the composer shows (a card it cannot write) is answered.
-  static testkit::DialogWatcher watcher;
   target.run = RunCase;
   target.maxSize = 4 << 20;
   return fuzz::Main(target);

@@ -18,7 +18,6 @@
 #include "drawrect.h"
 #include "dtpdoc.h"
 #include "fuzzkit.h"
-#include "testkit.h"
 
 namespace {
 
@@ -284,8 +283,6 @@ int main() {
   fuzz::Target target;
   target.name = "document";
   target.seeds = Seeds;
-  // The reader's one box ("Incorrect file version") is answered.
-  static testkit::DialogWatcher watcher;
   target.run = RunCase;
   target.maxSize = 256 << 10;
   return fuzz::Main(target);

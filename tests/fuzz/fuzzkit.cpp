@@ -47,6 +47,7 @@ GuardRange guards[kMaxGuards];
 const size_t kPage = 4096;
 
 std::string work;
+std::map<std::string, uint64_t> counts;
 
 void WriteRaw(const char* path, const void* bytes, DWORD count, bool append) {
   HANDLE file = CreateFileA(path, append ? FILE_APPEND_DATA : GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -120,6 +121,21 @@ DWORD WINAPI Watchdog(void*) {
     WriteFinding("hang", current.index, text);
     TerminateProcess(GetCurrentProcess(), 4);
   }
+}
+
+// Closes every dialog box of the cases' thread as it is activated: closing a
+// message box answers OK (or Cancel), closing a dialog answers Cancel.
+LRESULT CALLBACK CloseBoxes(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND window = reinterpret_cast<HWND>(wParam);
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (lstrcmpA(name, "#32770") == 0) {
+      PostMessageA(window, WM_CLOSE, 0, 0);
+      Count("boxes closed");
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 void MarkState(LONG64 index) {
@@ -327,10 +343,6 @@ void Report(const char* kind, const std::string& details) {
 
 const std::string& WorkFolder() { return work; }
 
-namespace {
-std::map<std::string, uint64_t> counts;
-}
-
 void Count(const char* what) { counts[what]++; }
 
 std::string SeedFolder() { return settings.seeds; }
@@ -430,6 +442,7 @@ int Main(Target target) {
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
 
+  if (target.closeBoxes) SetWindowsHookExA(WH_CBT, CloseBoxes, nullptr, GetCurrentThreadId());
   ULONGLONG began = GetTickCount64();
   for (uint64_t index = settings.start; index < settings.cases; ++index) {
     std::string input = MakeInput(index, seeds, settings.maxSize);

@@ -78,6 +78,9 @@ struct Target {
   std::function<void(const std::string& input, Rng& rng)> run;
   DWORD timeoutMs = 10000;
   size_t maxSize = 1 << 20;
+  // A box the reader shows on the cases' thread (a message on a damaged file)
+  // is closed as soon as it appears, and counted.
+  bool closeBoxes = true;
 };
 
 // The seed folder given with --seeds= and the target's own --arg= ("" when none).
