@@ -59,7 +59,7 @@ void CDrawPoly::Serialize(CArchive& ar) {
     } else {
       int x, y;
       ar >> x >> y;
-      m_pPoints[i] = {x, y};
+      m_pPoints[i] = {BoundCoordinate(x), BoundCoordinate(y)};
     }
   }
   m_nPoints = count;

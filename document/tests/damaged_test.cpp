@@ -3,8 +3,10 @@
 // them to GDI.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,13 +34,13 @@ namespace {
 
 // The record part every rotatable object starts with: type word, rectangle,
 // the 99-byte line style, the 20-byte fill style, graph type word and angle.
-Bytes GraphHead(const RECT& r, int penStyle, int width) {
+Bytes GraphHead(const RECT& r, int penStyle, int width, int angle = 0, const FillStyle& fill = {kBrushSolid, RGB(255, 255, 0), 0, 0, kDrawModeNormal}) {
   Bytes b;
   b.w(0).d(r.left).d(r.top).d(r.right).d(r.bottom);
   b.d(penStyle).d(width).d(1).d(RGB(0, 0, 128)).d(kPenInsideFrame);
   for (int i = 0; i < 79; i++) b.b(0);
-  b.d(kBrushSolid).d(RGB(255, 255, 0)).d(0).d(0).d(kDrawModeNormal);
-  b.w(0).w(0);
+  b.d(fill.nBrushStyle).d(fill.crBack).d(fill.crFore).d(fill.nHatch).d(fill.nDrawMode);
+  b.w(0).w(angle);
   return b;
 }
 
@@ -174,6 +176,66 @@ TEST(DamagedDocument, LineWidthsAreBoundedBeforeTheyAreDrawn) {
     // Painting returns; with the widths as stored it stayed inside GDI.
     EXPECT_TRUE(PaintsWithin(doc, 60000)) << "painting did not return";
   }
+}
+
+TEST(DamagedDocument, CoordinatesAreBoundedBeforeTheyAreDrawn) {
+  // Far beyond any page (the largest are a few thousand units), outlines kept
+  // GDI busy for minutes: rectangles and points are read within
+  // -100000..100000, and shape measures derived from a ratio stay finite.
+  const int huge = 268435476;
+  const FillStyle pattern = {kBrushPattern, RGB(1, 2, 3), RGB(4, 5, 6), 240, 1109};
+  auto frame = [&](const RECT& r, int angle) {
+    return Bytes().newClass("CGraphObj").text(GraphHead(r, kPenSolid, 5, angle, pattern).s).s;
+  };
+  auto shape = [](const RECT& r, int kind, int cx, int cy, float ratio) {
+    return Bytes().newClass("CDrawRect").text(GraphHead(r, kPenSolid, 5, 30).s).w(1).w(kind).d(cx).d(cy).f(ratio).w(0).s;
+  };
+  auto bezier = [](std::vector<POINT> points) {
+    Bytes b;
+    b.newClass("CDrawPoly").text(GraphHead({10, 20, 110, 220}, kPenSolid, 1).s);
+    b.w(0).w(CDrawPoly::kPolyBezier).w((unsigned)points.size()).w((unsigned)points.size());
+    for (const POINT& p : points) b.d(p.x).d(p.y);
+    return b.s;
+  };
+  struct Case {
+    const char* what;
+    std::string object;
+  } cases[] = {
+      {"a turned frame far below the page", frame({10, 20, 110, huge}, 300)},
+      {"a frame wider than any page", frame({-huge, 20, huge, 220}, 45)},
+      {"a curve through far points", bezier({{1, -1162167806}, {-1162167622, -1162167622}, {-1162167622, 5},
+                                              {7, 8}, {90, 90}, {200, 10}, {15, 400}})},
+      {"a trapezoid of an absurd ratio", shape({10, 10, 300, 300}, kShapeTrapezoid, 16, 16, 1.0e30f)},
+      {"a cross of no ratio at all", shape({10, 10, 300, 300}, kShapeCross, 16, 16, std::numeric_limits<float>::quiet_NaN())},
+      {"a round rectangle of absurd corners", shape({10, 10, 300, 300}, kShapeRoundRect, 0x7FFFFFFF, -0x7FFFFFFF, 0.25f)},
+      {"a balloon of absurd corners", shape({10, 10, 300, 300}, kShapeBalloon, huge, huge, 0.25f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDtpDocument doc;
+    ASSERT_TRUE(Load(doc, Card(1, c.object)));
+    auto* obj = static_cast<CDtpObj*>(doc.GetPage(0)->m_objects.GetHead());
+    for (LONG v : {obj->m_rect.left, obj->m_rect.top, obj->m_rect.right, obj->m_rect.bottom}) {
+      EXPECT_LE(v, kMaxCoordinate);
+      EXPECT_GE(v, -kMaxCoordinate);
+    }
+    if (auto* poly = dynamic_cast<CDrawPoly*>(obj)) {
+      for (int i = 0; i < poly->m_nPoints; i++) {
+        EXPECT_LE(abs(poly->m_pPoints[i].x), kMaxCoordinate);
+        EXPECT_LE(abs(poly->m_pPoints[i].y), kMaxCoordinate);
+      }
+    }
+    if (auto* rect = dynamic_cast<CDrawRect*>(obj)) {
+      EXPECT_LE(abs(rect->m_sizeCorner.cx), kMaxCoordinate);
+      EXPECT_LE(abs(rect->m_sizeCorner.cy), kMaxCoordinate);
+    }
+    EXPECT_TRUE(PaintsWithin(doc, 30000)) << "painting did not return";
+  }
+  // Coordinates within the bounds are read as they are.
+  CDtpDocument doc;
+  ASSERT_TRUE(Load(doc, Card(1, frame({-kMaxCoordinate, -5, kMaxCoordinate, 99999}, 0))));
+  EXPECT_EQ(static_cast<CDtpObj*>(doc.GetPage(0)->m_objects.GetHead())->m_rect,
+            CRect(-kMaxCoordinate, -5, kMaxCoordinate, 99999));
 }
 
 }  // namespace

@@ -53,6 +53,48 @@ class Canvas {
   HGDIOBJ old_;
 };
 
+// The editing view as the objects see it: page units to client pixels at a
+// zoom (96 pixels an inch), scrolled; its DC is a memory DC with that mapping.
+class View : public CDtpViewBase {
+ public:
+  View(CDtpPage* page, int viewport, POINT scroll, bool selected)
+      : page_(page), viewport_(viewport), scroll_(scroll), selected_(selected) {}
+  CDtpPage* GetCurrentPage() override { return page_; }
+  void DocToClientPoint(POINT& p) override {
+    p.x = static_cast<LONG>(static_cast<long long>(p.x) * viewport_ / 100 - scroll_.x);
+    p.y = static_cast<LONG>(static_cast<long long>(p.y) * viewport_ / 100 - scroll_.y);
+  }
+  void ClientToDocRect(RECT& r) override {
+    r.left = static_cast<LONG>((static_cast<long long>(r.left) + scroll_.x) * 100 / viewport_);
+    r.right = static_cast<LONG>((static_cast<long long>(r.right) + scroll_.x) * 100 / viewport_);
+    r.top = static_cast<LONG>((static_cast<long long>(r.top) + scroll_.y) * 100 / viewport_);
+    r.bottom = static_cast<LONG>((static_cast<long long>(r.bottom) + scroll_.y) * 100 / viewport_);
+  }
+  CDC* GetPreparedDC() override {
+    CDC* dc = new CDC;
+    dc->CreateCompatibleDC(nullptr);
+    Prepare(dc->m_hDC);
+    return dc;
+  }
+  void ReleasePreparedDC(CDC* dc) override { delete dc; }
+  BOOL IsSelected(const CDtpObj*) override { return selected_; }
+  void InvalidateClientRect(const RECT&) override {}
+  void RemoveFromSelection(CDtpObj*) override {}
+  void ClearSelection() override {}
+  void Prepare(HDC dc) const {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 100, 100, nullptr);
+    SetViewportExtEx(dc, viewport_, viewport_, nullptr);
+    SetViewportOrgEx(dc, -scroll_.x, -scroll_.y, nullptr);
+  }
+
+ private:
+  CDtpPage* page_;
+  int viewport_;
+  POINT scroll_;
+  bool selected_;
+};
+
 std::string Store(CDtpDocument& doc) {
   CMemFile file;
   {
@@ -216,14 +258,13 @@ void Paint(CDtpDocument& doc, fuzz::Rng& rng) {
   for (int n = 0; n < doc.GetPageCount(); n++) {
     CDtpPage* page = doc.GetPage(n);
     if (page == nullptr) continue;
+    // The editing view at 100 % and at its largest zoom; printing and export
+    // draw without a view.
     for (int viewport : {96, 1536}) {
       Canvas canvas(320, 240);
-      HDC dc = canvas.dc();
-      SetMapMode(dc, MM_ANISOTROPIC);
-      SetWindowExtEx(dc, 100, 100, nullptr);
-      SetViewportExtEx(dc, viewport, viewport, nullptr);
-      SetWindowOrgEx(dc, static_cast<int>(rng.Below(400)), static_cast<int>(rng.Below(400)), nullptr);
-      page->Draw(canvas.cdc(), nullptr);
+      View view(page, viewport, {static_cast<LONG>(rng.Below(400)), static_cast<LONG>(rng.Below(400))}, rng.OneIn(2));
+      view.Prepare(canvas.dc());
+      page->Draw(canvas.cdc(), &view);
       page->DrawOnSheet(canvas.cdc(), nullptr);
     }
   }
@@ -231,23 +272,27 @@ void Paint(CDtpDocument& doc, fuzz::Rng& rng) {
 
 void Handle(CDtpDocument& doc, fuzz::Rng& rng) {
   Canvas canvas(200, 200);
-  SetMapMode(canvas.dc(), MM_ANISOTROPIC);
-  SetWindowExtEx(canvas.dc(), 100, 100, nullptr);
-  SetViewportExtEx(canvas.dc(), 96, 96, nullptr);
   for (int n = 0; n < doc.GetPageCount(); n++) {
     CDtpPage* page = doc.GetPage(n);
     if (page == nullptr) continue;
+    View view(page, rng.OneIn(2) ? 96 : 1536, {0, 0}, true);
+    view.Prepare(canvas.dc());
     CPoint probe(static_cast<int>(rng.Below(1200)), static_cast<int>(rng.Below(900)));
     page->ObjectAt(probe, nullptr);
     for (POSITION pos = page->m_objects.GetHeadPosition(); pos != nullptr;) {
       CDtpObj* obj = static_cast<CDtpObj*>(page->m_objects.GetNext(pos));
       if (obj == nullptr) continue;
       obj->HitTest(probe.x, probe.y, nullptr, FALSE);
+      obj->HitTest(probe.x, probe.y, &view, TRUE);
       obj->Intersects(CRect(probe, CSize(10, 10)));
       int handles = obj->GetHandleCount();
-      for (int h = 1; h <= handles && h <= 16; h++) obj->GetHandle(nullptr, h);
+      for (int h = 1; h <= handles && h <= 16; h++) {
+        obj->GetHandle(nullptr, h);
+        obj->GetHandleCursor(h);
+      }
       obj->DrawTracker(canvas.cdc());
       obj->GetInvalidRect(nullptr, nullptr);
+      obj->GetInvalidRect(nullptr, &view);
       CDtpObj* clone = obj->Clone(nullptr);
       if (clone != nullptr) {
         clone->OnRemove();
