@@ -85,21 +85,42 @@ std::string Card(unsigned count, const std::string& objects) {
 
 bool Load(CDtpDocument& doc, const std::string& bytes) { return LoadRecord(doc, bytes, &doc); }
 
+// The editing view at a zoom (the viewport extent for a window extent of 100:
+// 96 is 100 %), unscrolled, every object selected.
+struct ZoomedView : FakeView {
+  explicit ZoomedView(CDtpPage* page, int viewport) : FakeView(page), viewport(viewport) {}
+  void DocToClientPoint(POINT& p) override {
+    p.x = (LONG)((long long)p.x * viewport / 100);
+    p.y = (LONG)((long long)p.y * viewport / 100);
+  }
+  void ClientToDocRect(RECT& r) override {
+    r.left = (LONG)((long long)r.left * 100 / viewport);
+    r.top = (LONG)((long long)r.top * 100 / viewport);
+    r.right = (LONG)((long long)r.right * 100 / viewport);
+    r.bottom = (LONG)((long long)r.bottom * 100 / viewport);
+  }
+  BOOL IsSelected(const CDtpObj*) override { return TRUE; }
+  int viewport;
+};
+
 // Draws the document's first page as the editing view does at 100 % and at
-// its largest zoom (16 times; 96 pixels an inch); false when that had not
-// returned within the ceiling.
+// its largest zoom (16 times), and as printing does (no view); false when that
+// had not returned within the ceiling.
 bool PaintsWithin(CDtpDocument& doc, DWORD ceilingMs) {
   struct Job {
     CDtpDocument* doc;
     static DWORD WINAPI Run(void* p) {
       Job* job = static_cast<Job*>(p);
+      CDtpPage* page = job->doc->GetPage(0);
       for (int viewport : {96, 1536}) {
         Canvas canvas(640, 480);
         HDC dc = canvas.dc();
         SetMapMode(dc, MM_ANISOTROPIC);
         SetWindowExtEx(dc, 100, 100, nullptr);
         SetViewportExtEx(dc, viewport, viewport, nullptr);
-        job->doc->GetPage(0)->Draw(canvas.cdc(), nullptr);
+        ZoomedView view(page, viewport);
+        page->Draw(canvas.cdc(), &view);
+        page->Draw(canvas.cdc(), nullptr);
       }
       return 0;
     }
@@ -197,6 +218,20 @@ TEST(DamagedDocument, CoordinatesAreBoundedBeforeTheyAreDrawn) {
     for (const POINT& p : points) b.d(p.x).d(p.y);
     return b.s;
   };
+  // Edges from far corner to far corner, through the page, many times over.
+  auto edges = [](int kind, int count) {
+    Bytes b;
+    b.newClass("CDrawPoly").text(GraphHead({10, 20, 110, 220}, kPenSolid, 1).s);
+    b.w(0).w(kind).w(count).w(count);
+    for (int i = 0; i < count; i++) {
+      const int m = kMaxCoordinate;
+      POINT p = i % 4 == 0 ? POINT{m, m} : i % 4 == 1 ? POINT{-m, 7 * i} : i % 4 == 2 ? POINT{3 * i, -m} : POINT{0, 0};
+      b.d(p.x).d(p.y);
+    }
+    return b.s;
+  };
+  auto polygon = [&](int count) { return edges(CDrawPoly::kPolygon, count); };
+  auto polyline = [&](int count) { return edges(CDrawPoly::kPolyline, count); };
   struct Case {
     const char* what;
     std::string object;
@@ -209,6 +244,13 @@ TEST(DamagedDocument, CoordinatesAreBoundedBeforeTheyAreDrawn) {
       {"a cross of no ratio at all", shape({10, 10, 300, 300}, kShapeCross, 16, 16, std::numeric_limits<float>::quiet_NaN())},
       {"a round rectangle of absurd corners", shape({10, 10, 300, 300}, kShapeRoundRect, 0x7FFFFFFF, -0x7FFFFFFF, 0.25f)},
       {"a balloon of absurd corners", shape({10, 10, 300, 300}, kShapeBalloon, huge, huge, 0.25f)},
+      // Combined with what lies beneath, off screen: the bitmap for that
+      // covers what can show, not the whole object.
+      {"a wide frame of a combining draw mode",
+       Bytes().newClass("CGraphObj").text(GraphHead({10, 20, 110, 220}, kPenSolid, 65536, 0, {kBrushSolid, 0, 0, 0, 0}).s).s},
+      {"a frame of a combining draw mode wider than any page", frame({-huge, -huge, huge, huge}, 0)},
+      {"a polygon of many long edges", polygon(400)},
+      {"a polyline of many long edges", polyline(400)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
