@@ -64,6 +64,9 @@ BOOL InitResources(HINSTANCE instance) {
   ResetPrintDlg();
   char thumbPath[256];
   GetPrivateProfileStringA("CardInfo", "ThumbPath", "", thumbPath, 255, SettingsFile);
+  // Like every folder setting, the thumbnail folder is found from the program
+  // folder, not from whatever folder the program was started in.
+  ResolveFolder(thumbPath);
   LoadThumbIndex(thumbPath);
   HDC info = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
   if (info) {

@@ -18,7 +18,6 @@ constexpr char kCommandClass[] = "IMC_GLENVOCOMMAND10";
 constexpr char kStatusClass[] = "IMC_GLENVOSTAT10";
 constexpr char kHintClass[] = "IMC_GLENVOHINT10";
 constexpr int kCommandBarId = 901;
-constexpr int kCommandBarHeight = 43;
 constexpr int kStatusBarHeight = 17;
 constexpr UINT_PTR kHintTimer = 1001;
 constexpr DWORD kHintRestTime = 600;

@@ -39,6 +39,8 @@ void ReadCardInfoString(const char* key, char* value) {
   GetPrivateProfileStringA(kCardInfo, key, "", value, 255, SettingsFile);
 }
 
+}  // namespace
+
 // The installed kit names its folders relative to the program, so that the
 // suite works wherever it was put; a full path is taken as it stands.
 void ResolveFolder(char* folder) {
@@ -48,6 +50,8 @@ void ResolveFolder(char* folder) {
   std::snprintf(resolved, sizeof resolved, "%s%s", ProgramFolder, folder);
   std::memcpy(folder, resolved, sizeof resolved);
 }
+
+namespace {
 
 // Finds the start template: "Template" when it is one of the templates of the
 // template folder, else the first template found, written back to "Template".
