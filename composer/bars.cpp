@@ -79,11 +79,24 @@ class ScopedPen {
   HGDIOBJ old_;
 };
 
+// A button whose command is still to come is drawn greyed and is no button.
 int ButtonAt(POINT point) {
   for (int i = 0; i < kButtonCount; ++i) {
-    if (PtInRect(&kButtons[i].rect, point)) return i;
+    if (IsCommandBuilt(kButtons[i].command) && PtInRect(&kButtons[i].rect, point)) return i;
   }
   return -1;
+}
+
+void DrawGreyedButton(HDC dc, const CommandButton& button) {
+  HBITMAP bitmap = LoadBitmapA(AppInstance, MAKEINTRESOURCEA(button.bitmaps[0]));
+  if (!bitmap) return;
+  BITMAP info = {};
+  GetObjectA(bitmap, sizeof info, &info);
+  const RECT& cell = button.rect;
+  const int x = cell.left + ((cell.right - cell.left + 1) - info.bmWidth) / 2;
+  const int y = cell.top + ((cell.bottom - cell.top + 1) - info.bmHeight) / 2;
+  DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(bitmap), 0, x, y, 0, 0, DST_BITMAP | DSS_DISABLED);
+  DeleteObject(bitmap);
 }
 
 POINT MessagePoint(LPARAM lParam) {
@@ -150,7 +163,12 @@ LRESULT CALLBACK CommandBarProc(HWND window, UINT message, WPARAM wParam, LPARAM
       HDC dc = BeginPaint(window, &paint);
       RECT meet;
       for (const CommandButton& button : kButtons) {
-        if (IntersectRect(&meet, &button.rect, &paint.rcPaint)) DrawResourceBitmapCentred(dc, button.bitmaps[0], &button.rect);
+        if (!IntersectRect(&meet, &button.rect, &paint.rcPaint)) continue;
+        if (IsCommandBuilt(button.command)) {
+          DrawResourceBitmapCentred(dc, button.bitmaps[0], &button.rect);
+        } else {
+          DrawGreyedButton(dc, button);
+        }
       }
       RECT client;
       GetClientRect(window, &client);

@@ -447,13 +447,9 @@ void ApplyTemplate(const char* path) {
   UndoSnapshot(33);
   const int result = ReadCardFile(MainWindow, path);
   if (result == kCardRead) {
-    if (!Card.wallpaperImage) {
-      if (keepPhoto) {
-        // The template's own photo would only be thrown away again.
-        Card.photoPath[0] = '\0';
-      }
-      ReloadElementImages();
-    }
+    // The template's own photo would only be thrown away again.
+    if (keepPhoto) Card.photoPath[0] = '\0';
+    ReloadElementImages();
   } else {
     DiscardUndo();
     ShowMessageId(MainWindow, IDS_CANNOT_READ_CARD, path, MB_ICONHAND);

@@ -45,16 +45,6 @@ HGLOBAL ReadElement(HWND readerOwner, const char* path, ImageDesc* desc) {
   return ReadImageFile(readerOwner, path, desc, TRUE, FALSE);
 }
 
-void LoadWithoutPhoto(bool withPhoto) {
-  if (Card.wallpaperPath[0]) LoadWallpaper(nullptr, Card.wallpaperPath);
-  if (Card.stampPath[0] && LoadStamp(nullptr, Card.stampPath)) ApplyStampMaskRule();
-  if (withPhoto) {
-    FreePicture(&Card.photoImage, &Card.photoDesc);
-    if (Card.photoPath[0]) LoadPhoto(nullptr, Card.photoPath);
-  }
-  if (Card.framePath[0]) LoadFrame(nullptr, Card.framePath, FALSE);
-}
-
 }  // namespace
 
 void FreeElementImages() {
@@ -255,15 +245,11 @@ BOOL LoadWallpaper(HWND owner, const char* path) {
   return TRUE;
 }
 
-void ReloadElementImages() { LoadWithoutPhoto(true); }
-
-void ReloadMissingElementImages() {
-  if (!Card.wallpaperImage) {
-    ReloadElementImages();
-    return;
-  }
-  // A card saved while some of its pictures could not be had keeps their
-  // paths with empty blocks: those come from their files again.
+// A card file either carries its pictures or names them. Every picture the card
+// lacks after reading comes from its path: all of them for a file that names
+// them, and those a card was saved without while their files could not be had.
+void ReloadElementImages() {
+  if (!Card.wallpaperImage && Card.wallpaperPath[0]) LoadWallpaper(nullptr, Card.wallpaperPath);
   if (!Card.stampImage && Card.stampPath[0] && LoadStamp(nullptr, Card.stampPath)) ApplyStampMaskRule();
   if (!Card.photoImage && Card.photoPath[0]) LoadPhoto(nullptr, Card.photoPath);
   if (!Card.frameImage && Card.framePath[0]) LoadFrame(nullptr, Card.framePath, FALSE);

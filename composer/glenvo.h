@@ -176,9 +176,8 @@ void ClearSelection(int mode);
 HCURSOR HandCursor();
 // Card elements.
 void FreeElementImages();
-void ReloadElementImages();
 // Loads the elements whose path is set but whose picture the card lacks.
-void ReloadMissingElementImages();
+void ReloadElementImages();
 BOOL LoadPhoto(HWND owner, const char* path);
 BOOL LoadStamp(HWND owner, const char* path);
 BOOL LoadFrame(HWND owner, const char* path, BOOL fitPhoto);

@@ -94,7 +94,7 @@ int OpenCard(int fromCommandLine) {
   lstrcpynA(CurrentFilePath, OpenPath, sizeof CurrentFilePath);
   CurrentTemplateItem = -1;
   ClearSelection(0);
-  ReloadMissingElementImages();
+  ReloadElementImages();
   UpdateTitle(CurrentFilePath);
   cardModified = 0;
   LayoutCanvas();
