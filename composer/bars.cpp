@@ -587,6 +587,8 @@ void ShowProgress(int percent) {
   lastPercent = percent;
 }
 
+int ShownPercent() { return lastPercent; }
+
 void DrawBitmapButton(HDC dc, HBITMAP bitmap, int style, const RECT* rect) {
   FillRect(dc, rect, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
   BITMAP info = {};

@@ -121,6 +121,8 @@ void SetStatusText(HWND window, int stringId, BOOL draw);
 void ShowBusy(int stringId);
 void EndBusy();
 void ShowProgress(int percent);
+// The percentage the status bar shows, -1 for none.
+int ShownPercent();
 void CreateHintWindow(HWND parent);
 void HideHint();
 void TrackHint();

@@ -28,8 +28,13 @@ for key, value in (("Font", "Times New Roman"), ("Size", "20"), ("Bold", "1"), (
     expect(settings, "Status", key, value)
 expect(settings, "TextTool", "TextColorID", "9")
 expect(settings, "CardInfo", "CommandLine", "")
-# An empty Template becomes the first template of the template folder.
-expect(settings, "CardInfo", "Template", install + "\\Cards\\GREETING.CTP")
+# An empty Template becomes the first template of the template folder (the
+# order the folder lists them in is the file system's).
+templates = sorted(name for name in os.listdir(os.path.join(os.environ["SUITE_INSTALL_UNIX"], "Cards"))
+                   if name.upper().endswith(".CTP"))
+chosen = settings.get("CardInfo", "Template", fallback="")
+if chosen not in [install + "\\Cards\\" + name for name in templates]:
+    failures.append("[CardInfo] Template = %r, not one of the kit's templates %r" % (chosen, templates))
 
 handover = read("handover")
 card = os.environ["SUITE_TESTOUT"] + "\\my cards\\hello card.GLV"
