@@ -108,39 +108,6 @@ RECT Placed(HWND child) {
   return rect;
 }
 
-// The canvas as the screen shows it, written as a 24-bit BMP file.
-bool CaptureCanvas(const std::string& path) {
-  RECT client;
-  GetClientRect(CanvasWindow, &client);
-  const int width = client.right, height = client.bottom;
-  HDC screen = GetDC(CanvasWindow);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  GdiFlush();
-  const size_t rows = static_cast<size_t>((width * 3 + 3) & ~3) * height;
-  std::string file = "BM";
-  auto put32 = [&](uint32_t v) { file.append(reinterpret_cast<const char*>(&v), 4); };
-  put32(static_cast<uint32_t>(54 + rows));
-  put32(0);
-  put32(54);
-  file.append(reinterpret_cast<const char*>(&info.bmiHeader), 40);
-  file.append(static_cast<const char*>(bits), rows);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(CanvasWindow, screen);
-  return testkit::WriteFile(path, file);
-}
-
 class CanvasTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -329,12 +296,12 @@ TEST_F(CanvasTest, PaintedCanvasIsTheComposedCard) {
   ASSERT_NE(Card.photoImage, nullptr);
   SetWindowPos(MainWindow, HWND_TOPMOST, 0, 0, 640, 480, SWP_NOMOVE);
   RepaintCanvas();
-  ASSERT_TRUE(CaptureCanvas(Out("greeting.bmp")));
+  ASSERT_TRUE(CaptureClient(CanvasWindow, Out("greeting.bmp")));
 
   GlobalFree(Card.photoImage);
   Card.photoImage = nullptr;
   RepaintCanvas();
-  ASSERT_TRUE(CaptureCanvas(Out("greeting_without_photo.bmp")));
+  ASSERT_TRUE(CaptureClient(CanvasWindow, Out("greeting_without_photo.bmp")));
   EXPECT_TRUE(watcher.Seen().empty());
   ResetCard();
 }

@@ -5,7 +5,8 @@ import os
 import sys
 
 out = os.environ["SUITE_TESTOUT_UNIX"]
-install = os.environ["SUITE_INSTALL"]
+install_win = os.environ["SUITE_INSTALL"]
+install = os.environ["SUITE_INSTALL_UNIX"]
 failures = []
 
 
@@ -33,7 +34,7 @@ expect(settings, "CardInfo", "CommandLine", "")
 templates = sorted(name for name in os.listdir(os.path.join(os.environ["SUITE_INSTALL_UNIX"], "Cards"))
                    if name.upper().endswith(".CTP"))
 chosen = settings.get("CardInfo", "Template", fallback="")
-if chosen not in [install + "\\Cards\\" + name for name in templates]:
+if chosen not in [install_win + "\\Cards\\" + name for name in templates]:
     failures.append("[CardInfo] Template = %r, not one of the kit's templates %r" % (chosen, templates))
 
 handover = read("handover")
@@ -52,6 +53,40 @@ expect(kit, "CardInfo", "CardPath", "Cards\\")
 for key, value in (("Font", "Arial"), ("Size", "28"), ("Bold", "1"), ("Alignment", "1")):
     expect(kit, "Status", key, value)
 expect(kit, "TextTool", "TextColorID", "4")
+
+# The installed program's start card, and the card saved after the desk choices.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cardcomposite  # noqa: E402
+import cardfile  # noqa: E402
+
+with open(os.path.join(install, "Cards", "GREETING.CTP"), "rb") as f:
+    greeting = cardfile.parse(f.read())
+cardcomposite.compare_shot(os.path.join(out, "installed_start.bmp"), greeting, True, failures)
+try:
+    with open(os.path.join(out, "installed", "chosen.GLV"), "rb") as f:
+        card = cardfile.parse(f.read())
+except (OSError, cardfile.CardFormatError) as error:
+    failures.append("chosen card: %s" % error)
+else:
+    folder = os.environ["SUITE_TESTOUT"] + "\\installed\\"
+    if card.wallpaper_path != folder + "Wallpapers\\CANVAS.WPR":
+        failures.append("chosen wallpaper %r" % card.wallpaper_path)
+    with open(os.path.join(install, "Wallpapers", "CANVAS.WPR"), "rb") as f:
+        tile_file = f.read()
+    offset = int.from_bytes(tile_file[10:14], "little")
+    if (card.tile.desc.width, card.tile.desc.height) != (40, 24) or card.tile.pixels != tile_file[offset:]:
+        failures.append("the saved wallpaper tile is not CANVAS.WPR's (%r)" % (card.tile.desc,))
+    if card.stamp_path != folder + "Stamps\\TOWER.STP":
+        failures.append("chosen stamp %r" % card.stamp_path)
+    if (card.stamp.desc.width, card.stamp.desc.height) != (88, 97):
+        failures.append("chosen stamp is %r" % (card.stamp.desc,))
+    if card.stamp_mask.desc.width != 88:
+        failures.append("a tall stamp takes the tall mask, not %r" % (card.stamp_mask.desc,))
+    # The new stamp keeps the old one's centre (428, 68).
+    if tuple(card.stamp_rect) != (384, 20, 472, 117):
+        failures.append("chosen stamp at %r" % (card.stamp_rect,))
+    if tuple(card.frame_rect) != tuple(greeting.frame_rect) or card.photo.pixels != greeting.photo.pixels:
+        failures.append("the frame and photo changed with the wallpaper and stamp")
 
 for failure in failures:
     print(failure)

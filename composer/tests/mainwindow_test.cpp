@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bmpfile.h"
 #include "fieldlist.h"
 #include "glenvo.h"
 #include "resource.h"
@@ -286,6 +287,48 @@ TEST_F(MainWindowTest, CommandLineMessageOpensQuotedPaths) {
   EXPECT_EQ(watcher.Seen()[0].text, "Could not read the imported type");
   EXPECT_EQ(cardModified, 1);
   EXPECT_EQ(Card.width, 120u);
+}
+
+// A picture on the command line becomes the card's photo: saved under a new
+// "~S" name in the photo folder at its depth, then loaded from there.
+TEST_F(MainWindowTest, CommandLinePictureBecomesThePhoto) {
+  testkit::DialogWatcher watcher;
+  const std::string photos = testkit::JoinPath(testkit::TestOut(), "imported");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  lstrcpyA(Settings.photoPath, (photos + "\\").c_str());
+  lstrcpynA(ProgramFolder, (testkit::InstallDir() + "\\").c_str(), sizeof ProgramFolder);
+  const std::string picture = testkit::JoinPath(testkit::TestOut(), "eight bits.bmp");
+  ASSERT_TRUE(testkit::WriteFile(picture, MakeBmp(30, 12, 8, 3780, [](int x, int y) { return (x * 5 + y) & 255; })));
+  ResetCard();
+  Card.width = 200;
+  Card.height = 150;
+  Card.frameRect = {0, 0, 199, 149};
+  WritePrivateProfileStringA("CardInfo", "CommandLine", ("\"" + picture + "\"").c_str(), SettingsFile);
+  SendMessageA(MainWindow, WM_OPEN_COMMAND_LINE, 0, 0);
+  EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen()[0].text;
+  const std::string loaded = Card.photoPath;
+  ASSERT_EQ(loaded.rfind(photos + "\\~S", 0), 0u) << loaded;
+  EXPECT_EQ(loaded.substr(loaded.size() - 4), ".BMP");
+  EXPECT_EQ(loaded.size(), photos.size() + 1 + 2 + 6 + 4);
+  EXPECT_EQ(Card.photoDesc.bitsPerPixel, 8);
+  EXPECT_EQ(Card.photoDesc.width, 30);
+  EXPECT_EQ(cardModified, 1);
+  EXPECT_EQ(CommandLinePath[0], '\0');
+  // The copy holds the picture's rows as the original does.
+  const std::string original = testkit::ReadFile(picture), copy = testkit::ReadFile(loaded);
+  ASSERT_GT(copy.size(), 54u + 1024u);
+  EXPECT_EQ(copy.substr(copy.size() - 12 * 32), original.substr(original.size() - 12 * 32));
+
+  // A picture whose copy cannot be written is reported, and the card keeps its photo.
+  lstrcpyA(Settings.photoPath, (photos + "\\no such folder\\").c_str());
+  cardModified = 0;
+  SendMessageA(MainWindow, WM_OPEN_COMMAND_LINE, 0, 0);
+  ASSERT_TRUE(watcher.WaitForCount(1, 5000));
+  EXPECT_EQ(watcher.Seen()[0].text.rfind("Can not create ", 0), 0u) << watcher.Seen()[0].text;
+  EXPECT_EQ(std::string(Card.photoPath), loaded);
+  EXPECT_EQ(cardModified, 0);
+  lstrcpynA(ProgramFolder, (testkit::TestOut() + "\\").c_str(), sizeof ProgramFolder);
+  ResetCard();
 }
 
 TEST_F(MainWindowTest, TitleMessagesAndHints) {
