@@ -265,6 +265,7 @@ BOOL ImportPictureAsPhoto(const char* path, BOOL* isPicture) {
   if (!picture || (bits != 24 && bits != 8 && bits != 1)) {
     if (picture) FreePicture(&picture, &desc);
     MessageBoxA(MainWindow, "Could not read the imported image file!", "Vimble! Glenvo", MB_OK);
+    CommandLinePath[0] = '\0';
     return FALSE;
   }
   // The plug-ins take rows bottom row first.
@@ -289,6 +290,7 @@ BOOL ImportPictureAsPhoto(const char* path, BOOL* isPicture) {
   if (desc.palette) DeleteObject(desc.palette);
   if (!saved) {
     ShowMessageId(MainWindow, IDS_CANNOT_CREATE, name[0] ? name : Settings.photoPath, MB_ICONHAND);
+    CommandLinePath[0] = '\0';
     return FALSE;
   }
   if (!LoadPhoto(CanvasWindow, name)) return FALSE;

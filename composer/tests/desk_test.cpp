@@ -275,6 +275,16 @@ TEST_F(DeskTest, PreviewsShowCarriedFieldsAndNamedPictures) {
     const std::string wall = std::string(Settings.wallPaperPath) + "TILE.WPR";
     named.replace(8 + 20, wall.size() + 1, wall.c_str(), wall.size() + 1);
     named[8 + 16] = 0;  // the wallpaper no longer starts where the fields end
+    // A 10 x 10 stamp file where the record says 97 x 88: only its own pixels are read.
+    const std::string stamp = std::string(Settings.stampPath) + "SMALL.STP";
+    WriteBmp(stamp, 10, 10, 24, Gradient24);
+    named.replace(8 + 340, stamp.size() + 1, stamp.c_str(), stamp.size() + 1);
+    const int32_t place[4] = {150, 10, 247, 98};
+    named.replace(8 + 312, 16, reinterpret_cast<const char*>(place), 16);
+    const uint16_t claimed[3] = {292, 97, 88};
+    named.replace(8 + 856 + 2, 6, reinterpret_cast<const char*>(claimed), 6);
+    named[8 + 856 + 8] = 1;
+    named[8 + 856 + 9] = 24;
     testkit::WriteFile(cards + "NAMED.CTP", named);
   }
   testkit::WriteFile(cards + "MAGIC.CTP", std::string(1600, '\0'));
@@ -310,6 +320,12 @@ TEST_F(DeskTest, PreviewsShowCarriedFieldsAndNamedPictures) {
     }
     EXPECT_EQ(navy > 20, c.field) << navy;
     EXPECT_EQ(rows[2], c.wallRed);
+    if (!c.field) {
+      const uint8_t* beside = rows + desc.bytesPerLine * (149 - 30) + 165 * 3;  // inside 97 x 88, outside 10 x 10
+      EXPECT_EQ(beside[2], 192) << "the stamp is read within its own size";
+      const uint8_t* stamped = rows + desc.bytesPerLine * (149 - 15) + 155 * 3;
+      EXPECT_NE(stamped[2], 192) << "the stamp itself is drawn";
+    }
     GlobalUnlock(picture);
     GlobalFree(picture);
   }
