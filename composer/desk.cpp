@@ -194,7 +194,7 @@ bool ThumbnailOf(int mode, const char* path, char* thumbPath) {
   return made && AddThumbEntry(path, thumbPath) >= 0;
 }
 
-void DrawDeskItem(const DRAWITEMSTRUCT* item) {
+void DrawDeskItem(HWND, const DRAWITEMSTRUCT* item) {
   if (item->CtlID != kListId || item->itemID == static_cast<UINT>(-1)) return;
   if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
   HDC dc = item->hDC;
@@ -360,7 +360,7 @@ void CloseDeskList() {
 
 // ---- the button mouse ----
 
-void OnButtonMouse(HWND window, UINT message, int x, int y) {
+void DeskButtonClick(HWND window, UINT message, int x, int y) {
   const int under = ButtonAt(x, y);
   switch (message) {
     case WM_MOUSEMOVE:
@@ -471,7 +471,7 @@ void ApplyTemplate(const char* path) {
   if (result == kCardRead) WritePrivateProfileStringA("CardInfo", "Template", path, SettingsFile);
 }
 
-void ApplyDeskItem(int id, int notification) {
+void ApplyDeskItem(HWND, int id, HWND, int notification) {
   if (id != kListId || notification != LBN_SELCHANGE || !DeskList) return;
   ClearSelection(0);
   DiscardUndo();
@@ -568,7 +568,7 @@ LRESULT CALLBACK DeskWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       PaintDesk(window);
       return 0;
     case WM_DRAWITEM:
-      DrawDeskItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      DrawDeskItem(window, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
     case WM_MEASUREITEM: {
       auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
@@ -576,14 +576,14 @@ LRESULT CALLBACK DeskWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return TRUE;
     }
     case WM_COMMAND:
-      ApplyDeskItem(LOWORD(wParam), HIWORD(wParam));
+      ApplyDeskItem(window, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
       const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
       if (DeskMode == kDeskButtons || DeskMode == kDeskAddText) {
-        OnButtonMouse(window, message, x, y);
+        DeskButtonClick(window, message, x, y);
       } else if (message == WM_LBUTTONDOWN && y < kHeaderHeight) {
         CloseDeskList();
       }
