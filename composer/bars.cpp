@@ -87,18 +87,6 @@ int ButtonAt(POINT point) {
   return -1;
 }
 
-void DrawGreyedButton(HDC dc, const CommandButton& button) {
-  HBITMAP bitmap = LoadBitmapA(AppInstance, MAKEINTRESOURCEA(button.bitmaps[0]));
-  if (!bitmap) return;
-  BITMAP info = {};
-  GetObjectA(bitmap, sizeof info, &info);
-  const RECT& cell = button.rect;
-  const int x = cell.left + ((cell.right - cell.left + 1) - info.bmWidth) / 2;
-  const int y = cell.top + ((cell.bottom - cell.top + 1) - info.bmHeight) / 2;
-  DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(bitmap), 0, x, y, 0, 0, DST_BITMAP | DSS_DISABLED);
-  DeleteObject(bitmap);
-}
-
 POINT MessagePoint(LPARAM lParam) {
   return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
@@ -164,11 +152,8 @@ LRESULT CALLBACK CommandBarProc(HWND window, UINT message, WPARAM wParam, LPARAM
       RECT meet;
       for (const CommandButton& button : kButtons) {
         if (!IntersectRect(&meet, &button.rect, &paint.rcPaint)) continue;
-        if (IsCommandBuilt(button.command)) {
-          DrawResourceBitmapCentred(dc, button.bitmaps[0], &button.rect);
-        } else {
-          DrawGreyedButton(dc, button);
-        }
+        DrawResourceBitmapCentred(dc, button.bitmaps[0], &button.rect);
+        if (!IsCommandBuilt(button.command)) GreyOut(dc, &button.rect);
       }
       RECT client;
       GetClientRect(window, &client);

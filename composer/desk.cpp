@@ -55,16 +55,8 @@ enum Look { kNormalLook = 114, kPressedLook = 134, kHoverLook = 154 };
 
 void DrawButton(HDC dc, int i, Look look) {
   const RECT rect = ButtonRect(i);
-  if (ButtonBuilt(i)) {
-    DrawResourceBitmapCentred(dc, look + i, &rect);
-    return;
-  }
-  HBITMAP bitmap = LoadBitmapA(AppInstance, MAKEINTRESOURCEA(kNormalLook + i));
-  if (!bitmap) return;
-  FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
-  DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(bitmap), 0, rect.left, rect.top, 0, 0,
-             DST_BITMAP | DSS_DISABLED);
-  DeleteObject(bitmap);
+  DrawResourceBitmapCentred(dc, look + i, &rect);
+  if (!ButtonBuilt(i)) GreyOut(dc, &rect);
 }
 
 void DrawButtonNow(int i, Look look) {

@@ -213,6 +213,8 @@ void SendCard(HWND owner);
 // Painting routines.
 BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell);
 BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area);
+// The greyed look of a button whose command is still to come.
+void GreyOut(HDC dc, const RECT* area);
 // The screen fonts of the bars and the placeholder: height in pixels.
 HFONT CreateScreenFont(int height, int weight, const char* face);
 HFONT CreateFieldFont(const LOGFONTA* font);          // font height in points

@@ -141,6 +141,8 @@ void LoadCardInfo() {
     ResolveFolder(folder.value);
   }
   ReadCardInfoString("Template", Settings.templatePath);
+  // The kit names its start template relative to the program, as its folders.
+  ResolveFolder(Settings.templatePath);
   Card.backStyle = static_cast<uint8_t>(GetPrivateProfileIntA(kCardInfo, "BackStyle", 0, SettingsFile));
   Card.width = GetPrivateProfileIntA(kCardInfo, "CardWidth", 500, SettingsFile);
   Card.height = GetPrivateProfileIntA(kCardInfo, "CardHeight", 352, SettingsFile);
@@ -151,7 +153,9 @@ void LoadCardInfo() {
   char startTemplate[256];
   FindStartTemplate(startTemplate);
   // A missing or unreadable template leaves the card empty; nothing is shown.
-  if (startTemplate[0] != '\0') ReadCardFile(MainWindow, startTemplate);
+  // A template that names its pictures instead of carrying them gets them from
+  // their files, as it does when it is chosen in the desk panel.
+  if (startTemplate[0] != '\0' && ReadCardFile(MainWindow, startTemplate) == kCardRead) ReloadElementImages();
 }
 
 void ResetTextToolFont() {

@@ -154,7 +154,8 @@ void ChooseInList(HWND desk, int buttonY, const char* name) {
   SendMessageA(desk, WM_LBUTTONUP, 0, MAKELPARAM(55, 10));
 }
 
-// The installed program with a copy of the kit: the start card as the screen
+// The installed program with a copy of the kit: the start card of a fresh
+// install as the screen
 // shows it (the checker composes the template file and compares), then a
 // wallpaper and a stamp chosen in the desk panel and the card saved.
 TEST(GlenvoApp, StartCardIsShownAndDeskChoicesReachTheSavedCard) {
@@ -165,9 +166,7 @@ TEST(GlenvoApp, StartCardIsShownAndDeskChoicesReachTheSavedCard) {
     CopyFileA(testkit::JoinPath(testkit::InstallDir(), file).c_str(), testkit::JoinPath(folder, file).c_str(), FALSE);
   }
   for (const char* kit : {"Cards", "Stamps", "Photos", "Frames", "Wallpapers", "Temp", "Thumbs"}) CopyKitFolder(folder, kit);
-  const std::string settings = testkit::JoinPath(folder, "Glenvo.INI");
-  WritePrivateProfileStringA("CardInfo", "Template", testkit::JoinPath(folder, "Cards\\GREETING.CTP").c_str(),
-                             settings.c_str());
+  // The kit's own settings, as a fresh install has them.
   const std::string saved = testkit::JoinPath(folder, "chosen.GLV");
   testkit::DialogWatcher watcher([&](const testkit::SeenDialog& box) {
     if (box.title != "Save Card") return testkit::DefaultAnswer(box);

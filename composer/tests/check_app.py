@@ -48,7 +48,8 @@ expect(handover, "Status", "Bold", "0")
 expect(handover, "TextTool", "TextColorID", "0")
 
 kit = read("kit")
-expect(kit, "CardInfo", "Template", os.environ["SUITE_TESTOUT"] + "\\kit\\Cards\\GREETING.CTP")
+# The kit names its start template relative to the program: found, it stays so.
+expect(kit, "CardInfo", "Template", "Cards\\GREETING.CTP")
 expect(kit, "CardInfo", "CardPath", "Cards\\")
 for key, value in (("Font", "Arial"), ("Size", "28"), ("Bold", "1"), ("Alignment", "1")):
     expect(kit, "Status", key, value)
