@@ -155,9 +155,9 @@ void ChooseInList(HWND desk, int buttonY, const char* name) {
 }
 
 // The installed program with a copy of the kit: the start card of a fresh
-// install as the screen
-// shows it (the checker composes the template file and compares), then a
-// wallpaper and a stamp chosen in the desk panel and the card saved.
+// install as the screen shows it (the checker composes the template file and
+// compares), then a wallpaper and a stamp chosen in the desk panel and the card
+// saved.
 TEST(GlenvoApp, StartCardIsShownAndDeskChoicesReachTheSavedCard) {
   const std::string folder = testkit::JoinPath(testkit::TestOut(), "installed");
   CreateDirectoryA(folder.c_str(), nullptr);
