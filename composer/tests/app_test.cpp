@@ -202,4 +202,55 @@ TEST(GlenvoApp, StartCardIsShownAndDeskChoicesReachTheSavedCard) {
   EXPECT_EQ(seen[0].title, "Save Card");
 }
 
+// A template of the kit that names its pictures, chosen in the desk panel of
+// the installed program: its frame comes from its Targa frame file through the
+// Targa plug-in, transparency and all, while the card keeps its photo.
+TEST(GlenvoApp, AKitTemplateThatNamesItsPicturesBringsTheirFiles) {
+  for (const char* plugin : {"tgacodec.dll", "jpgcodec.dll"}) {
+    if (!testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), plugin))) GTEST_SKIP() << plugin << " is not built";
+  }
+  const std::string folder = testkit::JoinPath(testkit::TestOut(), "birthday");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const char* file : {"Glenvo.exe", "Glenvo.INI", "bmpcodec.dll", "jpgcodec.dll", "tifcodec.dll",
+                           "pcxcodec.dll", "tgacodec.dll"}) {
+    CopyFileA(testkit::JoinPath(testkit::InstallDir(), file).c_str(), testkit::JoinPath(folder, file).c_str(), FALSE);
+  }
+  for (const char* kit : {"Cards", "Stamps", "Photos", "Frames", "Wallpapers", "Temp", "Thumbs"}) CopyKitFolder(folder, kit);
+  const std::string saved = testkit::JoinPath(folder, "birthday.GLV");
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& box) {
+    if (box.title != "Save Card") return testkit::DefaultAnswer(box);
+    for (int id : {0x480, 0x47c}) {
+      HWND name = GetDlgItem(box.hwnd, id);
+      if (name) SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(saved.c_str()));
+    }
+    return IDOK;
+  });
+  testkit::Process app;
+  ASSERT_TRUE(app.Start(testkit::JoinPath(folder, "Glenvo.exe")));
+  watcher.Watch(app.Pid());
+  HWND window = app.WaitForWindow("IMC_GLENVO10", 20000);
+  ASSERT_NE(window, nullptr);
+  HWND desk = GetDlgItem(window, 902);
+  ASSERT_NE(desk, nullptr);
+  ChooseInList(desk, 15, "BIRTHDAY.CTP");
+  // The frames list draws every frame file reduced through the Targa plug-in.
+  PostMessageA(desk, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(55, 99));
+  PostMessageA(desk, WM_LBUTTONUP, 0, MAKELPARAM(55, 99));
+  HWND list = nullptr;
+  for (DWORD start = GetTickCount(); !list && GetTickCount() - start < 10000; Sleep(50)) list = GetDlgItem(desk, 903);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+  UpdateWindow(list);
+  PostMessageA(window, WM_COMMAND, 102, 0);
+  for (DWORD start = GetTickCount(); !testkit::FileExists(saved) && GetTickCount() - start < 20000;) Sleep(50);
+  EXPECT_TRUE(testkit::FileExists(saved));
+  app.CloseWindows();
+  DWORD code = 1;
+  ASSERT_TRUE(app.WaitForExit(20000, &code));
+  EXPECT_EQ(code, 0u);
+  const auto seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 1u) << seen.back().text;
+  EXPECT_EQ(seen[0].title, "Save Card");
+}
+
 }  // namespace

@@ -89,6 +89,43 @@ else:
     if tuple(card.frame_rect) != tuple(greeting.frame_rect) or card.photo.pixels != greeting.photo.pixels:
         failures.append("the frame and photo changed with the wallpaper and stamp")
 
+# The kit's template that names its pictures, saved after it was chosen.
+birthday_path = os.path.join(out, "birthday", "birthday.GLV")
+if os.path.exists(birthday_path):
+    from PIL import Image
+    with open(birthday_path, "rb") as f:
+        card = cardfile.parse(f.read())
+    folder = os.environ["SUITE_TESTOUT"] + "\\birthday\\"
+    for key, name in (("wallpaper", "Wallpapers\\CANVAS.WPR"), ("stamp", "Stamps\\TOWER.STP"),
+                      ("frame", "Frames\\OVAL.FRM")):
+        if getattr(card, key + "_path") != folder + name:
+            failures.append("birthday %s path %r" % (key, getattr(card, key + "_path")))
+    oval = Image.open(os.path.join(install, "Frames", "OVAL.FRM")).convert("RGBA")
+    width, height = oval.size
+    if (card.frame.desc.width, card.frame.desc.height, card.frame_mask.desc.width) != (width, height, width):
+        failures.append("birthday frame %r, mask %r" % (card.frame.desc, card.frame_mask.desc))
+    elif tuple(card.frame_rect) != (230, 60, 469, 299):
+        failures.append("birthday frame at %r" % (card.frame_rect,))
+    else:
+        pixels = oval.load()
+        wrong = 0
+        for y in range(height):
+            for x in range(width):
+                r, g, b, t = pixels[x, y]
+                colour = card.frame.pixels[card.frame.desc.bytes_per_line * y + x * 3:][:3]
+                weight = card.frame_mask.pixels[card.frame_mask.desc.bytes_per_line * y + x]
+                wrong += tuple(colour) != (b, g, r) or weight != t
+        if wrong:
+            failures.append("birthday frame: %d pixels differ from OVAL.FRM" % wrong)
+        if card.frame_mask.pixels[card.frame_mask.desc.bytes_per_line * 120 + 120] != 255:
+            failures.append("the oval's window is not transparent")
+    # The photo stays the start card's, fitted into the new frame less 30 pixels a side.
+    if card.photo.pixels != greeting.photo.pixels:
+        failures.append("birthday: the photo did not stay")
+    left, top, right, bottom = card.photo_rect
+    if not (260 <= left and 90 <= top and right <= 439 and bottom <= 269 and right - left == 179):
+        failures.append("birthday photo at %r" % (card.photo_rect,))
+
 for failure in failures:
     print(failure)
 sys.exit(1 if failures else 0)

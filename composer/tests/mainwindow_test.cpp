@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -290,38 +291,65 @@ TEST_F(MainWindowTest, CommandLineMessageOpensQuotedPaths) {
 }
 
 // A picture on the command line becomes the card's photo: saved under a new
-// "~S" name in the photo folder at its depth, then loaded from there.
+// "~S" name in the photo folder, as TIFF, BMP or JPEG by its depth, then loaded
+// from there.
+int Pattern(int x, int y) { return (x * 5 + y) & 255; }
+int Gradient(int x, int y) { return (x * 9) | ((y * 17) << 8) | (((x + y) * 5) << 16); }
+int Dots(int x, int y) { return (x + y) % 3 == 0; }
+
 TEST_F(MainWindowTest, CommandLinePictureBecomesThePhoto) {
-  testkit::DialogWatcher watcher;
   const std::string photos = testkit::JoinPath(testkit::TestOut(), "imported");
   CreateDirectoryA(photos.c_str(), nullptr);
   lstrcpyA(Settings.photoPath, (photos + "\\").c_str());
   lstrcpynA(ProgramFolder, (testkit::InstallDir() + "\\").c_str(), sizeof ProgramFolder);
-  const std::string picture = testkit::JoinPath(testkit::TestOut(), "eight bits.bmp");
-  ASSERT_TRUE(testkit::WriteFile(picture, MakeBmp(30, 12, 8, 3780, [](int x, int y) { return (x * 5 + y) & 255; })));
-  ResetCard();
-  Card.width = 200;
-  Card.height = 150;
-  Card.frameRect = {0, 0, 199, 149};
-  WritePrivateProfileStringA("CardInfo", "CommandLine", ("\"" + picture + "\"").c_str(), SettingsFile);
-  SendMessageA(MainWindow, WM_OPEN_COMMAND_LINE, 0, 0);
-  EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen()[0].text;
-  const std::string loaded = Card.photoPath;
-  ASSERT_EQ(loaded.rfind(photos + "\\~S", 0), 0u) << loaded;
-  EXPECT_EQ(loaded.substr(loaded.size() - 4), ".BMP");
-  EXPECT_EQ(loaded.size(), photos.size() + 1 + 2 + 6 + 4);
-  EXPECT_EQ(Card.photoDesc.bitsPerPixel, 8);
-  EXPECT_EQ(Card.photoDesc.width, 30);
-  EXPECT_EQ(cardModified, 1);
-  EXPECT_EQ(CommandLinePath[0], '\0');
-  // The copy holds the picture's rows as the original does.
-  const std::string original = testkit::ReadFile(picture), copy = testkit::ReadFile(loaded);
-  ASSERT_GT(copy.size(), 54u + 1024u);
-  EXPECT_EQ(copy.substr(copy.size() - 12 * 32), original.substr(original.size() - 12 * 32));
+  struct Case {
+    int bits;
+    int (*pixel)(int, int);
+    const char* extension;
+    const char* plugin;
+  } cases[] = {{8, Pattern, ".BMP", "bmpcodec.dll"}, {24, Gradient, ".JPG", "jpgcodec.dll"},
+               {1, Dots, ".TIF", "tifcodec.dll"}};
+  std::string loaded;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    if (!testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), c.plugin))) {
+      std::printf("%s is not built: the %d-bit import is not tried\n", c.plugin, c.bits);
+      continue;
+    }
+    testkit::DialogWatcher watcher;
+    const std::string picture = testkit::JoinPath(testkit::TestOut(), "picture of " + std::to_string(c.bits) + ".bmp");
+    ASSERT_TRUE(testkit::WriteFile(picture, MakeBmp(30, 12, c.bits, 3780, c.pixel)));
+    ResetCard();
+    Card.width = 200;
+    Card.height = 150;
+    Card.frameRect = {0, 0, 199, 149};
+    cardModified = 0;
+    WritePrivateProfileStringA("CardInfo", "CommandLine", ("\"" + picture + "\"").c_str(), SettingsFile);
+    SendMessageA(MainWindow, WM_OPEN_COMMAND_LINE, 0, 0);
+    EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen()[0].text;
+    loaded = Card.photoPath;
+    ASSERT_EQ(loaded.rfind(photos + "\\~S", 0), 0u) << loaded;
+    EXPECT_EQ(loaded.substr(loaded.size() - 4), c.extension);
+    EXPECT_EQ(loaded.size(), photos.size() + 1 + 2 + 6 + 4);
+    EXPECT_EQ(Card.photoDesc.bitsPerPixel, c.bits);
+    EXPECT_EQ(Card.photoDesc.width, 30);
+    EXPECT_EQ(Card.photoDesc.height, 12);
+    EXPECT_EQ(cardModified, 1);
+    EXPECT_EQ(CommandLinePath[0], '\0');
+    if (c.bits == 8) {
+      // The copy holds the picture's rows as the original does.
+      const std::string original = testkit::ReadFile(picture), copy = testkit::ReadFile(loaded);
+      ASSERT_GT(copy.size(), 54u + 1024u);
+      EXPECT_EQ(copy.substr(copy.size() - 12 * 32), original.substr(original.size() - 12 * 32));
+    }
+  }
 
   // A picture whose copy cannot be written is reported, and the card keeps its photo.
+  testkit::DialogWatcher watcher;
   lstrcpyA(Settings.photoPath, (photos + "\\no such folder\\").c_str());
   cardModified = 0;
+  WritePrivateProfileStringA("CardInfo", "CommandLine", testkit::JoinPath(testkit::TestOut(), "picture of 8.bmp").c_str(),
+                             SettingsFile);
   SendMessageA(MainWindow, WM_OPEN_COMMAND_LINE, 0, 0);
   ASSERT_TRUE(watcher.WaitForCount(1, 5000));
   EXPECT_EQ(watcher.Seen()[0].text.rfind("Can not create ", 0), 0u) << watcher.Seen()[0].text;
