@@ -82,12 +82,14 @@ def bmp_file(width, height, pixel):
 
 def tga32_file(width, height, pixel):
     """A 32-bit Targa file, rows bottom first; pixel(x, y) -> (b, g, r, t) with
-    t = 255 where the frame is transparent."""
+    t = 255 where the frame is transparent. The file keeps the format's own
+    alpha, 255 for opaque; the Targa plug-in hands the composer t again."""
     head = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x08)
     rows = bytearray()
     for y in reversed(range(height)):
         for x in range(width):
-            rows += bytes(pixel(x, y))
+            b, g, r, t = pixel(x, y)
+            rows += bytes((b, g, r, 255 - t))
     return head + bytes(rows)
 
 

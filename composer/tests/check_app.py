@@ -111,10 +111,11 @@ if os.path.exists(birthday_path):
         wrong = 0
         for y in range(height):
             for x in range(width):
-                r, g, b, t = pixels[x, y]
+                # The file's alpha is opacity; the card keeps transparency.
+                r, g, b, opacity = pixels[x, y]
                 colour = card.frame.pixels[card.frame.desc.bytes_per_line * y + x * 3:][:3]
                 weight = card.frame_mask.pixels[card.frame_mask.desc.bytes_per_line * y + x]
-                wrong += tuple(colour) != (b, g, r) or weight != t
+                wrong += tuple(colour) != (b, g, r) or weight != 255 - opacity
         if wrong:
             failures.append("birthday frame: %d pixels differ from OVAL.FRM" % wrong)
         if card.frame_mask.pixels[card.frame_mask.desc.bytes_per_line * 120 + 120] != 255:
