@@ -106,6 +106,8 @@ class DeskTest : public ::testing::Test {
   static void SetUpTestSuite() {
     InitComposerForTest();
     ASSERT_TRUE(CreateMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
+    // Above whatever other tests show, so that the list's entries are drawn.
+    SetWindowPos(MainWindow, HWND_TOPMOST, 0, 0, 640, 480, 0);
     lstrcpynA(ProgramFolder, (testkit::InstallDir() + "\\").c_str(), sizeof ProgramFolder);
     LoadThumbIndex(Folder("thumbs").c_str());
     lstrcpyA(Settings.cardPath, Folder("cards").c_str());
