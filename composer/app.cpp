@@ -107,6 +107,8 @@ BOOL CreateMainWindow(HINSTANCE instance, int show) {
   CreateDeskPanel(MainWindow);
   CreateCanvas(MainWindow);
   LoadSettings();
+  // The canvas was made before the start template gave the card its size.
+  LayoutCanvas();
   DragAcceptFiles(MainWindow, TRUE);
   ShowWindow(MainWindow, show);
   return TRUE;
