@@ -159,6 +159,8 @@ int CTextLine::Fit(CDC* pDC) {
     if (lineFull) break;
   }
   m_nLength = pos - m_nStart;
+  // A line that ended because it was full says whether text remains after it.
+  if (last != kCharLineEnd && ClassifyTextChar(text, length, pos) == kCharEnd) last = kCharEnd;
   return last;
 }
 
@@ -167,37 +169,55 @@ void CTextLine::Draw(CDC* pDC) {
   if (m_nLength <= 0 || m_nStart < 0 || m_nStart + m_nLength > layout.GetLength()) return;
   HDC hDC = pDC->m_hDC;
   CString line = layout.Mid(m_nStart, m_nLength);
-  POINT anchor;
-  UINT align;
-  anchor.y = m_pOwner->m_nVAlign == 2 ? m_rect.bottom : m_rect.top;
-  align = m_pOwner->m_nVAlign == 2 ? TA_BOTTOM : TA_TOP;
-  int spaces = 0;
+  const bool bottom = m_pOwner->m_nVAlign == 2;
+  const int y = bottom ? m_rect.bottom : m_rect.top;
+  const UINT vertical = bottom ? TA_BOTTOM : TA_TOP;
+  auto drawAt = [&](int x, UINT horizontal, LPCSTR lpsz, int nCount) {
+    POINT anchor = {x, y};
+    RotatePoints(&anchor, 1, m_pOwner->m_ptCentre, m_pOwner->m_nAngle);
+    SetTextAlign(hDC, vertical | horizontal);
+    TextOutA(hDC, anchor.x, anchor.y, lpsz, nCount);
+  };
   switch (m_pOwner->m_nHAlign) {
     case 0:
-      anchor.x = m_rect.left;
-      align |= TA_LEFT;
-      break;
+      drawAt(m_rect.left, TA_LEFT, line, line.GetLength());
+      return;
     case 2:
-      anchor.x = m_rect.right;
-      align |= TA_RIGHT;
-      break;
+      drawAt(m_rect.right, TA_RIGHT, line, line.GetLength());
+      return;
     case 3:
-      line.TrimLeft(" \t");
-      line.TrimRight(" \t");
-      for (int i = 0; i < line.GetLength(); i++) spaces += line[i] == ' ';
-      anchor.x = (m_rect.left + m_rect.right) / 2;
-      align |= TA_CENTER;
       break;
     default:
-      anchor.x = (m_rect.left + m_rect.right) / 2;
-      align |= TA_CENTER;
-      break;
+      drawAt((m_rect.left + m_rect.right) / 2, TA_CENTER, line, line.GetLength());
+      return;
   }
-  if (spaces > 0) SetTextJustification(hDC, m_rect.Width() - TextExtent(hDC, line, line.GetLength()), spaces);
-  RotatePoints(&anchor, 1, m_pOwner->m_ptCentre, m_pOwner->m_nAngle);
-  SetTextAlign(hDC, align);
-  TextOutA(hDC, anchor.x, anchor.y, line, line.GetLength());
-  if (spaces > 0) SetTextJustification(hDC, 0, 0);
+  // Justified: without its outer blanks, the line's spaces share what is left of
+  // the width. Each word is placed itself rather than through the DC's break
+  // extra, which some fonts give to a character other than the space.
+  line.TrimLeft(" \t");
+  line.TrimRight(" \t");
+  LPCSTR text = line;
+  const int length = line.GetLength();
+  int spaces = 0;
+  for (int i = 0; i < length; i++) spaces += text[i] == ' ';
+  if (spaces == 0) {
+    drawAt((m_rect.left + m_rect.right) / 2, TA_CENTER, text, length);
+    return;
+  }
+  const int extra = m_rect.Width() - TextExtent(hDC, text, length);
+  int spacesBefore = 0;
+  for (int i = 0; i < length;) {
+    if (text[i] == ' ') {
+      spacesBefore++;
+      i++;
+      continue;
+    }
+    int end = i;
+    while (end < length && text[end] != ' ') end++;
+    int x = m_rect.left + TextExtent(hDC, text, i) + MulDiv(extra, spacesBefore, spaces);
+    drawAt(x, TA_LEFT, text + i, end - i);
+    i = end;
+  }
 }
 
 // ---- the text object
