@@ -19,10 +19,10 @@ namespace {
 
 constexpr DWORD kWriteChunk = 32768;
 // Chunks of a write from memory handed to the system together.
-constexpr DWORD kChunksPerWrite = 32;
+constexpr DWORD kChunksPerWrite = 128;
 constexpr DWORD kCopyChunk = 4096;
 // Bytes of rows read at a time straight into the host's memory.
-constexpr size_t kDirectRead = 1 << 20;
+constexpr size_t kDirectRead = 4 << 20;
 
 void Expand555To24(uint8_t* target, const uint8_t* source, int pixels) {
   for (int i = 0; i < pixels; ++i, source += 2, target += 3) {

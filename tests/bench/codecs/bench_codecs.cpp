@@ -1,7 +1,9 @@
 // The plug-in side of the codec benchmark: one round of every row, timed inside
-// the process. A GIF is decoded and encoded through gifcodec.dll as a host does
-// it; a BMP is read and written through bmpcodec.dll, each beside one ReadFile
-// or WriteFile of the same bytes. Prints "sample <row> ours|peer <ms>" lines.
+// the process from opening the file to closing it. A GIF is decoded and encoded
+// through gifcodec.dll as a host does it; a BMP is read and written through
+// bmpcodec.dll, each beside one ReadFile or WriteFile of the same bytes. Reads
+// go into memory already filled once, on both sides. Prints
+// "sample <row> ours|peer <ms>" lines.
 //
 //   bench_codecs.exe <folder of the plug-ins> <folder of the inputs> <work folder>
 #include <windows.h>
@@ -59,28 +61,40 @@ struct Plugin {
   ~Plugin() { FreeLibrary(module); }
 };
 
-// A picture read as the composer reads it: header with palette, rows into a
-// zero-filled movable block.
+// A picture read as the composer reads it: header with palette, then the rows
+// into the host's block. The block is allocated and filled by an untimed read
+// first: the host's allocation is not the plug-in's work, and memory the
+// process has not written yet would time the system's page faults instead.
 struct Read {
   FioImageInfo info{};
   HGLOBAL rows = nullptr;
   double ms = 0;
 };
 
-Read ReadPicture(const Plugin& plugin, const std::string& path) {
-  Read read;
+double ReadInto(const Plugin& plugin, const std::string& path, Read& read, size_t size) {
   double start = Now();
   HANDLE file = OpenForHost(path, OF_READ);
+  if (read.info.palette) DeleteObject(read.info.palette);
   if (!plugin.readHeader(file, &read.info, 1)) Fail("header of " + path);
-  size_t size = static_cast<size_t>(read.info.bytesPerLine) * read.info.height;
-  read.rows = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
   FioImageData data{};
   data.size = static_cast<uint32_t>(size);
   data.mode = kFioModeMemory;
   data.memory = read.rows;
   if (!plugin.readDIBImg(file, &data, 0)) Fail("pixels of " + path);
   CloseHandle(file);
-  read.ms = Now() - start;
+  return Now() - start;
+}
+
+Read ReadPicture(const Plugin& plugin, const std::string& path) {
+  Read read;
+  HANDLE probe = OpenForHost(path, OF_READ);
+  if (!plugin.readHeader(probe, &read.info, 0)) Fail("header of " + path);
+  CloseHandle(probe);
+  size_t size = static_cast<size_t>(read.info.bytesPerLine) * read.info.height;
+  read.rows = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  if (!read.rows) Fail("no memory");
+  ReadInto(plugin, path, read, size);
+  read.ms = ReadInto(plugin, path, read, size);
   return read;
 }
 
@@ -109,31 +123,41 @@ DWORD SizeOf(const std::string& path) {
   return data.nFileSizeLow;
 }
 
-// One ReadFile of the file's bytes into a movable block, as the peer of a read.
+// One ReadFile of the file's bytes into a block like the host's, as the peer of
+// a read; the block is filled once before, as on the plug-in's side.
 double PlainRead(const std::string& path) {
-  double start = Now();
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  DWORD size = GetFileSize(file, nullptr);
+  DWORD size = SizeOf(path);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  if (!block) Fail("no memory");
   void* bytes = GlobalLock(block);
-  DWORD done = 0;
-  if (!ReadFile(file, bytes, size, &done, nullptr) || done != size) Fail("plain read " + path);
+  double ms = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    double start = Now();
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD done = 0;
+    if (!ReadFile(file, bytes, size, &done, nullptr) || done != size) Fail("plain read " + path);
+    CloseHandle(file);
+    ms = Now() - start;
+  }
   GlobalUnlock(block);
-  CloseHandle(file);
-  double ms = Now() - start;
   GlobalFree(block);
   return ms;
 }
 
-// One WriteFile of as many bytes as the plug-in wrote.
+// One WriteFile of as many bytes as the plug-in wrote, the second of two: the
+// first brings the memory and the file's blocks in, as the plug-in's first save does.
 double PlainWrite(const std::string& path, const std::vector<char>& bytes) {
-  double start = Now();
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD done = 0;
-  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) || done != bytes.size())
-    Fail("plain write " + path);
-  CloseHandle(file);
-  return Now() - start;
+  double ms = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    double start = Now();
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD done = 0;
+    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) || done != bytes.size())
+      Fail("plain write " + path);
+    CloseHandle(file);
+    ms = Now() - start;
+  }
+  return ms;
 }
 
 }  // namespace
@@ -161,6 +185,7 @@ int main(int argc, char** argv) {
 
     row = std::string("bmp-write-") + depth;
     std::string target = work + "photo" + depth + "_ours.bmp";
+    SavePicture(bmp, read, target);
     Sample(row.c_str(), "ours", SavePicture(bmp, read, target));
     std::vector<char> bytes(SizeOf(target), 'x');
     Sample(row.c_str(), "peer", PlainWrite(work + "photo" + depth + "_peer.bmp", bytes));

@@ -1,5 +1,7 @@
 /* The giflib side of the codec benchmark: the same GIF rows decoded and encoded
- * by Debian's giflib, timed inside the process. Prints "sample <row> peer <ms>".
+ * by Debian's giflib, timed inside the process from opening the file to closing
+ * it, into memory already filled once (as on the plug-in's side). Prints
+ * "sample <row> peer <ms>".
  *
  *   bench_giflib <folder of the inputs> <work folder>
  */
@@ -26,7 +28,8 @@ struct picture {
   ColorMapObject* map;
 };
 
-/* Open, every row of the first image into one block, close: as a host reads. */
+/* Open, every row of the first image into one block, close: as a host reads.
+ * The block is given (its pages in memory) when `out->pixels` is set. */
 static double decode(const char* path, struct picture* out) {
   int error = 0;
   double start = now_ms();
@@ -48,7 +51,7 @@ static double decode(const char* path, struct picture* out) {
   }
   if (DGifGetImageDesc(gif) == GIF_ERROR) fail(path, gif->Error);
   int width = gif->Image.Width, height = gif->Image.Height;
-  GifPixelType* pixels = calloc((size_t)width * height, 1);
+  GifPixelType* pixels = out->pixels ? out->pixels : calloc((size_t)width * height, 1);
   for (int y = 0; y < height; ++y)
     if (DGifGetLine(gif, pixels + (size_t)y * width, width) == GIF_ERROR) fail(path, gif->Error);
   ColorMapObject* source = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
@@ -87,7 +90,10 @@ int main(int argc, char** argv) {
     char in[4096], out[4096];
     snprintf(in, sizeof in, "%s/%s.gif", argv[1], names[i]);
     snprintf(out, sizeof out, "%s/%s_peer.gif", argv[2], names[i]);
-    struct picture picture;
+    /* A first decode sizes and fills the block; the second is timed. */
+    struct picture picture = {0};
+    decode(in, &picture);
+    GifFreeMapObject(picture.map);
     printf("sample gif-decode-%s peer %.3f\n", names[i], decode(in, &picture));
     printf("sample gif-encode-%s peer %.3f\n", names[i], encode(out, &picture));
     free(picture.pixels);
