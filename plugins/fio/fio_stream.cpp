@@ -68,6 +68,7 @@ bool FileReader::Skip(DWORD count) {
   }
   count -= buffered;
   next_ = end_;
+  if (count > 0x7FFFFFFF) return false;
   // Past the end of the file is no error for SetFilePointer; the next read finds nothing.
   return SeekFile(file_, static_cast<LONG>(count), FILE_CURRENT) >= 0;
 }
