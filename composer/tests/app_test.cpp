@@ -207,7 +207,7 @@ TEST(GlenvoApp, StartCardIsShownAndDeskChoicesReachTheSavedCard) {
 // Targa plug-in, transparency and all, while the card keeps its photo.
 TEST(GlenvoApp, AKitTemplateThatNamesItsPicturesBringsTheirFiles) {
   for (const char* plugin : {"tgacodec.dll", "jpgcodec.dll"}) {
-    if (!testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), plugin))) GTEST_SKIP() << plugin << " is not built";
+    ASSERT_TRUE(testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), plugin))) << plugin;
   }
   const std::string folder = testkit::JoinPath(testkit::TestOut(), "birthday");
   CreateDirectoryA(folder.c_str(), nullptr);

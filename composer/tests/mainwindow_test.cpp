@@ -312,10 +312,7 @@ TEST_F(MainWindowTest, CommandLinePictureBecomesThePhoto) {
   std::string loaded;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extension);
-    if (!testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), c.plugin))) {
-      std::printf("%s is not built: the %d-bit import is not tried\n", c.plugin, c.bits);
-      continue;
-    }
+    ASSERT_TRUE(testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), c.plugin))) << c.plugin;
     testkit::DialogWatcher watcher;
     const std::string picture = testkit::JoinPath(testkit::TestOut(), "picture of " + std::to_string(c.bits) + ".bmp");
     ASSERT_TRUE(testkit::WriteFile(picture, MakeBmp(30, 12, c.bits, 3780, c.pixel)));
