@@ -2,6 +2,7 @@
 """Reads the message the send dialog sent through the library's export, as the
 recording SMTP server kept it, with Python's email parser."""
 import email
+import importlib.util
 import email.policy
 import os
 import sys
@@ -13,6 +14,25 @@ failures = []
 def check(condition, what):
     if not condition:
         failures.append(what)
+
+
+def check_buttons():
+    """The button pictures the test took from the installed library are the ones
+    the generator draws."""
+    generator = os.path.join(os.environ["SUITE_SOURCE_UNIX"], "assets", "internetmail", "make_buttons.py")
+    spec = importlib.util.spec_from_file_location("make_buttons", generator)
+    drawing = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(drawing)
+    for name in drawing.SIGNS:
+        for state in drawing.STATES:
+            path = os.path.join(OUT, "buttons", "%s_%s.dib" % (name, state))
+            if not os.path.exists(path):
+                failures.append("buttons: the library has no picture for %s %s" % (name, state))
+                continue
+            with open(path, "rb") as f:
+                resource = f.read()
+            # A bitmap resource is the file without its 14-byte file header.
+            check(resource == drawing.button(name, state)[14:], "buttons: %s %s is not the drawn picture" % (name, state))
 
 
 def main():
@@ -44,6 +64,7 @@ def main():
         check(parts[2].get_payload(decode=True) == b"A note.\r\n", "note bytes %r" % parts[2].get_payload(decode=True))
 
 
+check_buttons()
 try:
     main()
 except (OSError, KeyError, IndexError) as error:

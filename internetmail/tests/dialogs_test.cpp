@@ -224,6 +224,35 @@ TEST(AddressBookDialog, DelRemovesOnlyAddressesAndCancelKeepsIt) {
   EXPECT_EQ(dlg.m_pSelected, nullptr);
 }
 
+// The pictures of the Add and Del buttons as the installed library carries them,
+// for check_dialogs.py to compare with what the generator draws.
+TEST(AddressBookButtons, TheLibraryCarriesEightPictures) {
+  HMODULE library = LoadLibraryExA(testkit::JoinPath(testkit::InstallDir(), "Imvex.dll").c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(library, nullptr);
+  std::string folder = testkit::JoinPath(testkit::TestOut(), "buttons");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const struct {
+    int id;
+    const char* name;
+  } pictures[] = {{152, "add_normal"}, {156, "add_pressed"}, {153, "add_focused"}, {157, "add_disabled"},
+                  {154, "del_normal"}, {159, "del_pressed"}, {155, "del_focused"}, {158, "del_disabled"}};
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    HRSRC found = FindResourceA(library, MAKEINTRESOURCEA(picture.id), MAKEINTRESOURCEA(2));  // RT_BITMAP
+    ASSERT_NE(found, nullptr);
+    DWORD size = SizeofResource(library, found);
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(library, found)));
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GE(size, sizeof(BITMAPINFOHEADER));
+    const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
+    EXPECT_EQ(header->biWidth, 22);
+    EXPECT_EQ(header->biHeight, 20);
+    testkit::WriteFile(testkit::JoinPath(folder, std::string(picture.name) + ".dib"), std::string(bytes, size));
+  }
+  FreeLibrary(library);
+}
+
 // ---------------------------------------------------------------------------
 // The attachments dialog
 
