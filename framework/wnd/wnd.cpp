@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework.h"
+#include "suite/modal_owner.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -398,32 +399,10 @@ CWnd* CWnd::GetTopLevelParent() const {
   return FromHandle(hWnd);
 }
 
-namespace {
-
-// The window of the calling thread that a modal window shown without a parent
-// belongs in front of: the thread's active window, else its topmost visible and
-// enabled top-level window (tool windows such as tips aside). Owning the modal
-// window by it disables it while the modal window runs, so the host's window cannot
-// start the same dialog a second time or end behind the dialog's back.
-HWND ThreadFrontWindow() {
-  HWND hWnd = ::GetActiveWindow();
-  if (hWnd != nullptr) return hWnd;
-  DWORD dwThread = ::GetCurrentThreadId();
-  for (hWnd = ::GetTopWindow(nullptr); hWnd != nullptr; hWnd = ::GetWindow(hWnd, GW_HWNDNEXT)) {
-    if (::GetWindowThreadProcessId(hWnd, nullptr) != dwThread) continue;
-    if (!::IsWindowVisible(hWnd) || !::IsWindowEnabled(hWnd)) continue;
-    if (::GetWindowLongA(hWnd, GWL_EXSTYLE) & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) continue;
-    return hWnd;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 CWnd* PASCAL CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop) {
   HWND hWnd = SafeHwndOf(pParent);
   if (hWnd == nullptr) hWnd = SafeHwndOf(AfxGetMainWnd());
-  if (hWnd == nullptr) hWnd = ThreadFrontWindow();
+  if (hWnd == nullptr) hWnd = suite::ThreadFrontWindow();
   while (hWnd != nullptr && (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD)) hWnd = ::GetParent(hWnd);
   if (pWndTop != nullptr) *pWndTop = hWnd;
   if (hWnd != nullptr) hWnd = ::GetLastActivePopup(hWnd);
