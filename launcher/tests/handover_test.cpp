@@ -48,7 +48,9 @@ TEST(EditorSwitches, TypeAndListFile) {
     suite::EditorSwitches read = suite::ReadEditorSwitches(c.line);
     EXPECT_EQ(read.hasSwitch, c.hasSwitch);
     EXPECT_EQ(read.modeSet, c.modeSet);
-    if (c.modeSet) EXPECT_EQ(read.mode, c.mode);
+    if (c.modeSet) {
+      EXPECT_EQ(read.mode, c.mode);
+    }
     EXPECT_EQ(read.listSet, c.listSet);
     EXPECT_EQ(read.listPath, c.list);
   }
@@ -72,7 +74,9 @@ TEST(HandOver, ListFileArgumentReadsBackAsTheListFile) {
       EXPECT_TRUE(read.listSet);
       EXPECT_EQ(read.listPath, Upper(list));
       EXPECT_EQ(read.modeSet, command.modeSet);
-      if (command.modeSet) EXPECT_EQ(read.mode, command.mode);
+      if (command.modeSet) {
+        EXPECT_EQ(read.mode, command.mode);
+      }
     }
   }
   // Without a space the argument is written plainly, as programs expect it.

@@ -139,7 +139,9 @@ TEST_F(PluginPictures, DamagedFilesReadAsNothingAndSilently) {
     std::string path = Picture("damaged.bmp", c.bytes);
     ImageDescriptor image;
     HGLOBAL block = ReadImageByPlugin(path.c_str(), &image, FALSE);
-    if (!c.mayGivePicture) EXPECT_EQ(block, nullptr);
+    if (!c.mayGivePicture) {
+      EXPECT_EQ(block, nullptr);
+    }
     if (block) {
       EXPECT_GE(GlobalSize(block), static_cast<SIZE_T>(image.height) * image.bytesPerLine);
       EXPECT_GE(image.bytesPerLine, (image.width * image.bitsPerPixel + 31) / 32 * 4);
