@@ -2,9 +2,9 @@
 """Reads the message the send dialog sent through the library's export, as the
 recording SMTP server kept it, with Python's email parser."""
 import email
-import importlib.util
 import email.policy
 import os
+import runpy
 import sys
 
 OUT = os.environ["SUITE_TESTOUT_UNIX"]
@@ -20,11 +20,9 @@ def check_buttons():
     """The button pictures the test took from the installed library are the ones
     the generator draws."""
     generator = os.path.join(os.environ["SUITE_SOURCE_UNIX"], "assets", "internetmail", "make_buttons.py")
-    spec = importlib.util.spec_from_file_location("make_buttons", generator)
-    drawing = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(drawing)
-    for name in drawing.SIGNS:
-        for state in drawing.STATES:
+    drawing = runpy.run_path(generator)
+    for name in drawing["SIGNS"]:
+        for state in drawing["STATES"]:
             path = os.path.join(OUT, "buttons", "%s_%s.dib" % (name, state))
             if not os.path.exists(path):
                 failures.append("buttons: the library has no picture for %s %s" % (name, state))
@@ -32,7 +30,7 @@ def check_buttons():
             with open(path, "rb") as f:
                 resource = f.read()
             # A bitmap resource is the file without its 14-byte file header.
-            check(resource == drawing.button(name, state)[14:], "buttons: %s %s is not the drawn picture" % (name, state))
+            check(resource == drawing["button"](name, state)[14:], "buttons: %s %s is not the drawn picture" % (name, state))
 
 
 def main():
