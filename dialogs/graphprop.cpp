@@ -25,8 +25,8 @@ COLORREF TableColor(const COLORREF* pTable, int nIndex) {
 }
 
 // Owner-drawn lists without strings take the item data in place of a string.
-void FillRows(CWnd& control, UINT nAddMessage, int nCount) {
-  for (int n = 0; n < nCount; n++) control.SendMessage(nAddMessage, 0, (LPARAM)n);
+void FillRows(HWND hControl, UINT nAddMessage, int nCount) {
+  for (int n = 0; n < nCount; n++) ::SendMessageA(hControl, nAddMessage, 0, (LPARAM)n);
 }
 
 }  // namespace
@@ -75,13 +75,12 @@ void CGraphPropertyDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CGraphPropertyDlg::OnInitDialog() {
   CSkinDialog::OnInitDialog();
-  CWnd* pFore = GetDlgItem(IDC_GP_FORE_COLOR);
-  CWnd* pBack = GetDlgItem(IDC_GP_BACK_COLOR);
-  CWnd* pPattern = GetDlgItem(IDC_GP_PATTERN);
+  // Window handles, not wrappers: subclassing replaces a control's wrapper.
+  auto item = [this](UINT nID) { return ::GetDlgItem(m_hWnd, (int)nID); };
   if (m_bNoFill) {
     // Nothing to fill: the fill controls stay plain and off.
-    for (CWnd* pControl : {pFore, pBack, pPattern})
-      if (pControl != nullptr) pControl->EnableWindow(FALSE);
+    for (UINT nID : {IDC_GP_FORE_COLOR, IDC_GP_BACK_COLOR, IDC_GP_PATTERN})
+      if (HWND hControl = item(nID)) ::EnableWindow(hControl, FALSE);
   } else {
     m_foreColors.SubclassDlgItem(IDC_GP_FORE_COLOR, this);
     m_backColors.SubclassDlgItem(IDC_GP_BACK_COLOR, this);
@@ -91,41 +90,35 @@ BOOL CGraphPropertyDlg::OnInitDialog() {
   m_lineEnds.SubclassDlgItem(IDC_GP_LINE_ENDS, this);
 
   // The Width rows, then the current one.
-  if (CWnd* pWidth = GetDlgItem(IDC_GP_LINE_WIDTH)) {
-    for (const char* lpszRow : kWidthRows) pWidth->SendMessage(CB_ADDSTRING, 0, (LPARAM)lpszRow);
-    pWidth->SendMessage(CB_SETCURSEL, m_nWidth);
-  }
-
-  if (m_lineColors.m_hWnd != nullptr) {
-    FillRows(m_lineColors, CB_ADDSTRING, kCustomColorSlot + 1);
-    m_lineColors.SetCurSel(m_nLineColor);
-    m_lineColors.SetItemHeight(-1, kColorRowHeight);
-    m_lineColors.SetItemHeight(0, kColorRowHeight);
-  }
-  if (pPattern != nullptr) {
-    FillRows(*pPattern, LB_ADDSTRING, kFillPatternCount);
-    pPattern->SendMessage(LB_SETCURSEL, m_nPattern);
-    pPattern->SendMessage(LB_SETITEMHEIGHT, 0, kPatternRowHeight);
-    pPattern->SendMessage(LB_SETCOLUMNWIDTH, kPatternColumnWidth);
+  if (HWND hWidth = item(IDC_GP_LINE_WIDTH)) {
+    for (const char* lpszRow : kWidthRows) ::SendMessageA(hWidth, CB_ADDSTRING, 0, (LPARAM)lpszRow);
+    ::SendMessageA(hWidth, CB_SETCURSEL, m_nWidth, 0);
   }
   const struct {
-    CWnd* pCombo;
+    UINT nID;
     int nRow;
-  } colourLists[] = {{pFore, m_nForeColor}, {pBack, m_nBackColor}};
+  } colourLists[] = {{IDC_GP_LINE_COLOR, m_nLineColor}, {IDC_GP_FORE_COLOR, m_nForeColor}, {IDC_GP_BACK_COLOR, m_nBackColor}};
   for (const auto& list : colourLists) {
-    if (list.pCombo == nullptr) continue;
-    FillRows(*list.pCombo, CB_ADDSTRING, kCustomColorSlot + 1);
-    list.pCombo->SendMessage(CB_SETCURSEL, list.nRow);
-    list.pCombo->SendMessage(CB_SETITEMHEIGHT, (WPARAM)-1, kColorRowHeight);
-    list.pCombo->SendMessage(CB_SETITEMHEIGHT, 0, kColorRowHeight);
+    HWND hCombo = item(list.nID);
+    if (hCombo == nullptr) continue;
+    FillRows(hCombo, CB_ADDSTRING, kCustomColorSlot + 1);
+    ::SendMessageA(hCombo, CB_SETCURSEL, list.nRow, 0);
+    ::SendMessageA(hCombo, CB_SETITEMHEIGHT, (WPARAM)-1, kColorRowHeight);
+    ::SendMessageA(hCombo, CB_SETITEMHEIGHT, 0, kColorRowHeight);
+  }
+  if (HWND hPattern = item(IDC_GP_PATTERN)) {
+    FillRows(hPattern, LB_ADDSTRING, kFillPatternCount);
+    ::SendMessageA(hPattern, LB_SETCURSEL, m_nPattern, 0);
+    ::SendMessageA(hPattern, LB_SETITEMHEIGHT, 0, kPatternRowHeight);
+    ::SendMessageA(hPattern, LB_SETCOLUMNWIDTH, kPatternColumnWidth, 0);
   }
 
   if (m_nLineEnd < 0) {
     for (UINT nID : {IDC_GP_LINE_ENDS, IDC_GP_BALL_POINT})
-      if (CWnd* pControl = GetDlgItem(nID)) pControl->EnableWindow(FALSE);
-  } else if (m_lineEnds.m_hWnd != nullptr) {
-    for (UINT nPicture : kLineEndPictures) m_lineEnds.SendMessage(LB_ADDSTRING, 0, (LPARAM)nPicture);
-    m_lineEnds.SetCurSel(m_nLineEnd);
+      if (HWND hControl = item(nID)) ::EnableWindow(hControl, FALSE);
+  } else if (HWND hEnds = item(IDC_GP_LINE_ENDS)) {
+    for (UINT nPicture : kLineEndPictures) ::SendMessageA(hEnds, LB_ADDSTRING, 0, (LPARAM)nPicture);
+    ::SendMessageA(hEnds, LB_SETCURSEL, m_nLineEnd, 0);
   }
   CheckDlgButton(IDC_GP_BALL_POINT, m_bBallPoint ? BST_CHECKED : BST_UNCHECKED);
 
@@ -134,8 +127,8 @@ BOOL CGraphPropertyDlg::OnInitDialog() {
   for (int i = 0; i < 4; i++) m_groups[i].SubclassDlgItem(groups[i], this);
 
   m_rcPreview.SetRectEmpty();
-  if (CWnd* pPreview = GetDlgItem(IDC_GP_PREVIEW)) {
-    pPreview->GetWindowRect(&m_rcPreview);
+  if (HWND hPreview = item(IDC_GP_PREVIEW)) {
+    ::GetWindowRect(hPreview, &m_rcPreview);
     ScreenToClient(&m_rcPreview);
     m_preview.m_pOwner = this;
     m_preview.SubclassDlgItem(IDC_GP_PREVIEW, this);

@@ -109,7 +109,8 @@ BOOL CDtpView::PasteNative(COleDataObject* pDataObject) {
     ar.m_pDocument = pDoc;
     pasted.SerializeOwned(ar, RUNTIME_CLASS(CDtpObj));
     ar.Close();
-    bRead = TRUE;
+    // A null reference is no object to paste.
+    bRead = pasted.Find(nullptr) == nullptr;
   } catch (CException* e) {
     e->Delete();
   }
