@@ -1,8 +1,6 @@
 // The view's commands that change objects already on the page: delete, group
 // and ungroup, stacking order, quarter turns, mirroring, and the fill and line
 // attributes. Each records its change so that one Undo restores the page.
-#include <string.h>
-
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -26,12 +24,6 @@ std::vector<CDtpObj*> SelectionOf(const CObList& selection) {
   for (POSITION pos = selection.GetHeadPosition(); pos != nullptr;)
     objects.push_back(static_cast<CDtpObj*>(selection.GetNext(pos)));
   return objects;
-}
-
-BOOL IsEmbedded(const CObject* pObj) {
-  for (const CRuntimeClass* pClass = pObj->GetRuntimeClass(); pClass != nullptr; pClass = pClass->m_pBaseClass)
-    if (strcmp(pClass->m_lpszClassName, "COleObj") == 0) return TRUE;
-  return FALSE;
 }
 
 int IndexIn(const CObList& list, const CObject* pObj) {
@@ -89,7 +81,7 @@ void CDtpView::OnGroup() {
   for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr;) {
     POSITION at = pos;
     CDtpObj* pObj = static_cast<CDtpObj*>(pPage->m_objects.GetNext(pos));
-    if (!IsSelected(pObj) || IsEmbedded(pObj) || pObj->IsLocked()) continue;
+    if (!IsSelected(pObj) || IsOfClassNamed(pObj, "COleObj") || pObj->IsLocked()) continue;
     CRect rect = CoveredRect(pObj);
     bounds.left = std::min(bounds.left, rect.left);
     bounds.top = std::min(bounds.top, rect.top);

@@ -20,6 +20,11 @@ enum ViewHint { kHintAll = 0, kHintObject = 1, kHintTrackers = 2, kHintGeometry 
 // when the program starts.
 extern const CLIPFORMAT ObjectClipFormat;
 
+// Whether the object is of the named class or derived from it. The rules ask
+// for classes that come with later parts of the program (texts, captions,
+// embedded objects) by name, so that they hold before and after those exist.
+BOOL IsOfClassNamed(const CObject* pObj, LPCSTR lpszClassName);
+
 // Updates every item of a popup menu through pTarget's command-update
 // handlers before the popup opens: an item that opens a nested popup through
 // that popup's first item (without disabling it), an item nobody handles is

@@ -119,22 +119,19 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Whether the object is of the named class or derived from it. Classes that
-// come with later parts of the program (texts, captions, embedded objects)
-// are asked for by name, so that the rules hold before and after they exist.
-BOOL IsOfClass(const CObject* pObj, LPCSTR lpszClassName) {
-  if (pObj == nullptr) return FALSE;
-  for (const CRuntimeClass* pClass = pObj->GetRuntimeClass(); pClass != nullptr; pClass = pClass->m_pBaseClass)
-    if (strcmp(pClass->m_lpszClassName, lpszClassName) == 0) return TRUE;
-  return FALSE;
-}
-
 int FrameKindOf(CObject* pObj) {
   auto* pPicture = dynamic_cast<CPictureObj*>(pObj);
   return pPicture != nullptr ? pPicture->GetFrameKind() : -1;
 }
 
 }  // namespace
+
+BOOL IsOfClassNamed(const CObject* pObj, LPCSTR lpszClassName) {
+  if (pObj == nullptr) return FALSE;
+  for (const CRuntimeClass* pClass = pObj->GetRuntimeClass(); pClass != nullptr; pClass = pClass->m_pBaseClass)
+    if (strcmp(pClass->m_lpszClassName, lpszClassName) == 0) return TRUE;
+  return FALSE;
+}
 
 // ----- shared rules ---------------------------------------------------------------------
 
@@ -165,8 +162,8 @@ void CDtpView::OnUpdateTurnable(CCmdUI* pCmdUI) {
 
 void CDtpView::OnUpdateMirrorable(CCmdUI* pCmdUI) {
   CDtpObj* pFirst = FirstSelected();
-  pCmdUI->Enable(dynamic_cast<CGraphObj*>(pFirst) != nullptr && !IsOfClass(pFirst, "CDrawText") &&
-                 !IsOfClass(pFirst, "CDrawTitle") && dynamic_cast<CDrawGroup*>(pFirst) == nullptr);
+  pCmdUI->Enable(dynamic_cast<CGraphObj*>(pFirst) != nullptr && !IsOfClassNamed(pFirst, "CDrawText") &&
+                 !IsOfClassNamed(pFirst, "CDrawTitle") && dynamic_cast<CDrawGroup*>(pFirst) == nullptr);
 }
 
 void CDtpView::OnUpdateAttributable(CCmdUI* pCmdUI) {
@@ -178,7 +175,7 @@ int CDtpView::CountGroupable() {
   int n = 0;
   for (POSITION pos = m_selection.GetHeadPosition(); pos != nullptr;) {
     CDtpObj* pObj = static_cast<CDtpObj*>(m_selection.GetNext(pos));
-    if (!IsOfClass(pObj, "COleObj") && !pObj->IsLocked()) n++;
+    if (!IsOfClassNamed(pObj, "COleObj") && !pObj->IsLocked()) n++;
   }
   return n;
 }
