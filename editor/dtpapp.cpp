@@ -4,6 +4,7 @@
 #include "dtpview.h"
 #include "editor_res.h"
 #include "mainfrm.h"
+#include "objectdlgs.h"
 #include "viewmath.h"
 
 BEGIN_MESSAGE_MAP(CDtpApp, CWinApp)
@@ -24,6 +25,7 @@ BOOL CDtpApp::InitInstance() {
   char module[MAX_PATH] = "";
   GetModuleFileNameA(m_hInstance, module, MAX_PATH);
   StartUp(module, ProfileStore{m_pszProfileName, m_pszExeName});
+  SetObjectDialogs(EditorObjectDialogs());
   return OpenMainWindow();
 }
 

@@ -17,6 +17,8 @@
 #include "drawline.h"
 #include "drawpoly.h"
 #include "drawrect.h"
+#include "drawtext.h"
+#include "drawtitle.h"
 #include "dtpdoc.h"
 #include "fakes.h"
 #include "testkit.h"
@@ -120,6 +122,35 @@ struct DocFileTest : ::testing::Test {
     group->AddChild(line->Clone(nullptr));
     group->AddChild(poly->Clone(nullptr));
     back->AddObject(group);
+    // A text, a calendar text with a planner day, and two captions, one of
+    // them a month title with its date fields.
+    CRect t(100, 100, 600, 300);
+    CDrawText* text = new CDrawText(&t, FALSE, 0);
+    text->m_strText = "Many happy\r\nreturns";
+    text->m_crText = RGB(0, 0, 128);
+    text->m_nHAlign = 1;
+    text->m_nVAlign = 2;
+    text->m_nAngle = 10;
+    front->AddObject(text);
+    CDrawText* calendar = new CDrawText(&t, TRUE, 0x1003);
+    calendar->m_wYear = 2026;
+    calendar->m_wMonth = 11;
+    calendar->m_pDayTexts = new CStringArray;
+    calendar->m_pDayTexts->SetSize(32);
+    calendar->m_pDayAttrs = new CellTextAttr*[32]();
+    calendar->m_pDayTexts->SetAt(7, "Birthday");
+    calendar->m_pDayAttrs[7] = new CellTextAttr{RGB(255, 0, 0), 1, 1, text->m_logFont};
+    back->AddObject(calendar);
+    CDrawTitle* caption = new CDrawTitle(&t);
+    CaptionAttr attr = {"Cheers", caption->m_logFont, RGB(0, 128, 0), 12, {}, 7};
+    caption->SetAttributes(attr);
+    front->AddObject(caption);
+    CDrawTitle* month = new CDrawTitle(&t);
+    month->m_nDateKind = 8;
+    month->m_wYear = 2026;
+    month->m_wMonth = 11;
+    month->SetText("November");
+    back->AddObject(month);
   }
 
   // A landscape sticker sheet: the A4 label layout turned, its first row of
