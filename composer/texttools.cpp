@@ -119,7 +119,10 @@ HWND CreateList(HWND parent, int id, DWORD style, int slot) {
   HWND list = CreateWindowA("COMBOBOX", nullptr, WS_CHILD | WS_VSCROLL | WS_BORDER | style, rect.left, rect.top,
                             rect.right - rect.left, kDropHeight, parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), AppInstance, nullptr);
-  if (list && ToolbarFont) SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(ToolbarFont), FALSE);
+  // The colour list draws its names with the tool bar font itself.
+  if (list && ToolbarFont && id != IDC_COLOR_LIST) {
+    SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(ToolbarFont), FALSE);
+  }
   return list;
 }
 

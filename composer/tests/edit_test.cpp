@@ -549,6 +549,25 @@ TEST_F(EditTest, PastedTextBecomesACentredField) {
   }
 }
 
+TEST_F(EditTest, OpeningACardDropsTheRecordKeptForTheCardBefore) {
+  const std::string path = Out("opened.GLV");
+  ASSERT_TRUE(OutputCardFile(nullptr, path.c_str()));
+  // A field changed in place shares its text block with the record.
+  SelectField(0);
+  CurrentTextFont = CurrentField.font;
+  CurrentTextFont.lfItalic = 1;
+  ApplyTextAttribute(0, kAttrItalic);
+  ASSERT_EQ(UndoKind(), 5);
+  cardModified = 0;
+  lstrcpyA(OpenPath, path.c_str());
+  ASSERT_EQ(OnFileCommand(IDM_OPEN, 1), 1);
+  EXPECT_FALSE(HasUndoRecord()) << "nothing of the card before is left to undo into the opened one";
+  const std::string opened = State();
+  OnEditCommand(IDM_UNDO);
+  DiscardUndo();
+  EXPECT_EQ(State(), opened);
+}
+
 // ---- the Change dialog ----
 
 struct ChangeRun {
