@@ -629,7 +629,8 @@ void CancelUndoSnapshot() {
 
 void UndoRestore() {
   const int kind = Undo.kind;
-  if (kind == 0) return;
+  // A removal that found no photo kept nothing to bring back.
+  if (kind == 0 || (kind == 2 && !Undo.card.photoImage)) return;
   switch (kind) {
     case 1:
       RestoreField();

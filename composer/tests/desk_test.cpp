@@ -263,12 +263,16 @@ TEST_F(DeskTest, ATemplateReplacesTheDesignAndKeepsThePhoto) {
   EXPECT_EQ(std::string(written), cards + "PLAIN.CTP");
   EXPECT_EQ(cardModified, 1);
 
-  // A file that is not a card leaves the design, and says so.
+  // A file that is not a card leaves the design, and says so: the pictures the
+  // undo record had taken are the card's again, and there is nothing to undo.
+  const std::string design = DumpCard(0);
   Choose("BROKEN.CTP");
   ASSERT_TRUE(watcher.WaitForCount(1, 5000));
   EXPECT_EQ(watcher.Seen()[0].text, "Can not read " + cards + "BROKEN.CTP file!");
   EXPECT_EQ(Card.width, 200u);
   EXPECT_EQ(Card.photoImage, photo);
+  EXPECT_EQ(DumpCard(0), design);
+  EXPECT_FALSE(HasUndoRecord());
   ResetCard();
 }
 
