@@ -24,6 +24,8 @@ BEGIN_MESSAGE_MAP(CDtpView, CScrollView)
   ON_COMMAND(ID_ROTATE_MODE, OnRotateMode)
   ON_UPDATE_COMMAND_UI(ID_ROTATE_MODE, OnUpdateRotateMode)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_PAGE, OnUpdatePageIndicator)
+  ON_COMMAND(ID_FILE_PRINT_OPTION, OnPrintOption)
+  ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_OPTION, OnUpdatePrintOption)
 END_MESSAGE_MAP()
 
 namespace {
@@ -86,7 +88,10 @@ BOOL CDtpView::PreCreateWindow(CREATESTRUCTA& cs) {
 
 void CDtpView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
   CScrollView::OnPrepareDC(pDC, pInfo);
-  if (pDC->IsPrinting()) return;
+  if (pDC->IsPrinting()) {
+    PreparePrintingDC(pDC, pInfo);
+    return;
+  }
   pDC->SetMapMode(MM_ANISOTROPIC);
   pDC->SetWindowExt(100, 100);
   CDtpPage* pPage = GetCurrentPage();
