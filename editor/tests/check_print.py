@@ -11,6 +11,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 from PIL import Image
 
@@ -139,7 +140,35 @@ def main():
                 failures.append(f"cover.ps: front and back lie about {middle:.3f}, not the middle")
 
 
+def check_queue():
+    """The job sent to the PDF queue: cups-pdf writes it, as <title>-job_<n>.pdf,
+    into the PDF folder of the user who printed."""
+    marker = os.path.join(out, "queue.txt")
+    if not os.path.exists(marker):
+        return
+    with open(marker) as f:
+        title = f.read().strip()
+    folder = os.path.expanduser("~/PDF")
+    deadline = time.time() + 90
+    found = []
+    while time.time() < deadline:
+        found = glob.glob(os.path.join(folder, glob.escape(title) + "*-job_*.pdf"))
+        if found and os.path.getsize(found[0]) > 0:
+            time.sleep(0.5)  # the backend may still be writing
+            break
+        time.sleep(0.5)
+    if not found:
+        failures.append(f"no {title}-job_*.pdf in {folder}")
+        return
+    pages = render(found[0])
+    if len(pages) != 1 or not find_mark(pages[0], (255, 0, 0)):
+        failures.append(f"{found[0]}: expected one page with the red mark, {len(pages)} pages")
+    for path in found:
+        os.remove(path)
+
+
 main()
+check_queue()
 for failure in failures:
     print("check_print:", failure)
 sys.exit(1 if failures else 0)

@@ -95,6 +95,7 @@ struct PrintAnswers {
   std::string output;
   bool selection = false;
   bool cancel = false;
+  bool toFile = true;
   bool sawSelectionPreset = false;  // the dialog came with Selection chosen
   int prints = 0;
   int Answer(const testkit::SeenDialog& dialog) {
@@ -102,7 +103,7 @@ struct PrintAnswers {
       prints++;
       sawSelectionPreset = IsDlgButtonChecked(dialog.hwnd, rad2) == BST_CHECKED;
       if (cancel) return IDCANCEL;
-      CheckDlgButton(dialog.hwnd, chx1, BST_CHECKED);
+      CheckDlgButton(dialog.hwnd, chx1, toFile ? BST_CHECKED : BST_UNCHECKED);
       CheckRadioButton(dialog.hwnd, rad1, rad3, selection ? rad2 : rad1);
       return IDOK;
     }
@@ -257,6 +258,21 @@ TEST(Printing, LabelSheetsPrintAtTrueSizeFromThePapersEdge) {
   Expectations().push_back(
       {"labels.ps", "portrait", "[[{\"colour\": " + ColourJson(kColours[2]) + ", \"inches\": [1, 1, 3, 2]}]]"});
   WriteExpectations();
+}
+
+TEST(Printing, AJobForTheQueueBecomesAPdf) {
+  Editor editor(kModeSticker);
+  ASSERT_NE(editor.view, nullptr);
+  AddMark(editor.doc->GetPage(0), CRect(100, 100, 300, 200), kColours[0]);
+  char szTitle[64];
+  wsprintfA(szTitle, "queue-%lu-%lu", GetCurrentProcessId(), GetTickCount());
+  editor.doc->SetTitle(szTitle);
+  PrintAnswers answers;
+  answers.toFile = false;
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& d) { return answers.Answer(d); });
+  editor.frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  EXPECT_EQ(answers.prints, 1);
+  testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "queue.txt"), szTitle);
 }
 
 }  // namespace
