@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <dlgs.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,257 @@ TEST(Printing, AJobForTheQueueBecomesAPdf) {
   editor.frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
   EXPECT_EQ(answers.prints, 1);
   testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "queue.txt"), szTitle);
+}
+
+// ----- the Print Option dialog ------------------------------------------------------
+
+struct ControlState {
+  bool visible, enabled;
+};
+
+ControlState StateOf(HWND hDlg, int nID) {
+  HWND hCtrl = GetDlgItem(hDlg, nID);
+  return {hCtrl != nullptr && IsWindowVisible(hCtrl) != FALSE, hCtrl != nullptr && IsWindowEnabled(hCtrl) != FALSE};
+}
+
+// Runs the Print Option dialog of the editor's view; `script` acts on it (from
+// the watcher's thread) and returns the button to press.
+void RunPrintOption(Editor& editor, const std::function<int(HWND)>& script) {
+  int runs = 0;
+  PrintAnswers printing;
+  printing.cancel = true;
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& d) {
+    if (d.title == "Print Option") {
+      runs++;
+      return script(d.hwnd);
+    }
+    return printing.Answer(d);
+  });
+  editor.frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_OPTION);
+  PumpIdle(20);
+  EXPECT_EQ(runs, 1);
+}
+
+// A click on the preview pane at a page point.
+void ClickPane(HWND hDlg, CSize page, CPoint point) {
+  HWND hPane = GetDlgItem(hDlg, AFX_IDW_PANE_FIRST);
+  RECT client;
+  GetClientRect(hPane, &client);
+  LPARAM lParam = MAKELPARAM(MulDiv(point.x, client.right, page.cx), MulDiv(point.y, client.bottom, page.cy));
+  SendMessageA(hPane, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
+  SendMessageA(hPane, WM_LBUTTONUP, 0, lParam);
+}
+
+COLORREF PanePixel(HWND hDlg, CSize page, CPoint point) {
+  HWND hPane = GetDlgItem(hDlg, AFX_IDW_PANE_FIRST);
+  RECT client;
+  GetClientRect(hPane, &client);
+  HDC hDC = GetDC(hPane);
+  COLORREF colour = GetPixel(hDC, MulDiv(point.x, client.right, page.cx), MulDiv(point.y, client.bottom, page.cy));
+  ReleaseDC(hPane, hDC);
+  return colour;
+}
+
+void ChooseSplit(HWND hDlg, int nIndex) {
+  HWND hCombo = GetDlgItem(hDlg, IDC_SPLIT);
+  SendMessageA(hCombo, CB_SETCURSEL, nIndex, 0);
+  SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_SPLIT, CBN_SELCHANGE), (LPARAM)hCombo);
+}
+
+class CRecordingCmdUI : public CCmdUI {
+ public:
+  explicit CRecordingCmdUI(UINT nId) { m_nID = nId; }
+  void Enable(BOOL bOn) override {
+    CCmdUI::Enable(bOn);
+    enabled = bOn;
+  }
+  BOOL enabled = TRUE;
+};
+
+TEST(PrintOption, EachKindShowsItsOwnControlsBesideItsFirstPage) {
+  const int ids[] = {IDC_CUT_LINE, IDC_TWO_SIDES, IDC_SPLIT, IDC_SPLIT_LABEL, IDC_CARD_GROUP, IDC_INNER_PAGE,
+                     IDC_COVER_PAGE, IDC_POSTER_GROUP, IDC_PREVIEW_AREA, IDOK, IDC_PRINT_NOW};
+  struct Case {
+    int mode;
+    // Per id above: 'E' shown and enabled, 'D' shown and disabled, '-' hidden.
+    const char* states;
+  } cases[] = {
+      {kModePoster, "E-EE---EEEE"},
+      {kModeCard, "-E--EDD-EEE"},
+      {kModeSticker, "E-------EEE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+    Editor editor(c.mode);
+    ASSERT_NE(editor.view, nullptr);
+    CDtpPage* pPage = editor.doc->GetPage(0);
+    std::string seen;
+    double paneRatio = 0;
+    bool paneInFrame = false;
+    RunPrintOption(editor, [&](HWND hDlg) {
+      for (int id : ids) {
+        ControlState state = StateOf(hDlg, id);
+        seen += !state.visible ? '-' : state.enabled ? 'E' : 'D';
+      }
+      RECT pane, frame;
+      GetWindowRect(GetDlgItem(hDlg, AFX_IDW_PANE_FIRST), &pane);
+      GetWindowRect(GetDlgItem(hDlg, IDC_PREVIEW_AREA), &frame);
+      paneRatio = double(pane.right - pane.left) / (pane.bottom - pane.top);
+      paneInFrame = pane.left >= frame.left && pane.right <= frame.right && pane.top >= frame.top &&
+                    pane.bottom <= frame.bottom;
+      return IDCANCEL;
+    });
+    EXPECT_EQ(seen, c.states);
+    // The pane has page 0's proportions, inside the frame.
+    EXPECT_NEAR(paneRatio, double(pPage->m_nWidth) / pPage->m_nHeight, 0.03);
+    EXPECT_TRUE(paneInFrame);
+  }
+
+  // Offered while a page exists, except for calendars.
+  Editor calendar(kModeCalendar);
+  CRecordingCmdUI option(ID_FILE_PRINT_OPTION);
+  calendar.view->OnCmdMsg(ID_FILE_PRINT_OPTION, CN_UPDATE_COMMAND_UI, &option, nullptr);
+  EXPECT_FALSE(option.enabled);
+  g_nCurDocKind = kDocCard;
+  CRecordingCmdUI card(ID_FILE_PRINT_OPTION);
+  calendar.view->OnCmdMsg(ID_FILE_PRINT_OPTION, CN_UPDATE_COMMAND_UI, &card, nullptr);
+  EXPECT_TRUE(card.enabled);
+  calendar.doc->DeletePages();
+  CRecordingCmdUI empty(ID_FILE_PRINT_OPTION);
+  calendar.view->OnCmdMsg(ID_FILE_PRINT_OPTION, CN_UPDATE_COMMAND_UI, &empty, nullptr);
+  EXPECT_FALSE(empty.enabled);
+}
+
+TEST(PrintOption, TwoSidedPrintingOffersItsPassesAndTurnsTheCard) {
+  Editor editor(kModeCard);
+  ASSERT_NE(editor.view, nullptr);
+  ControlState inner{}, cover{};
+  bool innerChecked = false;
+  RunPrintOption(editor, [&](HWND hDlg) {
+    HWND hCheck = GetDlgItem(hDlg, IDC_TWO_SIDES);
+    SendMessageA(hCheck, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_TWO_SIDES, BN_CLICKED), (LPARAM)hCheck);
+    inner = StateOf(hDlg, IDC_INNER_PAGE);
+    cover = StateOf(hDlg, IDC_COVER_PAGE);
+    innerChecked = IsDlgButtonChecked(hDlg, IDC_INNER_PAGE) == BST_CHECKED;
+    return IDOK;
+  });
+  EXPECT_TRUE(inner.enabled);
+  EXPECT_TRUE(cover.enabled);
+  EXPECT_TRUE(innerChecked);
+  EXPECT_TRUE(editor.view->m_bTwoSided);
+  EXPECT_EQ(editor.view->m_nPrintPass, 0);
+  EXPECT_EQ(AppOrientation(), DMORIENT_LANDSCAPE);
+
+  // The cover pass chosen, then dropped with the close box: nothing changes.
+  RunPrintOption(editor, [&](HWND hDlg) {
+    inner = StateOf(hDlg, IDC_INNER_PAGE);
+    CheckRadioButton(hDlg, IDC_INNER_PAGE, IDC_COVER_PAGE, IDC_COVER_PAGE);
+    return IDCANCEL;
+  });
+  EXPECT_TRUE(inner.enabled);  // two-sided already: the passes come enabled
+  EXPECT_EQ(editor.view->m_nPrintPass, 0);
+
+  // Two-sided off again: the card's paper turns back.
+  RunPrintOption(editor, [&](HWND hDlg) {
+    HWND hCheck = GetDlgItem(hDlg, IDC_TWO_SIDES);
+    SendMessageA(hCheck, BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_TWO_SIDES, BN_CLICKED), (LPARAM)hCheck);
+    inner = StateOf(hDlg, IDC_INNER_PAGE);
+    return IDOK;
+  });
+  EXPECT_FALSE(inner.enabled);
+  EXPECT_FALSE(editor.view->m_bTwoSided);
+  EXPECT_EQ(AppOrientation(), DMORIENT_PORTRAIT);
+}
+
+TEST(PrintOption, PosterTilesAreChosenOnThePreviewAndTheSplitTurnsThePaper) {
+  Editor editor(kModePoster);
+  ASSERT_NE(editor.view, nullptr);
+  Rebuild(editor, 1);  // landscape
+  CDtpPage* pPage = editor.doc->GetPage(0);
+  const CSize page(pPage->m_nWidth, pPage->m_nHeight);
+  ASSERT_GT(page.cx, page.cy);
+  EXPECT_EQ(AppOrientation(), DMORIENT_LANDSCAPE);
+
+  // 8: k x 2k tiles, the paper turned.
+  RunPrintOption(editor, [&](HWND hDlg) {
+    ChooseSplit(hDlg, SplitIndexOf(8));
+    return IDOK;
+  });
+  EXPECT_EQ(editor.view->m_nSplit, 8);
+  EXPECT_TRUE(editor.view->m_bSplitDoubled);
+  EXPECT_EQ(AppOrientation(), DMORIENT_PORTRAIT);
+
+  // 9, with tile 5 clicked twice and tiles 2 and 4 once: the paper turns back.
+  const int tw = page.cx / 3, th = page.cy / 3;
+  auto centre = [&](int tile) { return CPoint(((tile - 1) % 3) * tw + tw / 2, ((tile - 1) / 3) * th + th / 2); };
+  auto corner = [&](int tile) { return CPoint(((tile - 1) % 3) * tw + tw / 4, ((tile - 1) / 3) * th + th / 4); };
+  COLORREF before = 0, after = 0;
+  std::vector<int> startChoice;
+  RunPrintOption(editor, [&](HWND hDlg) {
+    EXPECT_EQ(SendDlgItemMessageA(hDlg, IDC_SPLIT, CB_GETCURSEL, 0, 0), SplitIndexOf(8));
+    ChooseSplit(hDlg, SplitIndexOf(9));
+    auto* pPane = dynamic_cast<CDtpPreview*>(CWnd::FromHandlePermanent(GetDlgItem(hDlg, AFX_IDW_PANE_FIRST)));
+    if (pPane != nullptr && pPane->m_pSelection != nullptr)
+      startChoice.assign(pPane->m_pSelection, pPane->m_pSelection + pPane->m_nSplit);
+    UpdateWindow(GetDlgItem(hDlg, AFX_IDW_PANE_FIRST));
+    before = PanePixel(hDlg, page, corner(2));
+    ClickPane(hDlg, page, centre(5));
+    ClickPane(hDlg, page, centre(5));
+    ClickPane(hDlg, page, centre(2));
+    ClickPane(hDlg, page, centre(4));
+    after = PanePixel(hDlg, page, corner(2));
+    return IDOK;
+  });
+  EXPECT_EQ(startChoice, std::vector<int>(9, 0));
+  EXPECT_EQ(before, RGB(255, 255, 255));
+  EXPECT_EQ(after, RGB(0, 0, 0));  // a chosen tile shows inverted
+  EXPECT_EQ(editor.view->m_nSplit, 9);
+  EXPECT_FALSE(editor.view->m_bSplitDoubled);
+  EXPECT_EQ(AppOrientation(), DMORIENT_LANDSCAPE);
+  ASSERT_NE(editor.view->m_pTileSelection, nullptr);
+  EXPECT_EQ(std::vector<int>(editor.view->m_pTileSelection, editor.view->m_pTileSelection + 9),
+            (std::vector<int>{0, 1, 0, 1, 0, 0, 0, 0, 0}));
+
+  // The choice starts empty each time; one tile clicked twice leaves a choice
+  // of nothing, and the print dialog then does not propose the selection.
+  RunPrintOption(editor, [&](HWND hDlg) {
+    ClickPane(hDlg, page, centre(5));
+    ClickPane(hDlg, page, centre(5));
+    return IDOK;
+  });
+  ASSERT_NE(editor.view->m_pTileSelection, nullptr);
+  EXPECT_EQ(std::vector<int>(editor.view->m_pTileSelection, editor.view->m_pTileSelection + 9),
+            std::vector<int>(9, 0));
+  PrintAnswers answers;
+  answers.cancel = true;
+  {
+    testkit::DialogWatcher watcher([&](const testkit::SeenDialog& d) { return answers.Answer(d); });
+    editor.frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  }
+  EXPECT_EQ(answers.prints, 1);
+  EXPECT_FALSE(answers.sawSelectionPreset);
+
+  // Print hands the choice over and opens the print dialog with the selection
+  // proposed, once the options are gone.
+  PrintAnswers printing;
+  printing.cancel = true;
+  int options = 0;
+  {
+    testkit::DialogWatcher watcher([&](const testkit::SeenDialog& d) {
+      if (d.title != "Print Option") return printing.Answer(d);
+      options++;
+      ClickPane(d.hwnd, page, centre(3));
+      return IDC_PRINT_NOW;
+    });
+    editor.frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_OPTION);
+    for (int i = 0; i < 400 && printing.prints == 0; i++) PumpIdle(25);
+  }
+  EXPECT_EQ(options, 1);
+  EXPECT_EQ(printing.prints, 1);
+  EXPECT_TRUE(printing.sawSelectionPreset);
+  EXPECT_EQ(editor.view->m_pTileSelection[2], 1);
 }
 
 }  // namespace
