@@ -57,6 +57,8 @@ class CDtpViewBase {
   // Drops one object, or every object, from the selection without repainting.
   virtual void RemoveFromSelection(CDtpObj* pObj) = 0;
   virtual void ClearSelection() = 0;
+  // The selected objects in selection order; NULL for a view without a selection.
+  virtual CObList* GetSelectionList() { return nullptr; }
 };
 
 // Kinds of drawing object that pages and undo treat apart, as the classes that

@@ -1,6 +1,7 @@
 #include "undo.h"
 
 #include "docres.h"
+#include "drawtitle.h"
 
 CString g_strUndoNames[kUndoNameCount];
 
@@ -276,6 +277,8 @@ CAttributeAction::~CAttributeAction() { DisposeObject(m_pClone, true); }
 BOOL CAttributeAction::Do() {
   CDtpObj* pNewClone = m_pObj->Clone(nullptr);
   m_pObj->CopyAttributes(m_pClone);
+  // A caption's outline follows its attributes only when it is shaped again.
+  if (CDrawTitle* pCaption = dynamic_cast<CDrawTitle*>(m_pObj)) pCaption->Rebuild(nullptr);
   m_pObj->Invalidate();
   DisposeObject(m_pClone, true);
   m_pClone = pNewClone;

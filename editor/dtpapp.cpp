@@ -5,6 +5,7 @@
 #include "editor_res.h"
 #include "fileprint_res.h"
 #include "mainfrm.h"
+#include "objectdlgs.h"
 #include "savedlg.h"
 #include "viewmath.h"
 
@@ -27,6 +28,7 @@ BOOL CDtpApp::InitInstance() {
   char module[MAX_PATH] = "";
   GetModuleFileNameA(m_hInstance, module, MAX_PATH);
   StartUp(module, ProfileStore{m_pszProfileName, m_pszExeName});
+  SetObjectDialogs(EditorObjectDialogs());
   return OpenMainWindow();
 }
 

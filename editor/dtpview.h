@@ -32,6 +32,7 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void InvalidateClientRect(const RECT& rect) override;
   void RemoveFromSelection(CDtpObj* pObj) override;
   void ClearSelection() override;
+  CObList* GetSelectionList() override { return &m_selection; }
 
   void ClientToDocPoint(POINT& point);
   void DocToClientRect(RECT& rect);

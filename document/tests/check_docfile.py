@@ -187,6 +187,57 @@ def decode_group_record(ar):
     return obj
 
 
+def decode_text_record(ar):
+    """TextRecord: version, text, LOGFONT, colour, alignments, kind, the
+    fixed-size flag from version 1 and the calendar fields from version 2."""
+    obj = decode_graph_record(ar)
+    r = ar.r
+    obj["record_version"] = version = r.word()
+    obj["text"] = r.string()
+    obj["font"] = r.take(60).hex()
+    obj["colour"] = r.dword()
+    obj["h_align"], obj["v_align"], obj["kind"] = r.word(), r.word(), r.word()
+    if version >= 1:
+        obj["fixed_size"] = r.word()
+    if version >= 2:
+        cal = {}
+        cal["year"], cal["month"], cal["flags"] = r.word(), r.word(), r.word()
+        cal["weekend_colours"] = list(r.unpack("4I"))
+        cal["reserved"], cal["week_names"], cal["grid"] = r.word(), r.word(), r.word()
+        mask = r.dword()
+        if mask & 1:
+            raise Malformed("day mask with bit 0 set")
+        if r.word() != 0:
+            raise Malformed("the word after the day mask is written as 0")
+        cal["days"] = {}
+        for day in range(1, 32):
+            if mask & (1 << day):
+                text = r.string()
+                cal["days"][str(day)] = {"text": text, "attr": r.take(72).hex()}
+        obj["calendar"] = cal
+    return obj
+
+
+def decode_title_record(ar):
+    """TitleRecord: version, text, effect style, the 52-byte effect, shape,
+    LOGFONT, face colour, date kind, and the date fields when the version is not 0."""
+    obj = decode_graph_record(ar)
+    r = ar.r
+    obj["record_version"] = version = r.word()
+    obj["text"] = r.string()
+    obj["effect_style"] = r.word()
+    obj["effect"] = list(r.unpack("13i"))
+    obj["shape"] = r.word()
+    obj["font"] = r.take(60).hex()
+    obj["face_colour"] = r.dword()
+    obj["date_kind"] = r.word()
+    if version != 0:
+        obj["reserved"], obj["year"], obj["month"] = r.word(), r.word(), r.word()
+    if obj["shape"] > 20 or obj["effect_style"] > 17:
+        raise Malformed(f"shape {obj['shape']} or effect style {obj['effect_style']} out of range")
+    return obj
+
+
 def decode_page_record(ar):
     """PageRecord: type word, size, origin, upside-down flag, then the objects."""
     r = ar.r
@@ -205,6 +256,8 @@ RECORDS = {
     "CDrawPoly": decode_poly_record,
     "CDrawRect": decode_rect_record,
     "CDrawGroup": decode_group_record,
+    "CDrawText": decode_text_record,
+    "CDrawTitle": decode_title_record,
 }
 
 
@@ -296,13 +349,16 @@ def check(out, name):
 
 
 def main():
+    """Checks the files named on the command line (default: the two that
+    document_test saves) in the test's output folder."""
     out = os.environ["SUITE_TESTOUT_UNIX"]
+    names = sys.argv[1:] or ["card.crd", "sticker.etk"]
     failures = []
-    for name in ("card.crd", "sticker.etk"):
+    for name in names:
         failures += check(out, name)
     if failures:
         sys.exit("\n".join(failures))
-    print("card.crd, sticker.etk: Contents decoded to the last byte as expected")
+    print(", ".join(names) + ": Contents decoded to the last byte as expected")
 
 
 if __name__ == "__main__":

@@ -16,6 +16,8 @@
 #include "drawline.h"
 #include "drawpoly.h"
 #include "drawrect.h"
+#include "drawtext.h"
+#include "drawtitle.h"
 #include "dtpdoc.h"
 #include "fakes.h"
 #include "testkit.h"
@@ -119,6 +121,35 @@ struct DocFileTest : ::testing::Test {
     group->AddChild(line->Clone(nullptr));
     group->AddChild(poly->Clone(nullptr));
     back->AddObject(group);
+    // A text, a calendar text with a planner day, and two captions, one of
+    // them a month title with its date fields.
+    CRect t(100, 100, 600, 300);
+    CDrawText* text = new CDrawText(&t, FALSE, 0);
+    text->m_strText = "Many happy\r\nreturns";
+    text->m_crText = RGB(0, 0, 128);
+    text->m_nHAlign = 1;
+    text->m_nVAlign = 2;
+    text->m_nAngle = 10;
+    front->AddObject(text);
+    CDrawText* calendar = new CDrawText(&t, TRUE, 0x1003);
+    calendar->m_wYear = 2026;
+    calendar->m_wMonth = 11;
+    calendar->m_pDayTexts = new CStringArray;
+    calendar->m_pDayTexts->SetSize(32);
+    calendar->m_pDayAttrs = new CellTextAttr*[32]();
+    calendar->m_pDayTexts->SetAt(7, "Birthday");
+    calendar->m_pDayAttrs[7] = new CellTextAttr{RGB(255, 0, 0), 1, 1, text->m_logFont};
+    back->AddObject(calendar);
+    CDrawTitle* caption = new CDrawTitle(&t);
+    CaptionAttr attr = {"Cheers", caption->m_logFont, RGB(0, 128, 0), 12, {}, 7};
+    caption->SetAttributes(attr);
+    front->AddObject(caption);
+    CDrawTitle* month = new CDrawTitle(&t);
+    month->m_nDateKind = 8;
+    month->m_wYear = 2026;
+    month->m_wMonth = 11;
+    month->SetText("November");
+    back->AddObject(month);
   }
 
   // A landscape sticker sheet: the A4 label layout turned, its first row of
@@ -178,6 +209,12 @@ struct DocFileTest : ::testing::Test {
 std::string Json(const char* text) {
   std::string out = "\"";
   for (const char* p = text; *p != '\0'; p++) {
+    if ((unsigned char)*p < 0x20) {
+      char escaped[8];
+      snprintf(escaped, sizeof escaped, "\\u%04x", (unsigned char)*p);
+      out += escaped;
+      continue;
+    }
     if (*p == '"' || *p == '\\') out += '\\';
     out += *p;
   }
@@ -230,6 +267,45 @@ std::string DescribeObject(CDtpObj* obj) {
     out += ", \"ratio\": " + JsonFloat(shape->m_fRatio) + ", \"orientation\": " + Json(shape->m_nOrientation);
   }
   if (auto* group = dynamic_cast<CDrawGroup*>(obj)) out += ", \"children\": " + DescribeObjects(group->m_children);
+  if (auto* text = dynamic_cast<CDrawText*>(obj)) {
+    int version = text->m_nKind <= 6 ? 1 : text->m_wRecordVersion;
+    out += ", \"record_version\": " + Json(version) + ", \"text\": " + Json(text->m_strText);
+    out += ", \"font\": " + Hex(reinterpret_cast<const BYTE*>(&text->m_logFont), 60);
+    out += ", \"colour\": " + Json((long long)text->m_crText) + ", \"h_align\": " + Json(text->m_nHAlign);
+    out += ", \"v_align\": " + Json(text->m_nVAlign) + ", \"kind\": " + Json(text->m_nKind);
+    out += ", \"fixed_size\": " + Json(text->m_bFixedSize);
+    if (version >= 2) {
+      const WeekendColors& w = text->m_weekend;
+      out += ", \"calendar\": {\"year\": " + Json(text->m_wYear) + ", \"month\": " + Json(text->m_wMonth);
+      out += ", \"flags\": " + Json(text->m_wCalFlags) + ", \"weekend_colours\": " +
+             Ints({(long long)w.m_crSunday, (long long)w.m_crSaturday, (long long)w.m_crReserved, (long long)w.m_crTitle});
+      out += ", \"reserved\": " + Json(text->m_wReserved) + ", \"week_names\": " + Json(text->m_wWeekNameStyle);
+      out += ", \"grid\": " + Json(text->m_wGridStyle) + ", \"days\": {";
+      bool first = true;
+      for (int d = 1; d < 32 && text->m_pDayTexts != nullptr; d++) {
+        if (text->m_pDayTexts->GetAt(d).IsEmpty()) continue;
+        out += std::string(first ? "" : ", ") + "\"" + std::to_string(d) + "\": {\"text\": " + Json(text->m_pDayTexts->GetAt(d));
+        out += ", \"attr\": " + Hex(reinterpret_cast<const BYTE*>(text->m_pDayAttrs[d]), 72) + "}";
+        first = false;
+      }
+      out += "}}";
+    }
+  }
+  if (auto* caption = dynamic_cast<CDrawTitle*>(obj)) {
+    int version = caption->m_nDateKind <= 6 ? 0 : caption->m_nRecordVersion;
+    const CaptionEffect& e = caption->m_effect;
+    out += ", \"record_version\": " + Json(version) + ", \"text\": " + Json(caption->m_strText);
+    out += ", \"effect_style\": " + Json(caption->m_nEffectStyle) + ", \"effect\": " +
+           Ints({e.nOutline, e.nEffect, e.nPenFactor, (long long)e.crOutline, e.nOffsetX, e.nOffsetY, e.nDirection,
+                 (long long)e.crEffect, e.nBlend, (long long)e.crBlend2, (long long)e.crBlend3, e.nBlendSteps,
+                 e.bThreeColors});
+    out += ", \"shape\": " + Json(caption->m_nShape);
+    out += ", \"font\": " + Hex(reinterpret_cast<const BYTE*>(&caption->m_logFont), 60);
+    out += ", \"face_colour\": " + Json((long long)caption->m_crFace) + ", \"date_kind\": " + Json(caption->m_nDateKind);
+    if (version != 0)
+      out += ", \"reserved\": " + Json(caption->m_wReserved) + ", \"year\": " + Json(caption->m_wYear) +
+             ", \"month\": " + Json(caption->m_wMonth);
+  }
   return out + "}";
 }
 
