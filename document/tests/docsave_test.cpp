@@ -271,6 +271,13 @@ TEST_F(DocSaveTest, SaveWritesBackOnlyToAFileThatExistsAndIsNotReadOnly) {
   ASSERT_EQ(other.prompts.size(), 1u);
   EXPECT_EQ(other.prompts[0], Out("gone.ETG"));
 
+  // A name given by the program (not typed into Save As) is a document name,
+  // whatever its extension.
+  std::string named = Out("named.bmp");
+  EXPECT_TRUE(other.DoSave(named.c_str(), TRUE));
+  EXPECT_TRUE(StgIsStorageFile(std::wstring(named.begin(), named.end()).c_str()) == S_OK);
+  EXPECT_STREQ(other.GetPathName(), named.c_str());
+
   // After Close there is nothing to save and nothing is asked.
   CTestDoc closed;
   ASSERT_TRUE(closed.OnNewDocument());

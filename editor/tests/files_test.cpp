@@ -178,6 +178,9 @@ TEST_F(FilesTest, PictureNamesExportTheSheetAndLeaveTheDocumentAsItWas) {
   EXPECT_STREQ(editor.doc->GetTitle(), "Cardmain");
   EXPECT_TRUE(editor.doc->IsModified());
 
+  // The layout gallery's preview: page 0 in at most 120 x 120 pixels.
+  EXPECT_TRUE(editor.doc->SavePreviewBitmap(Out("preview.bmp").c_str()));
+
   // An export that fails leaves the file it was to replace, and says why.
   const std::string old = "an older picture";
   ASSERT_TRUE(testkit::WriteFile(Out("old.bmp"), old));

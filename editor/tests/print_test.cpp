@@ -221,8 +221,15 @@ TEST(Printing, TwoSidedCardsPrintTheCoverAndTheInnerHalfEnlarged) {
                             "{\"colour\": " + ColourJson(inside) + ", \"absent\": true}]]"});
   EXPECT_EQ(AppOrientation(), DMORIENT_LANDSCAPE);
 
-  // The inner pass: the inside alone, as large as the paper allows.
+  // The inner pass: the inside alone, as large as the paper allows. The
+  // printer's settings say portrait: printing turns the paper, for the DC the
+  // print dialog has already made too.
   ApplyPrintChoices(editor.view, TRUE, 0, 0, FALSE);
+  {
+    auto* pDevMode = static_cast<DEVMODEA*>(GlobalLock(TheApp().m_hDevMode));
+    pDevMode->dmOrientation = DMORIENT_PORTRAIT;
+    GlobalUnlock(TheApp().m_hDevMode);
+  }
   ASSERT_TRUE(PrintToFile(editor, "inner.ps", false));
   // With half the page factor: half the size, still in the middle.
   TheApp().m_fPageFactor = 0.5f;
@@ -259,6 +266,43 @@ TEST(Printing, LabelSheetsPrintAtTrueSizeFromThePapersEdge) {
   Expectations().push_back(
       {"labels.ps", "portrait", "[[{\"colour\": " + ColourJson(kColours[2]) + ", \"inches\": [1, 1, 3, 2]}]]"});
   WriteExpectations();
+}
+
+TEST(Printing, ThePreviewShowsThePagesAsTheyPrint) {
+  Editor editor(kModePoster);
+  ASSERT_NE(editor.view, nullptr);
+  MarkGrid(editor.doc->GetPage(0), 2, 2);
+  ApplyPrintChoices(editor.view, FALSE, 0, SplitIndexOf(4), FALSE);
+  delete[] editor.view->m_pTileSelection;
+  editor.view->m_pTileSelection = new int[4]{0, 0, 1, 1};
+  editor.frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  CPreviewView* pPreview = nullptr;
+  for (HWND hChild = GetTopWindow(editor.frame->m_hWnd); hChild != nullptr && pPreview == nullptr;
+       hChild = GetWindow(hChild, GW_HWNDNEXT))
+    pPreview = dynamic_cast<CPreviewView*>(CWnd::FromHandlePermanent(hChild));
+  ASSERT_NE(pPreview, nullptr);
+  EXPECT_FALSE(editor.view->IsWindowVisible());
+  // The chosen tiles only, one page at a time.
+  CPrintInfo* pInfo = pPreview->GetPrintInfo();
+  EXPECT_TRUE(pInfo->m_pPD->PrintSelection());
+  EXPECT_EQ(pInfo->GetMaxPage(), 2u);
+  EXPECT_EQ(pInfo->m_nNumPreviewPages, 1u);
+  EXPECT_STREQ(pInfo->m_strPageDesc, "Page %u\nPages %u-%u\n");
+  for (int i = 0; i < 3; i++) pPreview->SendMessage(WM_COMMAND, CPreviewView::idNext);
+  EXPECT_EQ(pPreview->GetCurrentPage(), 2u);
+  pPreview->UpdateWindow();
+  PumpIdle(20);
+  // Page 2 is tile 4, the lower-right quarter, enlarged to the sheet: its
+  // mark in the middle.
+  CRect sheet = pPreview->PageRect();
+  ASSERT_FALSE(sheet.IsRectEmpty());
+  CClientDC dc(pPreview);
+  EXPECT_EQ(dc.GetPixel(sheet.CenterPoint()), kColours[3]);
+  EXPECT_EQ(dc.GetPixel(sheet.left + 3, sheet.top + 3), RGB(255, 255, 255));
+  pPreview->SendMessage(WM_COMMAND, CPreviewView::idClose);
+  PumpIdle(20);
+  EXPECT_TRUE(editor.view->IsWindowVisible());
+  EXPECT_EQ(editor.frame->GetActiveView(), editor.view);
 }
 
 TEST(Printing, AJobForTheQueueBecomesAPdf) {
