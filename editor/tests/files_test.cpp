@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "appcore.h"
+#include "docsave.h"
 #include "drawrect.h"
 #include "dtpapp.h"
 #include "dtpdoc.h"
@@ -177,6 +178,9 @@ TEST_F(FilesTest, PictureNamesExportTheSheetAndLeaveTheDocumentAsItWas) {
   EXPECT_STREQ(editor.doc->GetPathName(), "");
   EXPECT_STREQ(editor.doc->GetTitle(), "Cardmain");
   EXPECT_TRUE(editor.doc->IsModified());
+  // The other picture formats, by their extensions.
+  for (const char* name : {"sheet.pcx", "sheet.tga", "sheet.tif", "sheet.eps"})
+    EXPECT_TRUE(editor.doc->SaveAsImage(Out(name).c_str(), ExportFormatOfName(name))) << name;
 
   // The layout gallery's preview: page 0 in at most 120 x 120 pixels.
   EXPECT_TRUE(editor.doc->SavePreviewBitmap(Out("preview.bmp").c_str()));
