@@ -132,6 +132,8 @@ HPALETTE CDtpApp::GetFramePalette() {
 }
 
 int CDtpApp::ExitInstance() {
+  // Objects copied to the clipboard stay there after the program ends.
+  COleDataSource::FlushClipboard();
   ShutDown();
   return CWinApp::ExitInstance();
 }
