@@ -334,9 +334,6 @@ int OnFileCommand(int id, int fromCommandLine) {
 
 BOOL IsCommandBuilt(int id) {
   switch (id) {
-    case IDM_ACQUIRE:
-    case IDM_SELECT_SOURCE:
-    case IDM_SEND_TO:
     case IDM_CHANGE_STAMP:
     case IDM_CHANGE_PHOTO:
     case IDM_CHANGE_FRAME:
