@@ -61,6 +61,7 @@ class ScanTest : public ::testing::Test {
     savedDefault_ = DefaultSource();
     InitComposerForTest();
     ASSERT_TRUE(CreateMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
+    Settings.photoThumb = 0;  // the photo list makes no thumbnails here
   }
   static void TearDownTestSuite() {
     WriteProfileStringA("Twain", "Default Source", savedDefault_.empty() ? nullptr : savedDefault_.c_str());
@@ -120,6 +121,10 @@ TEST_F(ScanTest, ScansBecomeAPhotoFileOfTheirDepth) {
     Source("[Image]\r\nWidth=40\r\nHeight=30\r\nPixelType=" + std::to_string(c.pixelType) + "\r\n");
     WriteProfileStringA("Twain", "Default Source", nullptr);
     cardModified = 0;
+    // The desk shows the photo list, which is filled again after the scan.
+    OpenDeskList(kDeskPhotos);
+    ASSERT_NE(DeskList, nullptr);
+    EXPECT_EQ(SendMessageA(DeskList, LB_GETCOUNT, 0, 0), 0);
     testkit::DialogWatcher watcher;
     OnCommand(IDM_ACQUIRE, nullptr, 0);
     EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen()[0].text;
@@ -142,6 +147,13 @@ TEST_F(ScanTest, ScansBecomeAPhotoFileOfTheirDepth) {
     EXPECT_EQ(Card.photoDesc.width, 40);
     EXPECT_EQ(Card.photoDesc.height, 30);
     EXPECT_EQ(cardModified, 1);
+    ASSERT_EQ(SendMessageA(DeskList, LB_GETCOUNT, 0, 0), 1);
+    char listed[MAX_PATH] = "";
+    SendMessageA(DeskList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(listed));
+    EXPECT_EQ(std::string(listed), name);
+    // The list's header takes the desk back to its buttons.
+    SendMessageA(DeskWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(55, 10));
+    SendMessageA(DeskWindow, WM_LBUTTONUP, 0, MAKELPARAM(55, 10));
     if (c.bits == 8) {
       // The card's photo holds the source's grey samples, top row first.
       const auto* rows = static_cast<const uint8_t*>(GlobalLock(Card.photoImage));
