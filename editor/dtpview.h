@@ -33,6 +33,7 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void RemoveFromSelection(CDtpObj* pObj) override;
   void ClearSelection() override;
   CObList* GetSelectionList() override { return &m_selection; }
+  BOOL IsCutLineOn() override { return m_bCutLine; }
 
   void ClientToDocPoint(POINT& point);
   void DocToClientRect(RECT& rect);
