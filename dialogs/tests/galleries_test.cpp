@@ -100,6 +100,16 @@ HWND Control(HWND dialog, int id) {
   return found;
 }
 
+// What a control tells its gallery when the user works it.
+void Notify(HWND dialog, int id, int code, bool post = false) {
+  WPARAM wParam = MAKEWPARAM(id, code);
+  LPARAM lParam = (LPARAM)Control(dialog, id);
+  if (post)
+    ::PostMessageA(dialog, WM_COMMAND, wParam, lParam);
+  else
+    ::SendMessageA(dialog, WM_COMMAND, wParam, lParam);
+}
+
 template <class Dialog>
 struct Shown {
   Dialog& dlg;
@@ -325,19 +335,19 @@ TEST(BackdropGallery, OkDoubleClickAndCancelThroughTheGlobals) {
   } cases[] = {
       {"OK on a picture", [](HWND h) {
          ::SendDlgItemMessageA(h, IDC_GALLERY_LIST, LB_SETCURSEL, 1, 0);
-         ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_GALLERY_LIST, LBN_SELCHANGE), (LPARAM)Control(h, IDC_GALLERY_LIST));
+         Notify(h, IDC_GALLERY_LIST, LBN_SELCHANGE);
          return IDOK;
        }, TRUE, "SKY.BMP", "CTGY_001", FALSE},
       {"Blank", [](HWND h) {
          ::SendDlgItemMessageA(h, IDC_GALLERY_LIST, LB_SETCURSEL, 0, 0);
-         ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_GALLERY_LIST, LBN_SELCHANGE), (LPARAM)Control(h, IDC_GALLERY_LIST));
+         Notify(h, IDC_GALLERY_LIST, LBN_SELCHANGE);
          return IDOK;
        }, TRUE, "", "CTGY_001", FALSE},
       {"Shading three times, then a double click", [](HWND h) {
-         for (int i = 0; i < 3; i++) ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_GALLERY_SHADING, BN_CLICKED), (LPARAM)Control(h, IDC_GALLERY_SHADING));
+         for (int i = 0; i < 3; i++) Notify(h, IDC_GALLERY_SHADING, BN_CLICKED);
          ::SendDlgItemMessageA(h, IDC_GALLERY_LIST, LB_SETCURSEL, 2, 0);
-         ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_GALLERY_LIST, LBN_SELCHANGE), (LPARAM)Control(h, IDC_GALLERY_LIST));
-         ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_GALLERY_LIST, LBN_DBLCLK), (LPARAM)Control(h, IDC_GALLERY_LIST));
+         Notify(h, IDC_GALLERY_LIST, LBN_SELCHANGE);
+         Notify(h, IDC_GALLERY_LIST, LBN_DBLCLK, true);
          return 0;
        }, TRUE, "PAPER.BMP", "CTGY_001", TRUE},
       {"Cancel", [](HWND) { return IDCANCEL; }, FALSE, "DOTS.BMP", "CTGY_009", FALSE},
@@ -363,8 +373,8 @@ TEST(ClipArtGallery, RunsModallyForThePictureFrames) {
   data.bKeepProportions = TRUE;
   testkit::DialogWatcher watcher([](const testkit::SeenDialog& seen) {
     ::SendDlgItemMessageA(seen.hwnd, IDC_GALLERY_LIST, LB_SETCURSEL, 1, 0);
-    ::SendMessageA(seen.hwnd, WM_COMMAND, MAKEWPARAM(IDC_GALLERY_SHADING, BN_CLICKED), (LPARAM)Control(seen.hwnd, IDC_GALLERY_SHADING));
-    ::PostMessageA(seen.hwnd, WM_COMMAND, MAKEWPARAM(IDC_GALLERY_LIST, LBN_DBLCLK), (LPARAM)Control(seen.hwnd, IDC_GALLERY_LIST));
+    Notify(seen.hwnd, IDC_GALLERY_SHADING, BN_CLICKED);
+    Notify(seen.hwnd, IDC_GALLERY_LIST, LBN_DBLCLK, true);
     return 0;
   });
   ASSERT_TRUE(EditorObjectDialogs()->ChooseClipArt(nullptr, data));

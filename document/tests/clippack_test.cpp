@@ -295,8 +295,10 @@ TEST(ScriptBuiltPacks, TheInstalledClipArtAndThumbnailsLoad) {
   char module[MAX_PATH];
   GetModuleFileNameA(nullptr, module, MAX_PATH);
   std::string exeFolder(module, strrchr(module, '\\') + 1);
-  for (const char* name : {"BMPIDX.DAT", "PACKBMP.DAT"})
-    ASSERT_TRUE(CopyFileA(AssetFolder(("clipart\\" + std::string(name)).c_str()).c_str(), (exeFolder + name).c_str(), FALSE));
+  for (const char* name : {"BMPIDX.DAT", "PACKBMP.DAT"}) {
+    std::string from = AssetFolder(("clipart\\" + std::string(name)).c_str());
+    ASSERT_TRUE(CopyFileA(from.c_str(), (exeFolder + name).c_str(), FALSE));
+  }
   std::string folder = AssetFolder("clipart\\");
   CMetaFilePack pack((folder + "PACKCWM.DAT").c_str(), (folder + "CWMIDX.DAT").c_str());
   for (const char* key : {"SUN.CWM", "HEART.CWM", "STAR.CWM", "TREE.CWM", "FRAME1.CWM", "FRAME2.CWM"}) {

@@ -205,9 +205,12 @@ TEST_F(ChooserTest, ClipArtWithOriginalRatioReshapesTheFrame) {
     bool wideFile;
     CRect result;
   } cases[] = {
-      {"landscape into a small square: width raised to 150", {0, 0, 100, 100}, kFrameClipArt, TRUE, true, {0, 0, 150, 100}},
-      {"landscape into a large square: height truncated", {0, 0, 400, 400}, kFrameClipArt, TRUE, true, {0, 0, 400, 266}},
-      {"portrait into a small square: height raised to 150", {10, 20, 110, 120}, kFrameClipArt, TRUE, false, {10, 20, 110, 170}},
+      {"landscape into a small square: width raised to 150", {0, 0, 100, 100}, kFrameClipArt, TRUE, true,
+       {0, 0, 150, 100}},
+      {"landscape into a large square: height truncated", {0, 0, 400, 400}, kFrameClipArt, TRUE, true,
+       {0, 0, 400, 266}},
+      {"portrait into a small square: height raised to 150", {10, 20, 110, 120}, kFrameClipArt, TRUE, false,
+       {10, 20, 110, 170}},
       {"the top-left corner stays", {50, 60, 450, 260}, kFrameClipArt, TRUE, false, {50, 60, 183, 260}},
       {"without the ratio the frame stays", {0, 0, 100, 100}, kFrameClipArt, FALSE, true, {0, 0, 100, 100}},
       {"a page frame never reshapes", {0, 0, 400, 400}, kFramePageFrame, TRUE, true, {0, 0, 400, 400}},
@@ -529,8 +532,9 @@ TEST(ImportFolder, IsThePathUpToItsFileName) {
     const char* path;
     int offset;
     const char* folder;
-  } cases[] = {{"C:\\PIC\\A.BMP", 7, "C:\\PIC"}, {"C:\\A.BMP", 3, "C:\\"}, {"C:\\PICS\\SUB\\SUN.BMP", 12, "C:\\PICS\\SUB"},
-               {"A.BMP", 0, ""}, {"C:\\X", 99, "C:\\X"}, {"C:\\X", -5, ""}};
+  } cases[] = {{"C:\\PIC\\A.BMP", 7, "C:\\PIC"}, {"C:\\A.BMP", 3, "C:\\"},
+               {"C:\\PICS\\SUB\\SUN.BMP", 12, "C:\\PICS\\SUB"}, {"A.BMP", 0, ""},
+               {"C:\\X", 99, "C:\\X"}, {"C:\\X", -5, ""}};
   for (const Case& c : cases) EXPECT_STREQ(ImportFolderOf(c.path, c.offset), c.folder) << c.path;
 }
 

@@ -389,7 +389,8 @@ TEST(CardmainPictures, ImportsThroughTheFrameAndThroughTheGallery) {
                         testkit::JoinPath(testkit::TestOut(), "imports.CFG").c_str(), FALSE));
   ASSERT_TRUE(testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "imports.expect"),
                                  "CDrawImage " + band + " - 0\nCDrawImage " + tower + " IMPORT 0\n"));
-  ASSERT_TRUE(testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "import_preview.expect"), tower + " Tower 150 300\n"));
+  ASSERT_TRUE(
+      testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "import_preview.expect"), tower + " Tower 150 300\n"));
 }
 
 }  // namespace
