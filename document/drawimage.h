@@ -82,6 +82,11 @@ class CDrawImage : public CGraphObj, public CPictureObj {
   // CPictureObj
   int GetFrameKind() const override { return m_nFrameKind; }
   BOOL HitTestPicture(POINT point) override;
+  BOOL IsLabelCell() const override { return m_bLabelCell; }
+  // A locked cell of the shape, outlined in silver; a chosen picture no
+  // longer starts the clip-art gallery with the ratio kept.
+  void SetLabelCell(int nCellShape) override;
+  void ClearLabelCell() override { m_bLabelCell = FALSE; }
 
   // The picture turned and clipped to the frame; alignment 0..8 places a
   // picture that keeps its proportions (stretch off).
@@ -94,7 +99,6 @@ class CDrawImage : public CGraphObj, public CPictureObj {
   // Galleries, thumbnails and previews: the picture alone, unturned.
   void DrawPreview(CDC* pDC, RECT* pRect, BOOL bStretch, int nAlignment);
   BOOL HitTestPicture(RECT* pRect, POINT* pPoint);
-  void SetLabelCell(int nCellShape);
   static CImage* DuplicateImage(CImage* pSource);
   BOOL HasRasterSource() const;
   // What undoing a picture change puts back besides the attributes: the frame

@@ -23,6 +23,8 @@ class CStickImg : public CDrawImage {
   void CopyAttributes(CDtpObj* pOther) override;
   CDtpObj* Clone(CDtpPage* pPage) override;
   int LabelFit() const override { return m_nFit; }
+  // Another label picture's caption settings (nothing from other pictures).
+  void CopyCaptionFrom(CPictureObj* pOther) override { CopyCaption(dynamic_cast<CStickImg*>(pOther)); }
 
   // The caption line centred at the bottom of the rectangle (from its left
   // edge when it is wider), over the picture.

@@ -195,9 +195,11 @@ CLIPART = [("SUN.CWM", "Sun", clip_sun), ("HEART.CWM", "Heart", clip_heart), ("S
 FRAMES = [("FRAME1.CWM", "Plain Frame", frame_plain), ("FRAME2.CWM", "Double Frame", frame_double)]
 
 # Section name, display name and the (key, caption) pairs of every category.
+# A new clip-art frame opens the gallery on the first category, so clip art
+# comes first; the backdrop gallery finds its category by the key CTGY_001.
 CATEGORIES = [
-    ("ctgy_001", "Backdrops", [(key, caption) for key, caption, _ in BACKDROPS]),
     ("ctgy_002", "Clip Art", [(key, caption) for key, caption, _ in CLIPART]),
+    ("ctgy_001", "Backdrops", [(key, caption) for key, caption, _ in BACKDROPS]),
     ("ctgy_003", "Frames", [(key, caption) for key, caption, _ in FRAMES]),
     ("import", "Imported Pictures", []),
 ]

@@ -99,7 +99,7 @@ def main():
     problems = []
     if os.path.exists(os.path.join(OUT, "view_turned.bmp")):
         problems += check_rotation()
-    for name in ("galleries", "imports"):
+    for name in ("galleries", "imports", "inserted"):
         if os.path.exists(os.path.join(OUT, name + ".expect")):
             problems += check_card(name)
     if os.path.exists(os.path.join(OUT, "import_preview.expect")):

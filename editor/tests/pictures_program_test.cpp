@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "drawimage.h"
+#include "editor_res.h"
 #include "dtppage.h"
 #include "dtpdoc.h"
 #include "installed_copy.h"
@@ -308,7 +309,7 @@ TEST(CardmainPictures, TheGalleriesListTheKitAndPlaceTheirChoice) {
   ASSERT_TRUE(Seen(watcher, 2));
   {
     std::lock_guard<std::mutex> guard(lock);
-    EXPECT_EQ(categories, (std::vector<std::string>{"Backdrops", "Clip Art", "Frames", "Imported Pictures"}));
+    EXPECT_EQ(categories, (std::vector<std::string>{"Clip Art", "Backdrops", "Frames", "Imported Pictures"}));
     EXPECT_EQ(pictures, (std::vector<std::string>{"Sun", "Heart", "Star", "Tree"}));
     EXPECT_EQ(backdrops, (std::vector<std::string>{"Blank", "Sky", "Paper", "Dots"}));
   }
@@ -391,6 +392,61 @@ TEST(CardmainPictures, ImportsThroughTheFrameAndThroughTheGallery) {
                                  "CDrawImage " + band + " - 0\nCDrawImage " + tower + " IMPORT 0\n"));
   ASSERT_TRUE(
       testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "import_preview.expect"), tower + " Tower 150 300\n"));
+}
+
+TEST(CardmainPictures, TheInsertCommandsRunTheGalleriesAndTheImportDialog) {
+  Installed app;
+  const std::string photo = testkit::JoinPath(testkit::TestOut(), "Stripes.bmp");
+  std::vector<DWORD> pixels;
+  for (int y = 0; y < 120; y++)
+    for (int x = 0; x < 160; x++) pixels.push_back(y < 60 ? 0x40E0D0 : 0x8000FF);
+  ASSERT_TRUE(testkit::WriteFile(photo, BmpOf(160, 120, pixels)));
+  const std::string card = testkit::JoinPath(testkit::TestOut(), "inserted.crd");
+  DeleteFileA(card.c_str());
+
+  Editor editor(app, "");
+  ASSERT_NE(editor.window, nullptr);
+  std::mutex lock;
+  int galleries = 0;
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (seen.title == "Open") {
+      SetDlgItemTextA(seen.hwnd, cmb13, photo.c_str());
+      return IDOK;
+    }
+    if (seen.title == "Save As") {
+      SetDlgItemTextA(seen.hwnd, cmb13, card.c_str());
+      return IDOK;
+    }
+    if (!IsGallery(seen)) return IDCANCEL;
+    switch (galleries++) {
+      case 0: return IDCANCEL;  // the first clip art is cancelled: no object stays
+      case 1: ChooseRow(seen.hwnd, 0); return IDOK;  // Sun
+      default: ChooseRow(seen.hwnd, 3); return IDOK;  // the backdrop Dots
+    }
+  });
+  watcher.Watch(editor.program.Pid());
+  PostMessageA(editor.window, WM_COMMAND, ID_INSERT_CLIPART, 0);
+  ASSERT_TRUE(Seen(watcher, 1));
+  PostMessageA(editor.window, WM_COMMAND, ID_INSERT_CLIPART, 0);
+  ASSERT_TRUE(Seen(watcher, 2));
+  EXPECT_TRUE(editor.WaitToShow(0xFFC800));  // the sun's rays
+  PostMessageA(editor.window, WM_COMMAND, ID_FILE_IMPORT, 0);
+  ASSERT_TRUE(Seen(watcher, 3));
+  EXPECT_TRUE(editor.WaitToShow(0x40E0D0));
+  PostMessageA(editor.window, WM_COMMAND, ID_INSERT_BACKDROP, 0);
+  ASSERT_TRUE(Seen(watcher, 4));
+  EXPECT_TRUE(editor.WaitToShow(0xC8283C));  // the backdrop's dots
+  PostMessageA(editor.window, WM_COMMAND, 0xE103, 0);  // File Save of a new card: Save As
+  ASSERT_TRUE(Seen(watcher, 5));
+  for (DWORD start = GetTickCount(); !testkit::FileExists(card) && GetTickCount() - start < 15000;) Sleep(100);
+  ASSERT_TRUE(testkit::FileExists(card));
+  EXPECT_EQ(CloseAndWait(editor.program), 0u);
+  // The backdrop lies under the clip art and the photo, which follow in the
+  // order they came.
+  ASSERT_TRUE(testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "inserted.expect"),
+                                 "CDrawImage DOTS.BMP CTGY_001 0\nCDrawImage SUN.CWM CTGY_002 0\n"
+                                 "CDrawImage " + photo + " - 0\n"));
 }
 
 }  // namespace
