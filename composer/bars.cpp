@@ -574,6 +574,8 @@ void ShowProgress(int percent) {
 
 int ShownPercent() { return lastPercent; }
 
+BOOL CommandButtonHeld() { return pressState != 0; }
+
 void DrawBitmapButton(HDC dc, HBITMAP bitmap, int style, const RECT* rect) {
   FillRect(dc, rect, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
   BITMAP info = {};

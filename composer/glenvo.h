@@ -126,6 +126,8 @@ int ShownPercent();
 void CreateHintWindow(HWND parent);
 void HideHint();
 void TrackHint();
+// A command bar button is held down.
+BOOL CommandButtonHeld();
 // Style 0 or 3 raised, 2 sunken, anything else flat.
 void DrawBitmapButton(HDC dc, HBITMAP bitmap, int style, const RECT* rect);
 // Desk panel.
@@ -152,6 +154,17 @@ HGLOBAL RenderTemplatePreview(HWND owner, const char* path, ImageDesc* desc, BOO
 void DrawReducedImage(HDC dc, const RECT* rect, int step, HGLOBAL picture, const ImageDesc* desc);
 void DrawReducedFrame(HDC dc, const RECT* rect, int step, HGLOBAL picture, const ImageDesc* desc);
 void DrawThumbnailFile(HDC dc, const RECT* rect, const char* thumbPath);
+// The picture of one file of a desk list's kind (mode), as its entries show it.
+void DrawElementEntry(HDC dc, const RECT* rect, int mode, const char* path);
+// The four bars around a chosen entry.
+void DrawSelectionBars(HDC dc, const RECT* rect);
+// The remembered entry of a list, shared with the Change dialog; -1 none.
+int DeskRememberedSelection(int mode);
+void SetDeskRememberedSelection(int mode, int index);
+// Fills the desk's photo list again when it is shown.
+void RefillDeskPhotoList();
+// Repaints the current template's entry when the template list is shown.
+void RepaintDeskTemplateEntry();
 // Canvas.
 constexpr int kCanvasId = 900;
 // Drag modes: 1 to 8 a photo resize by that handle, and these.
@@ -193,16 +206,66 @@ void TileWallpaper(uint8_t* outRows, size_t outStride, uint32_t width, uint32_t 
 BOOL ImportPictureAsPhoto(const char* path, BOOL* isPicture);
 // Text tools.
 extern HWND TextSetupDialog;
-void InitFontList();
+// One installed face of the font list.
+struct FontEntry {
+  DWORD type;  // font type bits: 1 raster, 4 TrueType
+  char face[LF_FACESIZE];
+  BYTE pitchAndFamily;
+  BYTE charSet;
+};
+constexpr int kMaxFonts = 256;
+BOOL InitFontList();
 void FreeFontList();
+int FontListCount();
+BOOL GetFontListEntry(int index, FontEntry* entry);
+// Item of the face chosen for the font, which takes that face's character set
+// and pitch (the first face when its own is not listed); -1 with no faces.
+int FillFaceList(HWND list, BOOL isCombo, LOGFONTA* font);
+void SelectFace(HWND list, BOOL isCombo, LOGFONTA* font);
 void LookupFace(LOGFONTA* font);
+void FillSizeList(HWND combo);
+void SelectSize(HWND combo, LONG size);
+void FillColorList(HWND combo, int index);
+void SyncTextTools(const TextFieldRecord* record);
+void UpdateStyleChecks();
+// Codes of ApplyTextAttribute.
+enum TextAttribute {
+  kAttrFace = 3, kAttrSize = 4, kAttrWeight = 5, kAttrItalic = 6, kAttrUnderline = 7, kAttrColor = 14,
+  kAttrStyle = 20, kAttrSmaller = 21, kAttrLarger = 22, kAttrAlign = 24,
+};
+void ApplyTextAttribute(uint16_t index, int code);
 void OnTextCommand(int id);
+void ShowFieldText(HWND dialog, int editId, const TextFieldRecord* record);
+// Opens the Text Setting dialog when it is closed; the focus goes to its edit field.
+BOOL OpenTextSetupDialog();
+INT_PTR CALLBACK TextSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TextToolWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void RepaintTextToolbar();
 // Edit commands and undo.
+struct FieldListState;
 void OnEditCommand(int id);
 BOOL HasUndoRecord();
+int UndoKind();
 void UndoSnapshot(int kind);
+void UndoRestore();
 void DiscardUndo();
+// The change a snapshot was taken for did not happen: the pictures it took go
+// back to the card, and there is nothing to undo.
+void CancelUndoSnapshot();
+BOOL CopyFieldTextToClipboard();
+BOOL CopyPhotoToClipboard();
+BOOL PastePhoto();
+BOOL PasteText();
+void DeleteSelection();
+void CopyFieldList(FieldListState* target, const FieldListState* source);
+// A packed DIB from outside (the clipboard) as a photo, rows top first, after
+// every size in it was checked against the block; FALSE for anything else.
+BOOL PhotoFromDib(const void* dib, size_t size, HGLOBAL* picture, ImageDesc* desc);
+// The Change dialog.
+extern int ChangeKind;  // 0 photo, 1 stamp, 2 frame, 3 wallpaper
+// The last run of the Change dialog put a file into the card.
+BOOL ChangeChangedCard();
+INT_PTR CALLBACK ChangeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Printing.
 void ResetPrintDlg();
 void PrinterSetup(HWND owner);

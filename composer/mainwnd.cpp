@@ -87,6 +87,8 @@ int OpenCard(int fromCommandLine) {
   }
   // The reader replaces the card only when the whole file was good; a file it
   // refuses leaves the current card, its path and its changes as they were.
+  // What the undo record keeps belongs to the card being replaced.
+  DiscardUndo();
   if (ReadCardFile(MainWindow, OpenPath) != kCardRead) {
     ShowMessageId(MainWindow, IDS_CANNOT_READ_CARD, OpenPath, MB_ICONHAND);
     return 0;
@@ -337,11 +339,6 @@ BOOL IsCommandBuilt(int id) {
     case IDM_ACQUIRE:
     case IDM_SELECT_SOURCE:
     case IDM_SEND_TO:
-    case IDM_CHANGE_STAMP:
-    case IDM_CHANGE_PHOTO:
-    case IDM_CHANGE_FRAME:
-    case IDM_CHANGE_WALLPAPER:
-    case IDM_ADD_TEXT:
       return FALSE;
     default:
       return TRUE;
