@@ -18,10 +18,8 @@ const char* const kPluginFiles[] = {nullptr, "tifcodec.DLL", "pcxcodec.DLL", "bm
 class Plugin {
  public:
   explicit Plugin(int fileType) {
-    char path[MAX_PATH + 16];
-    if (lstrlenA(ProgramFolder) + lstrlenA(kPluginFiles[fileType]) >= MAX_PATH) return;
-    lstrcpyA(path, ProgramFolder);
-    lstrcatA(path, kPluginFiles[fileType]);
+    char path[MAX_PATH];
+    if (!ImagePluginPath(fileType, path, sizeof path)) return;
     OFSTRUCT of = {};
     if (OpenFile(path, &of, OF_EXIST) == HFILE_ERROR) return;
     module_ = LoadLibraryA(path);
@@ -162,7 +160,14 @@ int ReadInto(const char* path, int fileType, ImageDesc* desc, BOOL showProgress,
   data.size = static_cast<uint32_t>(size);
   data.mode = kFioModeMemory;
   data.memory = block;
-  readPixels(file.handle(), &data, 0);
+  // A plug-in that could not deliver every row leaves the block part empty;
+  // such a picture is not taken.
+  if (!readPixels(file.handle(), &data, 0)) {
+    GlobalFree(block);
+    dropPalette();
+    desc->palette = nullptr;
+    return IDS_BAD_FORMAT;
+  }
   if (!keepBottomUp) FlipRows(block, desc->bytesPerLine, desc->height);
   *result = block;
   return 0;
@@ -187,7 +192,8 @@ int PluginIndexFromExt(const char* path) {
   return kNoImageType;
 }
 
-HGLOBAL ReadImageFile(HWND owner, const char* path, ImageDesc* desc, BOOL showProgress, BOOL keepBottomUp) {
+HGLOBAL ReadImageFile(HWND owner, const char* path, ImageDesc* desc, BOOL showProgress, BOOL keepBottomUp,
+                      BOOL report) {
   int code = 0;
   HGLOBAL block = nullptr;
   {
@@ -202,7 +208,7 @@ HGLOBAL ReadImageFile(HWND owner, const char* path, ImageDesc* desc, BOOL showPr
     }
   }
   if (code != 0) {
-    ShowMessageId(owner, code, path, MB_ICONHAND);
+    if (report) ShowMessageId(owner, code, path, MB_ICONHAND);
     return nullptr;
   }
   return block;
@@ -347,5 +353,14 @@ BOOL DibInfo(HGLOBAL dib, BITMAPINFOHEADER* header) {
     }
     if (header->biClrUsed == 0) header->biClrUsed = DibNumColors(header);
   }
+  return TRUE;
+}
+
+BOOL ImagePluginPath(int fileType, char* path, size_t size) {
+  if (fileType < kTiffType || fileType > kTargaType) return FALSE;
+  const size_t length = std::strlen(ProgramFolder) + std::strlen(kPluginFiles[fileType]);
+  if (length >= size || length >= MAX_PATH) return FALSE;
+  lstrcpyA(path, ProgramFolder);
+  lstrcatA(path, kPluginFiles[fileType]);
   return TRUE;
 }

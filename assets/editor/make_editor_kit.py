@@ -16,16 +16,26 @@ bar (FRONT, INSIDE, BACK and their pressed pictures), the view's background
 tile backgrnd.bmp, the default configuration file cardmain.CFG and the empty
 library folders.
 
+<output>/objects/ and <output>/objects.rc: the markers drawn in the middle of
+an empty text (bitmap 162, 22 x 22), of an empty caption (bitmap 157,
+24 x 10), of an empty clip-art picture (bitmap 161, 23 x 21) and of an empty
+imported picture (bitmap 175, 24 x 24) on screen.
+
 <output>/frame/ and <output>/frame.rc: the main frame's icon (128), the tool
 bar's picture strip (bitmaps 128 and 207: ten 41 x 36 pictures), and the hand
 cursor (175) shown over a page button that can be pressed, and the drawing
 tools' cursors: a four-way arrow over a selected object that may be moved (162),
 a turning arrow for rotation (173) and a closed four-way arrow while an object
 is moved (174).
+
+<output>/lineends.rc: the Frame Attribute dialog's line-end pictures (bitmaps
+141..144, 96 x 16), included by the dialog's resource script.
 """
 import os
 import struct
 import sys
+
+import make_clipart
 
 FIRST_PATTERN = 228
 
@@ -217,7 +227,48 @@ def tool_strip(width=41, height=36):
     def pixel(x, y):
         colour = glyph(TOOL_PICTURES[x // width], x % width, y)
         return colour if colour is not None else grey
-    return bmp_file(total, height, 24, [], rgb_rows(total, height, pixel))
+    # With its colours in a table, the tool bar maps the grey to the button
+    # face and keeps the glyphs' shapes, so a greyed button still shows its
+    # picture (a picture of plain pixels would be greyed to a blank square).
+    return indexed_bmp(total, height, pixel)
+
+
+def indexed_bmp(width, height, pixel):
+    """An 8-bit BMP whose colour table holds the picture's own colours, in the
+    order they first occur."""
+    palette, index, rows = [], {}, []
+    for y in range(height):
+        row = bytearray()
+        for x in range(width):
+            colour = pixel(x, y)
+            if colour not in index:
+                index[colour] = len(palette)
+                palette.append(colour)
+            row.append(index[colour])
+        rows.append(bytes(row))
+    if len(palette) > 256:
+        raise ValueError("more than 256 colours")
+    return bmp_file(width, height, 8, palette, rows)
+
+
+# The Frame Attribute dialog's line-end pictures (96 x 16): a plain line, an
+# arrow at the end, an arrow at the start, arrows at both ends.
+LINE_ENDS = [(141, False, False), (142, False, True), (143, True, False), (144, True, True)]
+
+
+def line_end_picture(start, end, width=96, height=16):
+    middle = height // 2
+
+    def pixel(x, y):
+        dy = abs(y - middle)
+        if start and x < 16 and dy <= (x - 4) // 2 and x >= 4:
+            return (0, 0, 0)
+        if end and x >= width - 16 and dy <= (width - 5 - x) // 2 and x <= width - 5:
+            return (0, 0, 0)
+        if 4 <= x <= width - 5 and dy <= 1:
+            return (0, 0, 0)
+        return (255, 255, 255)
+    return indexed_bmp(width, height, pixel)
 
 
 def move_cursor(closed):
@@ -286,21 +337,58 @@ def icon_image(size, hotspot=None, shape=None):
     return header + entry + image
 
 
-CONFIG = """[CTGY]
-ctgy_001=Backdrops
-ctgy_002=Clip Art
-ctgy_003=Frames
-import=Imported Pictures
+def text_marker():
+    """A 22 x 22 marker for an empty text: a black "T" on white in a grey frame."""
+    def pixel(x, y):
+        if x in (0, 21) or y in (0, 21):
+            return (128, 128, 128)
+        if (4 <= y <= 6 and 4 <= x <= 17) or (10 <= x <= 11 and 4 <= y <= 17):
+            return (0, 0, 0)
+        return (255, 255, 255)
+    return bmp_file(22, 22, 24, [], rgb_rows(22, 22, pixel))
 
-[CTGY_001]
 
-[CTGY_002]
+def caption_marker():
+    """A 24 x 10 marker for an empty caption: an arch of dark red dots on white."""
+    def pixel(x, y):
+        if x in (0, 23) or y in (0, 9):
+            return (128, 128, 128)
+        arch = 6 - (4 * (x - 12) ** 2) // 121
+        return (160, 0, 0) if 2 <= x <= 21 and arch <= y <= arch + 1 and x % 3 != 0 else (255, 255, 255)
+    return bmp_file(24, 10, 24, [], rgb_rows(24, 10, pixel))
 
-[CTGY_003]
 
-[IMPORT]
+def clipart_marker():
+    """A 23 x 21 marker for an empty clip-art frame: a flower on white in a grey frame."""
+    def pixel(x, y):
+        if x in (0, 22) or y in (0, 20):
+            return (128, 128, 128)
+        d2 = (x - 11) ** 2 + (y - 8) ** 2
+        if d2 <= 4:
+            return (240, 200, 0)
+        if d2 <= 25 and (abs(x - 11) <= 2 or abs(y - 8) <= 2):
+            return (200, 0, 120)
+        if x == 11 and 13 <= y <= 18:
+            return (0, 128, 0)
+        return (255, 255, 255)
+    return bmp_file(23, 21, 24, [], rgb_rows(23, 21, pixel))
 
-[RDMG]
+
+def import_marker():
+    """A 24 x 24 marker for an empty import frame: a small landscape photo."""
+    def pixel(x, y):
+        if x in (0, 23) or y in (0, 23):
+            return (128, 128, 128)
+        if 3 <= x <= 20 and 5 <= y <= 18:
+            if x in (3, 20) or y in (5, 18):
+                return (0, 0, 0)
+            return (40, 140, 40) if y > 13 - abs(x - 11) // 3 else (120, 180, 240)
+        return (255, 255, 255)
+    return bmp_file(24, 24, 24, [], rgb_rows(24, 24, pixel))
+
+
+# The gallery categories come with the clip art that make_clipart.py packs.
+CONFIG = make_clipart.config_sections() + """[RDMG]
 
 [RDMC]
 
@@ -342,6 +430,12 @@ def main(out):
 
     frame = os.path.join(out, "frame")
     write(os.path.join(frame, "tools.bmp"), tool_strip())
+    lines = ["// The line-end pictures, generated by make_editor_kit.py.\n"]
+    for picture_id, start, end in LINE_ENDS:
+        path = os.path.join(frame, "LINE%d.BMP" % picture_id)
+        write(path, line_end_picture(start, end))
+        lines.append('%d BITMAP "%s"\n' % (picture_id, path.replace("\\", "/")))
+    write(os.path.join(out, "lineends.rc"), "".join(lines).encode("ascii"))
     write(os.path.join(frame, "cardmain.ico"), icon_image(32))
     write(os.path.join(frame, "hand.cur"), icon_image(32, hotspot=(7, 0)))
     write(os.path.join(frame, "movable.cur"), icon_image(32, hotspot=(15, 15), shape=move_cursor(False)))
@@ -359,6 +453,18 @@ def main(out):
         '162 CURSOR "%(movable)s"\n'
         '173 CURSOR "%(turn)s"\n'
         '174 CURSOR "%(moving)s"\n' % paths).encode("ascii"))
+    objects = os.path.join(out, "objects")
+    write(os.path.join(objects, "textmark.bmp"), text_marker())
+    write(os.path.join(objects, "capmark.bmp"), caption_marker())
+    write(os.path.join(objects, "clipmark.bmp"), clipart_marker())
+    write(os.path.join(objects, "importmark.bmp"), import_marker())
+    write(os.path.join(out, "objects.rc"), (
+        "// The markers of empty texts, captions and pictures, generated by make_editor_kit.py.\n"
+        '162 BITMAP "%s"\n'
+        '157 BITMAP "%s"\n'
+        '161 BITMAP "%s"\n'
+        '175 BITMAP "%s"\n' % tuple(os.path.join(objects, name).replace("\\", "/") for name in
+                                     ("textmark.bmp", "capmark.bmp", "clipmark.bmp", "importmark.bmp"))).encode("ascii"))
     for folder in FOLDERS:
         os.makedirs(os.path.join(kit, folder), exist_ok=True)
 
