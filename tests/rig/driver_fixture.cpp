@@ -1,0 +1,40 @@
+// A gtest program that misbehaves on request, for the test of the test driver
+// (check_driver.py). DRIVER_FIXTURE chooses what its second case does:
+//   pass    nothing special             fail    fails
+//   skip    skips itself                exit    ends the program with code 0
+//   hold    writes "holding" into the test's folder and waits for ever
+//   linger  passes, but the program does not end after its last case
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "testkit.h"
+
+namespace {
+
+std::string Mode() { return testkit::Env("DRIVER_FIXTURE"); }
+
+// Runs when the program ends, after gtest has written its results.
+struct Lingers {
+  ~Lingers() {
+    if (Mode() == "linger") Sleep(INFINITE);
+  }
+} g_lingers;
+
+TEST(Fixture, First) { SUCCEED(); }
+
+TEST(Fixture, Second) {
+  const std::string mode = Mode();
+  if (mode == "fail") ADD_FAILURE() << "failed on request";
+  if (mode == "skip") GTEST_SKIP() << "skipped on request";
+  if (mode == "exit") ExitProcess(0);
+  if (mode == "hold") {
+    testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "holding"), "");
+    for (;;) Sleep(100);
+  }
+}
+
+TEST(Fixture, Third) { SUCCEED(); }
+
+}  // namespace
