@@ -360,9 +360,10 @@ class SendFilesTest : public ::testing::Test {
     return folder;
   }
 
-  // The recording server of one case, on the port the dialog's control uses.
+  // The recording server of one case, on the port the dialog's control uses;
+  // why it could not start is in whyNot_.
   bool StartServer(const std::string& folder, const std::string& options = "") {
-    return server_.Start(testkit::JoinPath(folder, "server"), "--port 25 " + options);
+    return server_.StartOnPort25(testkit::JoinPath(folder, "server"), options, &whyNot_);
   }
 
   // Calls the export while `drive` works the send dialog; message boxes are
@@ -397,6 +398,7 @@ class SendFilesTest : public ::testing::Test {
   HMODULE library_ = nullptr;
   BOOL (*send_)(const char*) = nullptr;
   SmtpServerDouble server_;
+  std::string whyNot_;
 };
 
 void FillAndSend(HWND window, const char* from, const char* to, const char* subject, const char* body) {
@@ -414,7 +416,7 @@ TEST_F(SendFilesTest, MessageWithTheHostsFilesReachesTheServer) {
   testkit::WriteFile(photo, Bytes(3000, 7));
   testkit::WriteFile(note, "A note.\r\n");
   std::string missing = testkit::JoinPath(folder, "gone.bin");
-  if (!StartServer(folder)) GTEST_SKIP() << "port 25 is taken here, or binding it needs privileges";
+  if (!StartServer(folder)) GTEST_SKIP() << whyNot_;
   std::string files = photo + "^" + note + "^" + missing;
   WritePrivateProfileStringA("General", "Sender", "old@127.0.0.1", ini_.c_str());
   std::string temp = UseFreshTempFolder("sendfiles_tmp");
@@ -458,7 +460,7 @@ TEST_F(SendFilesTest, MessageWithTheHostsFilesReachesTheServer) {
 
 TEST_F(SendFilesTest, CancelSendsNothingAndReturnsFalse) {
   std::string folder = CaseFolder("cancel");
-  if (!StartServer(folder)) GTEST_SKIP() << "port 25 is taken here, or binding it needs privileges";
+  if (!StartServer(folder)) GTEST_SKIP() << whyNot_;
   std::vector<std::string> log;
   BOOL result = SendDriven(nullptr, [&](HWND window) {
     log.push_back("line [" + testkit::WindowText(GetDlgItem(window, 137)) + "] focus " +
@@ -475,7 +477,7 @@ TEST_F(SendFilesTest, CancelSendsNothingAndReturnsFalse) {
 
 TEST_F(SendFilesTest, SenderWithoutDomainIsRefusedBeforeAnythingIsSent) {
   std::string folder = CaseFolder("nodomain");
-  if (!StartServer(folder)) GTEST_SKIP() << "port 25 is taken here, or binding it needs privileges";
+  if (!StartServer(folder)) GTEST_SKIP() << whyNot_;
   std::vector<testkit::SeenDialog> boxes;
   BOOL result = SendDriven(nullptr, [&](HWND window) {
     FillAndSend(window, "me.example.com", "ann@example.com", "Hi", "Text");
@@ -490,7 +492,7 @@ TEST_F(SendFilesTest, SenderWithoutDomainIsRefusedBeforeAnythingIsSent) {
 
 TEST_F(SendFilesTest, ServerRefusalIsShownAndTheDialogStaysOpen) {
   std::string folder = CaseFolder("refused");
-  ASSERT_TRUE(StartServer(folder, "--reply RCPT=550"));
+  if (!StartServer(folder, "--reply RCPT=550")) GTEST_SKIP() << whyNot_;
   std::vector<testkit::SeenDialog> boxes;
   std::vector<std::string> log;
   BOOL result = SendDriven(nullptr, [&](HWND window) {

@@ -2,6 +2,7 @@
 // a watcher that answers message boxes and modal dialogs and records their texts,
 // and a handle on a program of the suite started under Wine.
 #pragma once
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <functional>
@@ -54,7 +55,8 @@ class DialogWatcher {
   void Watch(DWORD pid);
   void SetAnswer(DialogAnswer answer);
   std::vector<SeenDialog> Seen() const;
-  // Waits until at least `count` dialogs were seen; false on time-out.
+  // Waits until at least `count` dialogs were seen; false on time-out (the limit
+  // times SUITE_TIME_SCALE, as for every wait below).
   bool WaitForCount(size_t count, DWORD timeoutMs) const;
 
   struct State;  // shared with the watcher thread
@@ -101,5 +103,37 @@ std::string WindowText(HWND hwnd);
 
 // Runs the calling thread's message queue for `ms` milliseconds.
 void PumpMessages(DWORD ms);
+
+// A time limit of the tests: `ms` times SUITE_TIME_SCALE (default 1), for machines
+// slower still. Every wait of the kit applies it to the limit it is given.
+DWORD Ceiling(DWORD ms);
+
+// Waits until `condition` holds, trying it every few milliseconds while this
+// thread's messages run. A limit is a ceiling, never the expected time: choose it
+// generously. Reaching it fails with what was waited for and for how long:
+//   EXPECT_TRUE(testkit::WaitFor([&] { return FileExists(path); }, 30000, "the saved file"));
+::testing::AssertionResult WaitFor(const std::function<bool()>& condition, DWORD limitMs, const std::string& what);
+
+// A lock shared by every rig on the machine (every checkout, every Wine prefix),
+// for what only one test at a time can have, such as port 25. Held until the
+// object goes or the process ends.
+class MachineLock {
+ public:
+  explicit MachineLock(const std::string& name);
+  ~MachineLock();
+  MachineLock(const MachineLock&) = delete;
+  MachineLock& operator=(const MachineLock&) = delete;
+
+  // Takes the lock, waiting for it up to `limitMs`; false when another test on
+  // the machine still holds it (Holder() then says which, when it could be read).
+  bool Acquire(DWORD limitMs);
+  bool Held() const { return held_; }
+  std::string Holder() const;
+
+ private:
+  std::string path_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  bool held_ = false;
+};
 
 }  // namespace testkit
