@@ -202,27 +202,35 @@ TEST(SendDialog, SendReachesSimpleMapi) {
   EXPECT_EQ(bridgetest::IniValue(test.Temp("Parcelo.ini"), "Parcelo", "DeleteAttach"), "1");
 }
 
-// The cc:Mail helper takes its time; the bridge keeps the dialog's messages
-// running meanwhile, and Close must not end the dialog under the send.
+// The cc:Mail helper takes its time (until the test lets it end); the bridge keeps
+// the dialog's messages running meanwhile, and Close must not end the dialog under
+// the send.
 TEST(SendDialog, CloseIsRefusedWhileBusy) {
   Case test("dialog_busy");
   MailInstalls installs(test, "0", true, false, false);
   installs.WinIni().Set("MAIL", "SMI", "1");
-  bridgetest::ScopedEnv sleep("CWMAIL_DOUBLE_SLEEP", "3000");
+  std::string release = testkit::JoinPath(test.root, "release");
+  bridgetest::ScopedEnv hold("CWMAIL_DOUBLE_HOLD", release);
   Session session(test, ComposerArgs(test));
   HWND dialog = session.WaitForDialog(2000);
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(Checked(dialog, 2001));
   Click(dialog, IDOK);
-  HWND note = session.WaitForDialog(2030, 10000);
-  ASSERT_NE(note, nullptr);
-  EXPECT_EQ(Text(note, 2030), "Sending...");
+  // A note saying "Saving..." while the package is made, then another saying "Sending...".
+  HWND note = nullptr;
+  ASSERT_TRUE(testkit::WaitFor([&] {
+    note = session.WaitForDialog(2030, 50);
+    return note != nullptr && Text(note, 2030) == "Sending...";
+  }, 60000, "a note saying Sending..."));
   EXPECT_FALSE(IsWindowEnabled(dialog));
-  Click(dialog, IDCANCEL);
-  PostMessageA(dialog, WM_CLOSE, 0, 0);
-  Sleep(700);
+  // Sent, not posted: each has been handled when the call returns.
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)), SMTO_NORMAL, 30000, &ignored);
+  SendMessageTimeoutA(dialog, WM_CLOSE, 0, 0, SMTO_NORMAL, 30000, &ignored);
   EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog)) << "the dialog closed during the send";
-  ASSERT_TRUE(session.WaitForExit());
+  testkit::WriteFile(release, "");
+  ASSERT_TRUE(session.WaitForExit(60000));
   std::vector<std::string> cwmail = bridgetest::ReadLines(testkit::JoinPath(test.root, "cwmail.log"));
   bool handedOff = false;
   for (const std::string& line : cwmail) handedOff = handedOff || line.rfind("handoff", 0) == 0;

@@ -22,6 +22,7 @@ def run_driver(name, mode, limit=120, env_extra=None, background=False):
     env = dict(os.environ, DRIVER_FIXTURE=mode)
     env.update(env_extra or {})
     outdir = os.path.join(out, name)
+    shutil.rmtree(outdir, ignore_errors=True)  # no "holding" of an earlier run
     command = [sys.executable, driver, outdir, str(limit), "--gtest", wine, fixture, "--check--"]
     if background:
         return subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True), outdir
@@ -74,11 +75,11 @@ for name in os.listdir(prefix):
         os.remove(path)
 wineserver = os.path.join(os.path.dirname(wine), "wineserver")
 own = {"WINEPREFIX": prefix}
-process, outdir = run_driver("stopped", "hold", 300, own, background=True)
+process, outdir = run_driver("stopped", "hold", 240, own, background=True)
 try:
     if wait_for("the case to be under way", 180, lambda: os.path.exists(os.path.join(outdir, "holding"))):
         subprocess.run([wineserver, "-k"], env=dict(os.environ, **own), check=False)
-        output, _ = process.communicate(timeout=120)
+        output, _ = process.communicate(timeout=600)
         expect("stopped environment", process.returncode, output, 1, "before its last case")
 finally:
     if process.poll() is None:

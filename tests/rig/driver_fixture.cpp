@@ -31,7 +31,9 @@ TEST(Fixture, Second) {
   if (mode == "exit") ExitProcess(0);
   if (mode == "hold") {
     testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "holding"), "");
-    for (;;) Sleep(100);
+    // Waits that go through the wineserver, as a test's waits for windows and
+    // processes do: a program that only sleeps would not notice its end.
+    for (;;) WaitForSingleObject(GetCurrentProcess(), 100);
   }
 }
 
