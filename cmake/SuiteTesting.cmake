@@ -28,8 +28,9 @@ set(SUITE_TEST_DRIVER ${CMAKE_SOURCE_DIR}/tests/rig/run-test)
 # the native checker (Python, Ghostscript, unzip, ...) on what the program wrote.
 # The program sees SUITE_INSTALL, SUITE_SOURCE, SUITE_BIN and SUITE_TESTOUT as
 # Windows paths; the checker sees the same names with _UNIX appended, as Linux paths.
-# Every test has a time limit (default 120 s), a ceiling that the driver reports
-# when reached. A GTEST program passes only if gtest's result file shows every
+# Every test has a time limit, a ceiling for a hang that the driver reports when
+# reached, never the time the test is expected to take: 300 s at least (TIMEOUT
+# may give more), so that a machine several times oversubscribed stays green. A GTEST program passes only if gtest's result file shows every
 # case run to its end. Console output: testout/<name>.log; gtest's results:
 # testout/<name>.xml.
 function(suite_add_test)
@@ -37,8 +38,8 @@ function(suite_add_test)
   if(NOT ARG_NAME OR NOT ARG_COMMAND)
     message(FATAL_ERROR "suite_add_test needs NAME and COMMAND")
   endif()
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+  if(NOT ARG_TIMEOUT OR ARG_TIMEOUT LESS 300)
+    set(ARG_TIMEOUT 300)
   endif()
   list(POP_FRONT ARG_COMMAND program)
   if(TARGET ${program})
