@@ -117,9 +117,11 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     EXPECT_EQ(rect.right - rect.left > 0, c.panes == 6);
 
     // The page: white in its one-pixel black frame, centred on the tiled surroundings.
-    Sleep(300);
-    shot::Shot s = shot::Capture(view);
-    ASSERT_GT(s.cx, 0);
+    shot::Shot s;
+    ASSERT_TRUE(testkit::WaitFor([&] {
+      s = shot::Capture(view);
+      return s.cx > 0 && s.At(s.cx / 2, s.cy / 2) == shot::kWhite;
+    }, 60000, "the page to be painted"));
     shot::PageBox box = shot::FindPage(s);
     EXPECT_EQ(s.At(s.cx / 2, s.cy / 2), shot::kWhite);
     EXPECT_EQ(s.At(box.left, s.cy / 2), shot::kBlack);
@@ -134,8 +136,7 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     EXPECT_NE(outside, shot::kBlack);
     // A repaint leaves the same picture.
     InvalidateRect(view, nullptr, TRUE);
-    Sleep(300);
-    EXPECT_TRUE(shot::Capture(view) == s);
+    EXPECT_TRUE(testkit::WaitFor([&] { return shot::Capture(view) == s; }, 60000, "the same picture again"));
     EXPECT_EQ(CloseAndWait(program), 0u);
   }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ using namespace imvextest;
 namespace {
 
 bool WaitGone(HWND window, DWORD timeoutMs) {
+  timeoutMs = testkit::Ceiling(std::max<DWORD>(timeoutMs, 60000));  // a ceiling: generous
   DWORD start = GetTickCount();
   while (IsWindow(window)) {
     if (GetTickCount() - start > timeoutMs) return false;
@@ -278,7 +280,8 @@ TEST(AttachmentsDialog, AttachFilesAppendsTheChosenFiles) {
     SetWindowTextA(name, "\"a.txt\" \"b.txt\"");
     SendMessageA(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(open, IDOK));
     WaitGone(open, 5000);
-    Sleep(100);
+    // The dialog adds the chosen files once the open dialog has returned.
+    testkit::WaitFor([&] { return Lines(GetDlgItem(window, 1009)).size() == 3; }, 60000, "three attachments");
     std::vector<std::string> lines = Lines(GetDlgItem(window, 1009));
     log.push_back(std::to_string(lines.size()));
     PostClick(window, IDOK);
@@ -370,9 +373,11 @@ class SendFilesTest : public ::testing::Test {
   // answered with OK and kept in `boxes`.
   BOOL SendDriven(const char* files, const std::function<void(HWND)>& drive,
                   std::vector<testkit::SeenDialog>* boxes = nullptr) {
-    testkit::DialogWatcher watcher([](const testkit::SeenDialog& seen) {
+    answered_ = 0;
+    testkit::DialogWatcher watcher([this](const testkit::SeenDialog& seen) {
       for (const char* own : {"Send Internet Mail", "Sending Message...", "Progress window", "Address Book"})
         if (seen.title == own) return 0;
+      ++answered_;
       return testkit::DefaultAnswer(seen);
     });
     std::thread driver([&] {
@@ -399,6 +404,7 @@ class SendFilesTest : public ::testing::Test {
   BOOL (*send_)(const char*) = nullptr;
   SmtpServerDouble server_;
   std::string whyNot_;
+  std::atomic<int> answered_{0};  // message boxes answered during SendDriven
 };
 
 void FillAndSend(HWND window, const char* from, const char* to, const char* subject, const char* body) {
@@ -441,7 +447,8 @@ TEST_F(SendFilesTest, MessageWithTheHostsFilesReachesTheServer) {
     ToggleLine(book, 1007, 1);
     PostClick(book, 1023);
     WaitGone(book, 5000);
-    Sleep(100);
+    testkit::WaitFor([&] { return testkit::WindowText(GetDlgItem(window, 131)) != "carl@example.com"; }, 60000,
+                     "the book's addresses in To");
     log.push_back("to " + testkit::WindowText(GetDlgItem(window, 131)));
     FillAndSend(window, "me@127.0.0.1", testkit::WindowText(GetDlgItem(window, 131)).c_str(), "Pictures",
                 "Hello,\r\nhere they are.\r\n");
@@ -498,8 +505,9 @@ TEST_F(SendFilesTest, ServerRefusalIsShownAndTheDialogStaysOpen) {
   BOOL result = SendDriven(nullptr, [&](HWND window) {
     FillAndSend(window, "me@127.0.0.1", "nobody@example.com", "Hi", "Text");
     // The error box comes and goes; the dialog is idle again and can be cancelled.
-    for (int waited = 0; waited < 15000 && !Enabled(window, IDCANCEL); waited += 50) Sleep(50);
-    Sleep(1500);
+    testkit::WaitFor([&] {
+      return answered_ > 0 && IsWindowEnabled(window) && Enabled(window, 1022) && Enabled(window, IDCANCEL);
+    }, 60000, "the error box to come and go");
     log.push_back("open " + std::to_string(IsWindow(window) != FALSE) + " send " +
                   std::to_string(Enabled(window, 1022)) + " cancel " + std::to_string(Enabled(window, IDCANCEL)));
     PostClick(window, IDCANCEL);

@@ -386,8 +386,8 @@ TEST_F(DdeSend, LaunchMailStartsTheMailPrograms) {
   ScopedEnv logEnv("CWMAIL_DOUBLE_LOG", runLog);
   ASSERT_TRUE(CopyFileA(bridgetest::DoublePath("CWMAIL.EXE").c_str(), msmail.c_str(), FALSE));
   EXPECT_EQ(bridge.LaunchMail(mailbridge::kSimpleMapi), 1);
-  for (int i = 0; i < 100 && bridgetest::ReadLines(runLog).empty(); ++i) Sleep(50);
-  for (int i = 0; i < 50 && !DeleteFileA(msmail.c_str()); ++i) Sleep(100);
+  testkit::WaitFor([&] { return !bridgetest::ReadLines(runLog).empty(); }, 60000, "the mail program's run");
+  testkit::WaitFor([&] { return DeleteFileA(msmail.c_str()) != FALSE; }, 60000, "the mail program to end");
   EXPECT_FALSE(testkit::FileExists(msmail));
   auto lines = bridgetest::ReadLines(runLog);
   ASSERT_EQ(lines.size(), 1u);
