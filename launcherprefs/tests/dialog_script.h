@@ -44,7 +44,7 @@ class Runner {
   bool Run(const std::function<void()>& show, const std::function<void(HWND)>& script) {
     bool found = false;
     std::thread driver([&] {
-      HWND hDlg = FindDialog(caption_.c_str(), 15000);
+      HWND hDlg = FindDialog(caption_.c_str(), 60000);
       if (hDlg == nullptr) return;
       found = true;
       script(hDlg);
@@ -107,8 +107,9 @@ inline void SelectRows(HWND hList, std::initializer_list<int> rows) {
   }
 }
 
-// Waits until the condition holds (the dialog's thread works on posted input).
-inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 5000) {
+// Waits until the condition holds (the dialog's thread works on posted input);
+// the limit is a ceiling for a busy machine, not the time it takes.
+inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 60000) {
   DWORD start = GetTickCount();
   while (!condition()) {
     if (GetTickCount() - start > timeoutMs) return false;
