@@ -51,6 +51,27 @@ for mode, want_code, want_text, limit, extra in cases:
     expect(mode, code, output, want_code, want_text)
 
 
+def running_with(tag):
+    """Processes whose environment holds DRIVER_FIXTURE_TAG=<tag>."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as environ:
+                if f"DRIVER_FIXTURE_TAG={tag}".encode() in environ.read().split(b"\0"):
+                    found.append(entry)
+        except OSError:
+            pass
+    return found
+
+
+# A program the test left running is ended with it.
+tag = os.path.join(out, "leave")
+code, output = run_driver("leave", "leave", 120, {"DRIVER_FIXTURE_TAG": tag})
+expect("leave", code, output, 0, "ended what the test left running")
+if running_with(tag):
+    failures.append("leave: the copy the fixture started is still running")
+
+
 def wait_for(what, seconds, condition):
     start = time.monotonic()
     while not condition():
