@@ -81,8 +81,7 @@ class Session {
     return texts;
   }
   bool WaitForMessages(size_t count) const {
-    for (int i = 0; i < 200 && Messages().size() < count; ++i) Sleep(50);
-    return Messages().size() >= count;
+    return testkit::WaitFor([&] { return Messages().size() >= count; }, 60000, "the program's messages");
   }
   bool WaitForExit(DWORD timeoutMs = 30000) { return process_.WaitForExit(timeoutMs); }
 
@@ -263,9 +262,9 @@ TEST(SendDialog, SaveOnlyFieldFollowsPackingAndAsksBeforeReplacing) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(Text(dialog, 2005), test.Temp("CLICKME.EXE"));
   ChooseRadio(dialog, 2000, 2004, 2004);
-  testkit::PumpMessages(300);
-  EXPECT_TRUE(Enabled(dialog, 2005));
-  EXPECT_TRUE(Enabled(dialog, 2006));
+  // The dialog is the program's: what the click changes shows once it has been handled.
+  EXPECT_TRUE(testkit::WaitFor([&] { return Enabled(dialog, 2005) && Enabled(dialog, 2006); }, 60000,
+                               "the package fields to be enabled"));
   SetDlgItemTextA(dialog, 2005, target.c_str());
   Click(dialog, IDOK);
   ASSERT_TRUE(session.WaitForMessages(1));
@@ -315,9 +314,9 @@ TEST(SourceDialog, FolderChooserTakesTheFolderItShows) {
   PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(1121, LBN_DBLCLK), reinterpret_cast<LPARAM>(folders));
   testkit::PumpMessages(500);
   Click(chooser, IDOK);
-  for (int i = 0; i < 100 && IsWindow(chooser); ++i) Sleep(50);
-  testkit::PumpMessages(200);
-  EXPECT_EQ(Text(dialog, 2009), test.root + "\\");
+  EXPECT_TRUE(testkit::WaitFor([&] { return !IsWindow(chooser); }, 60000, "the chooser to close"));
+  EXPECT_TRUE(testkit::WaitFor([&] { return Text(dialog, 2009) == test.root + "\\"; }, 60000, "the folder chosen"))
+      << Text(dialog, 2009);
   PostMessageA(dialog, WM_CLOSE, 0, 0);
   EXPECT_TRUE(session.WaitForExit());
 }
@@ -358,19 +357,18 @@ TEST(SourceDialog, FieldsRefuseBadValuesWhenLeft) {
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, item.field)));
     ASSERT_TRUE(session.WaitForMessages(++seen));
     EXPECT_EQ(session.Messages().back(), item.message);
-    testkit::PumpMessages(300);
-    EXPECT_EQ(Text(dialog, item.field), item.restored);
+    EXPECT_TRUE(testkit::WaitFor([&] { return Text(dialog, item.field) == item.restored; }, 60000, "the old value"))
+        << Text(dialog, item.field);
   }
   // A good command inside the folder is taken; switching to file mode needs a file.
   std::string inside = testkit::JoinPath(test.source, "card0001.jpg");
   SetDlgItemTextA(dialog, 2014, inside.c_str());
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(2014, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 2014)));
   ChooseRadio(dialog, 2007, 2008, 2008);
-  testkit::PumpMessages(300);
+  EXPECT_TRUE(testkit::WaitFor([&] {
+    return !Enabled(dialog, IDOK) && Enabled(dialog, 2016) && !Enabled(dialog, 2013);
+  }, 60000, "file mode's fields"));
   EXPECT_EQ(session.Messages().size(), seen);
-  EXPECT_FALSE(Enabled(dialog, IDOK));
-  EXPECT_TRUE(Enabled(dialog, 2016));
-  EXPECT_FALSE(Enabled(dialog, 2013));
   PostMessageA(dialog, WM_CLOSE, 0, 0);
   EXPECT_TRUE(session.WaitForExit());
 }
