@@ -24,7 +24,7 @@ using namespace imvextest;
 namespace {
 
 bool WaitGone(HWND window, DWORD timeoutMs) {
-  timeoutMs = testkit::Ceiling(std::max<DWORD>(timeoutMs, 60000));  // a ceiling: generous
+  timeoutMs = testkit::Ceiling(timeoutMs);  // a ceiling: generous
   DWORD start = GetTickCount();
   while (IsWindow(window)) {
     if (GetTickCount() - start > timeoutMs) return false;

@@ -51,7 +51,7 @@ void StartApp() {
 }
 
 HWND FindOwnWindow(const std::string& title, DWORD timeoutMs) {
-  timeoutMs = testkit::Ceiling(std::max<DWORD>(timeoutMs, 60000));  // a ceiling: generous
+  timeoutMs = testkit::Ceiling(timeoutMs);  // a ceiling: generous
   DWORD start = GetTickCount();
   do {
     for (HWND window : testkit::TopLevelWindows(GetCurrentProcessId(), true))

@@ -337,6 +337,7 @@ DWORD Ceiling(DWORD ms) {
     double value = std::atof(Env("SUITE_TIME_SCALE").c_str());
     return value > 1 ? value : 1.0;
   }();
+  if (ms >= 1000 && ms < 60000) ms = 60000;
   double scaled = ms * scale;
   return scaled >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(scaled);
 }

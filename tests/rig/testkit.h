@@ -104,8 +104,11 @@ std::string WindowText(HWND hwnd);
 // Runs the calling thread's message queue for `ms` milliseconds.
 void PumpMessages(DWORD ms);
 
-// A time limit of the tests: `ms` times SUITE_TIME_SCALE (default 1), for machines
-// slower still. Every wait of the kit applies it to the limit it is given.
+// The time limit the kit's waits use for `ms`. A limit of a second or more is a
+// ceiling for something expected to happen, and a busy machine may take many
+// times longer than a quiet one: it becomes a minute at least. A shorter limit
+// is a probe ("still running after 300 ms?") and stands. Either is then
+// multiplied by SUITE_TIME_SCALE (default 1), for machines slower still.
 DWORD Ceiling(DWORD ms);
 
 // Waits until `condition` holds, trying it every few milliseconds while this

@@ -6,7 +6,6 @@
 #include <commctrl.h>
 #include <mmsystem.h>
 
-#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -84,7 +83,7 @@ class Recorder : public ::testing::Test {
   int SliderPos() { return (int)SendDlgItemMessageA(dialog_, kSlider, TBM_GETPOS, 0, 0); }
   bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
     // A ceiling, not the time it takes: generous for a busy machine.
-    timeoutMs = testkit::Ceiling(std::max<DWORD>(timeoutMs, 60000));
+    timeoutMs = testkit::Ceiling(timeoutMs);
     for (DWORD waited = 0; waited < timeoutMs; waited += 20) {
       if (condition()) return true;
       Sleep(20);
