@@ -23,6 +23,8 @@
 #define IDS_SAVE_IMAGE 65
 #define IDS_MAKING_PHOTO_THUMB 100
 #define IDS_STATUS_BAR_HINT 1068
+#define IDS_CANVAS_STATUS 1064
+#define IDS_CANNOT_READ_CARD 8
 #define IDS_HINT_BUTTON_FIRST 2020
 #define IDS_HINT_STATUS_BAR 2061
 
@@ -58,8 +60,26 @@
 
 // Dialogs.
 #define IDD_ABOUT 519
+#define IDD_CHANGE 522
+#define IDC_CHANGE_LIST 1120
+#define IDC_CHANGE_REMOVE 1024
+#define IDC_TEXT_EDIT 1152
 #define IDD_PRINTING 510
 #define IDS_PRINT_ERROR 18
+
+// The text tool bar of the Text Setting dialog: its window, its lists and the
+// bitmaps of its buttons.
+#define IDC_TEXT_TOOLBAR 901
+#define IDC_FACE_LIST 906
+#define IDC_SIZE_LIST 907
+#define IDC_COLOR_LIST 908
+#define IDB_TOOL_BOLD 302
+#define IDB_TOOL_ITALIC 303
+#define IDB_TOOL_UNDERLINE 304
+#define IDB_TOOL_LEFT 305
+#define IDB_TOOL_CENTRE 306
+#define IDB_TOOL_RIGHT 307
+#define IDB_TOOL_APPLY 309
 
 // Private message: open the path stored in [CardInfo] "CommandLine".
 #define WM_OPEN_COMMAND_LINE (WM_USER + 101)

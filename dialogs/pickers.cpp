@@ -92,14 +92,14 @@ CColorCombo::~CColorCombo() { DestroyWindow(); }
 void CColorCombo::MeasureItem(LPMEASUREITEMSTRUCT lpMis) { lpMis->itemHeight = kColorItemHeight; }
 
 void CColorCombo::DrawItem(LPDRAWITEMSTRUCT lpDis) {
-  DrawPickerItem(lpDis, [lpDis](RECT rect) {
+  DrawPickerItem(lpDis, [this, lpDis](RECT rect) {
     DWORD_PTR nColor = lpDis->itemData;
-    if (nColor == kOthersColorItem) {
+    if (nColor == kOthersColorItem && !m_bCustomSwatch) {
       CString strOthers;
       if (!strOthers.LoadString(kOthersStringId)) strOthers = "Others...";
       FillWindowColour(lpDis->hDC, rect);
       ::DrawTextA(lpDis->hDC, strOthers, strOthers.GetLength(), &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    } else if (nColor < kOthersColorItem) {
+    } else if (nColor <= kOthersColorItem) {
       HBRUSH hBrush = ::CreateSolidBrush(StandardColors[nColor]);
       ::FillRect(lpDis->hDC, &rect, hBrush);
       ::DeleteObject(hBrush);
@@ -108,6 +108,17 @@ void CColorCombo::DrawItem(LPDRAWITEMSTRUCT lpDis) {
       FillWindowColour(lpDis->hDC, rect);
     }
   });
+}
+
+void CColorCombo::FillColors(int nIndex) {
+  ResetContent();
+  m_bCustomSwatch = nIndex == kOthersColorItem;
+  const int nRows = m_bCustomSwatch ? kOthersColorItem + 1 : kOthersColorItem;
+  for (int i = 0; i < nRows; i++) {
+    int nItem = AddString(nullptr);
+    SetItemData(nItem, i);
+  }
+  SetCurSel(nIndex >= 0 && nIndex < nRows ? nIndex : -1);
 }
 
 // --- pattern list ---

@@ -24,10 +24,16 @@ void PaintPatternSwatch(HDC hDC, const RECT& rect, COLORREF crFore, COLORREF crB
 void FrameSelection(const DRAWITEMSTRUCT* pItem, int dx, int dy);
 void FrameFocus(const DRAWITEMSTRUCT* pItem, int dx, int dy);
 
-// Item data: colour index 0..16; 16 shows "Others..." for the custom colour.
+// Item data: colour index 0..16; 16 shows "Others..." for the custom colour,
+// or the custom colour itself when the combo offers it as a colour.
 class CColorCombo : public CComboBox {
  public:
   ~CColorCombo() override;
+  // The 16 fixed colours with nIndex selected. A custom colour (16) gets a
+  // 17th row showing it, so that it is selected and comes back on OK; any
+  // other index selects nothing.
+  void FillColors(int nIndex);
+  BOOL m_bCustomSwatch = FALSE;
   void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
   void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
 };

@@ -57,6 +57,8 @@ class CDtpViewBase {
   // Drops one object, or every object, from the selection without repainting.
   virtual void RemoveFromSelection(CDtpObj* pObj) = 0;
   virtual void ClearSelection() = 0;
+  // The selected objects in selection order; NULL for a view without a selection.
+  virtual CObList* GetSelectionList() { return nullptr; }
 };
 
 // Kinds of drawing object that pages and undo treat apart, as the classes that
@@ -78,6 +80,14 @@ class CPictureObj {
   virtual int GetFrameKind() const = 0;
   // TRUE when the pixel under the page point is opaque.
   virtual BOOL HitTestPicture(POINT point) = 0;
+  // A cell of a sticker sheet: locked against the user's moves, drawn in the
+  // cell's shape (0 rectangle, 1 round rectangle, 2 ellipse).
+  virtual BOOL IsLabelCell() const { return FALSE; }
+  virtual void SetLabelCell(int nCellShape) {}
+  // An ordinary picture again (pasted onto a sheet, for one).
+  virtual void ClearLabelCell() {}
+  // A label picture with a caption takes over another one's caption settings.
+  virtual void CopyCaptionFrom(CPictureObj* pOther) {}
 };
 
 class CTextLayoutObj {

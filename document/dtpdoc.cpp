@@ -5,6 +5,8 @@
 #include "drawline.h"
 #include "drawpoly.h"
 #include "drawrect.h"
+#include "drawtext.h"
+#include "drawtitle.h"
 
 IMPLEMENT_DYNCREATE(CDtpDocument, COleDocument)
 
@@ -27,7 +29,8 @@ void ForEachEditingView(CDocument* pDoc, Fn fn) {
 
 const CRuntimeClass* const g_dtpDrawingClasses[] = {
     RUNTIME_CLASS(CDtpPage),  RUNTIME_CLASS(CDtpObj),  RUNTIME_CLASS(CGraphObj), RUNTIME_CLASS(CDrawLine),
-    RUNTIME_CLASS(CDrawPoly), RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawGroup)};
+    RUNTIME_CLASS(CDrawPoly), RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawGroup), RUNTIME_CLASS(CDrawText),
+    RUNTIME_CLASS(CDrawTitle)};
 const int g_nDtpDrawingClasses = sizeof g_dtpDrawingClasses / sizeof g_dtpDrawingClasses[0];
 
 CDtpDocument::CDtpDocument() = default;

@@ -10,6 +10,7 @@ namespace {
 struct PcxHeader {
   uint8_t manufacturer, version, encoding, bitsPerPlane;
   uint16_t xMin, yMin, xMax, yMax;
+  uint16_t dpiX, dpiY;
   uint8_t egaPalette[48];
   uint8_t planes;
   uint16_t bytesPerLine, paletteInfo;
@@ -25,11 +26,10 @@ struct PcxHeader {
 };
 
 int ReadHeader(Reader& in, PcxHeader& h) {
-  uint16_t dpi;
   uint8_t reserved;
   if (!in.U8(h.manufacturer) || !in.U8(h.version) || !in.U8(h.encoding) || !in.U8(h.bitsPerPlane) ||
-      !in.U16(h.xMin) || !in.U16(h.yMin) || !in.U16(h.xMax) || !in.U16(h.yMax) || !in.U16(dpi) ||
-      !in.U16(dpi))
+      !in.U16(h.xMin) || !in.U16(h.yMin) || !in.U16(h.xMax) || !in.U16(h.yMax) || !in.U16(h.dpiX) ||
+      !in.U16(h.dpiY))
     return IMG_ERR_READ;
   const uint8_t* ega = in.Take(48);
   if (!ega || !in.U8(reserved) || !in.U8(h.planes) || !in.U16(h.bytesPerLine) || !in.U16(h.paletteInfo) ||
@@ -68,7 +68,10 @@ int PcxDecode(Reader& in, Raster& out) {
   if (h.encoding == 0 ? in.left() < needed : uint64_t(in.left()) * 32 < needed) return IMG_ERR_READ;
   rc = out.Allocate(width, height, h.depth() != 24);
   if (rc != IMG_SUCCESS) return rc;
+  out.dpiX = h.dpiX;
+  out.dpiY = h.dpiY;
   const int depth = h.depth();
+  if (depth != 24) out.storedBits = h.planes * h.bitsPerPlane;
   if (depth == 1) {
     out.palette = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
   } else if (depth == 4) {
@@ -159,7 +162,7 @@ int Luma(const RGBQUAD& q) { return q.rgbRed * 3 + q.rgbGreen * 6 + q.rgbBlue; }
 
 }  // namespace
 
-int PcxEncode(const ImgBitmap& bitmap, Writer& out) {
+int PcxEncode(const ImgBitmap& bitmap, Writer& out, const EncodeOptions& options) {
   const int depth = bitmap.BitsPerPixel;
   const int width = bitmap.Width, height = bitmap.Height;
   const uint8_t planes = depth == 24 ? 3 : (depth == 4 ? 4 : 1);
@@ -178,8 +181,8 @@ int PcxEncode(const ImgBitmap& bitmap, Writer& out) {
   out.U16(0);
   out.U16(uint16_t(width - 1));
   out.U16(uint16_t(height - 1));
-  out.U16(72);
-  out.U16(72);
+  out.U16(uint16_t(options.dpiX < 0 ? 72 : options.dpiX));
+  out.U16(uint16_t(options.dpiY < 0 ? 72 : options.dpiY));
   for (int i = 0; i < 16; ++i) {
     out.U8(palette[i].rgbRed);
     out.U8(palette[i].rgbGreen);

@@ -73,7 +73,7 @@ int TgaInfo(Reader& in, FileFacts& facts) {
   return IMG_SUCCESS;
 }
 
-int TgaDecode(Reader& in, Raster& out) {
+int TgaDecode(Reader& in, Raster& out, const DecodeOptions& options) {
   TgaHeader h;
   int rc = ReadHeader(in, h);
   if (rc != IMG_SUCCESS) return rc;
@@ -92,8 +92,11 @@ int TgaDecode(Reader& in, Raster& out) {
   const int pixelBytes = (h.depth + 7) / 8;
   const size_t count = size_t(h.width) * h.height;
   if (!h.rle() && in.left() < count * pixelBytes) return IMG_ERR_READ;
+  // A packet gives at most 128 pixels, so a short file cannot claim a huge picture.
+  if (h.rle() && uint64_t(in.left()) * 128 < count) return IMG_ERR_READ;
   rc = out.Allocate(h.width, h.height, h.kind() != 2);
   if (rc != IMG_SUCCESS) return rc;
+  if (out.indexed) out.storedBits = 8;
   if (h.kind() == 1) {
     out.palette = map;
   } else if (h.kind() == 3) {
@@ -142,7 +145,7 @@ int TgaDecode(Reader& in, Raster& out) {
         if (!store(p + i * pixelBytes)) return IMG_ERR_FORMAT;
     }
   }
-  if (alpha) KeyClearAlpha(out);
+  if (alpha && !options.keepAlpha) KeyClearAlpha(out);
   return IMG_SUCCESS;
 }
 

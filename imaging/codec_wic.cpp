@@ -81,7 +81,80 @@ int WicInfo(const std::vector<uint8_t>& file, FileFacts& facts) {
   return OpenFrame(file, factory, stream, decoder, frame, facts);
 }
 
-int WicDecode(const std::vector<uint8_t>& file, Raster& out) {
+namespace {
+
+// Palette indexes as the frame stores them (1, 2, 4 or 8 bits a pixel, grey or
+// indexed), unpacked to one byte a pixel. False when the frame is of another kind.
+bool CopyIndexes(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const FileFacts& facts,
+                 Raster& out, int* rc) {
+  WICPixelFormatGUID format{};
+  if (FAILED(frame->GetPixelFormat(&format))) return false;
+  struct Kind {
+    const GUID* guid;
+    int bits;
+    bool grey;
+  } const kinds[] = {{&GUID_WICPixelFormatBlackWhite, 1, true},      {&GUID_WICPixelFormat1bppIndexed, 1, false},
+                     {&GUID_WICPixelFormat2bppIndexed, 2, false},    {&GUID_WICPixelFormat2bppGray, 2, true},
+                     {&GUID_WICPixelFormat4bppIndexed, 4, false},    {&GUID_WICPixelFormat4bppGray, 4, true},
+                     {&GUID_WICPixelFormat8bppIndexed, 8, false},    {&GUID_WICPixelFormat8bppGray, 8, true}};
+  const Kind* kind = nullptr;
+  for (const Kind& k : kinds)
+    if (format == *k.guid) kind = &k;
+  if (!kind) return false;
+  const int levels = 1 << kind->bits;
+  std::vector<RGBQUAD> palette;
+  if (!kind->grey) {
+    Com<IWICPalette> wicPalette;
+    UINT count = 0;
+    WICColor colors[256];
+    if (FAILED(factory->CreatePalette(&wicPalette)) || FAILED(frame->CopyPalette(wicPalette.p)) ||
+        FAILED(wicPalette->GetColors(256, colors, &count)) || count == 0)
+      return false;  // no usable table: taken as true colour
+    for (UINT i = 0; i < count && i < UINT(levels); ++i)
+      palette.push_back(RGBQUAD{B(colors[i]), G(colors[i]), R(colors[i]), 0});
+  } else {
+    for (int i = 0; i < levels; ++i) {
+      uint8_t v = uint8_t(i * 255 / (levels - 1));
+      palette.push_back(RGBQUAD{v, v, v, 0});
+    }
+  }
+  *rc = out.Allocate(facts.width, facts.height, true);
+  if (*rc != IMG_SUCCESS) return true;
+  const UINT stride = (UINT(facts.width) * kind->bits + 31) / 32 * 4;
+  std::vector<uint8_t> packed;
+  try {
+    packed.resize(size_t(stride) * facts.height);
+  } catch (const std::bad_alloc&) {
+    *rc = IMG_ERR_NO_MEMORY;
+    return true;
+  }
+  if (FAILED(frame->CopyPixels(nullptr, stride, UINT(packed.size()), packed.data()))) {
+    *rc = IMG_ERR_READ;
+    return true;
+  }
+  const int perByte = 8 / kind->bits;
+  for (int y = 0; y < facts.height; ++y) {
+    const uint8_t* row = &packed[size_t(stride) * y];
+    uint8_t* target = &out.index[size_t(facts.width) * y];
+    for (int x = 0; x < facts.width; ++x) {
+      int shift = 8 - kind->bits * (x % perByte + 1);
+      uint8_t v = uint8_t((row[x / perByte] >> shift) & (levels - 1));
+      if (v >= palette.size()) {
+        *rc = IMG_ERR_FORMAT;
+        return true;
+      }
+      target[x] = v;
+    }
+  }
+  out.palette = palette;
+  out.storedBits = kind->bits;
+  *rc = IMG_SUCCESS;
+  return true;
+}
+
+}  // namespace
+
+int WicDecode(const std::vector<uint8_t>& file, Raster& out, const DecodeOptions& options) {
   ComScope com;
   Com<IWICImagingFactory> factory;
   Com<IWICStream> stream;
@@ -90,6 +163,12 @@ int WicDecode(const std::vector<uint8_t>& file, Raster& out) {
   FileFacts facts;
   int rc = OpenFrame(file, factory, stream, decoder, frame, facts);
   if (rc != IMG_SUCCESS) return rc;
+  double dpiX = 0, dpiY = 0;
+  if (SUCCEEDED(frame->GetResolution(&dpiX, &dpiY)) && dpiX > 0 && dpiY > 0 && dpiX < 65536 && dpiY < 65536) {
+    out.dpiX = int(dpiX + 0.5);
+    out.dpiY = int(dpiY + 0.5);
+  }
+  if (options.keepIndexes && CopyIndexes(factory.p, frame.p, facts, out, &rc)) return rc;
   Com<IWICBitmapSource> converted;
   if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.p, &converted)))
     return IMG_ERR_SUBTYPE;
@@ -99,14 +178,14 @@ int WicDecode(const std::vector<uint8_t>& file, Raster& out) {
   if (FAILED(converted->CopyPixels(nullptr, stride, stride * UINT(facts.height),
                                    reinterpret_cast<BYTE*>(out.argb.data()))))
     return IMG_ERR_READ;
-  if (facts.bitsPerPixel == 32)
+  if (facts.bitsPerPixel == 32 && !options.keepAlpha)
     KeyClearAlpha(out);
-  else
+  else if (facts.bitsPerPixel != 32)
     for (uint32_t& c : out.argb) c |= 0xFF000000u;
   return IMG_SUCCESS;
 }
 
-int WicEncode(const ImgBitmap& bitmap, int format, int qFactor, Writer& out) {
+int WicEncode(const ImgBitmap& bitmap, int format, int qFactor, Writer& out, const EncodeOptions& settings) {
   ComScope com;
   Com<IWICImagingFactory> factory;
   if (FAILED(Factory(factory))) return IMG_ERR_NOT_AVAILABLE;
@@ -130,14 +209,36 @@ int WicEncode(const ImgBitmap& bitmap, int format, int qFactor, Writer& out) {
     value.fltVal = qFactor ? float(255 - qFactor) / 253.0f : 0.9f;
     options->Write(1, &name, &value);  // an encoder without the option keeps its default
   }
+  if (format == IMG_FORMAT_TIFF && options.p && settings.tiffCompression) {
+    PROPBAG2 name{};
+    name.pstrName = const_cast<LPOLESTR>(L"TiffCompressionMethod");
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_UI1;
+    value.bVal = BYTE(settings.tiffCompression);
+    options->Write(1, &name, &value);
+  }
   if (FAILED(frame->Initialize(options.p)) || FAILED(frame->SetSize(UINT(bitmap.Width), UINT(bitmap.Height))))
     return IMG_ERR_WRITE;
+  if (settings.dpiX > 0 && settings.dpiY > 0) frame->SetResolution(settings.dpiX, settings.dpiY);
   const int depth = bitmap.BitsPerPixel;
   WICPixelFormatGUID wanted = depth == 1   ? GUID_WICPixelFormat1bppIndexed
                               : depth == 4 ? GUID_WICPixelFormat4bppIndexed
                               : depth == 8 ? GUID_WICPixelFormat8bppIndexed
                               : depth == 32 ? GUID_WICPixelFormat32bppBGRA
                                             : GUID_WICPixelFormat24bppBGR;
+  // A black-and-white picture may go out as a bilevel one, without a colour
+  // table (its bits turned round when white comes first).
+  bool bilevel = false, invertBits = false;
+  if (depth == 1 && settings.bilevel) {
+    std::vector<RGBQUAD> two = PaletteOf(bitmap);
+    auto is = [](const RGBQUAD& q, uint8_t v) { return q.rgbRed == v && q.rgbGreen == v && q.rgbBlue == v; };
+    if (two.size() == 2 && ((is(two[0], 0) && is(two[1], 255)) || (is(two[0], 255) && is(two[1], 0)))) {
+      bilevel = true;
+      invertBits = is(two[0], 255);
+      wanted = GUID_WICPixelFormatBlackWhite;
+    }
+  }
   WICPixelFormatGUID accepted = wanted;
   if (FAILED(frame->SetPixelFormat(&accepted))) return IMG_ERR_WRITE;
   // An encoder that cannot take our layout is fed 24-bit rows.
@@ -154,7 +255,7 @@ int WicEncode(const ImgBitmap& bitmap, int format, int qFactor, Writer& out) {
     source = &wide;
   }
   int rc = IMG_SUCCESS;
-  if (source->BitsPerPixel <= 8) {
+  if (source->BitsPerPixel <= 8 && !(bilevel && source == &bitmap)) {
     std::vector<RGBQUAD> palette = PaletteOf(*source);
     std::vector<WICColor> colors;
     for (const RGBQUAD& q : palette)
@@ -175,6 +276,8 @@ int WicEncode(const ImgBitmap& bitmap, int format, int qFactor, Writer& out) {
       AlphaRowForSave(*source, stored, anyAlpha, &rows[stride * y]);
     else
       std::memcpy(&rows[stride * y], RowOf(*source, stored), stride);
+    if (bilevel && invertBits && source == &bitmap)
+      for (size_t i = 0; i < stride; ++i) rows[stride * y + i] = uint8_t(~rows[stride * y + i]);
   }
   if (rc == IMG_SUCCESS &&
       FAILED(frame->WritePixels(UINT(source->Height), UINT(stride), UINT(rows.size()), rows.data())))

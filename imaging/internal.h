@@ -29,6 +29,11 @@ struct Raster {
   std::vector<uint32_t> argb;
   bool hasTransparent = false;
   COLORREF transparent = 0;
+  // Bits a pixel of an indexed picture takes in its file (0 when not told).
+  int storedBits = 0;
+  // Resolution the file gives, dots per inch; 0 when it gives none.
+  int dpiX = 0;
+  int dpiY = 0;
 
   // Sizes the pixel store; IMG_ERR_INVALID_SIZE when the size is out of range.
   int Allocate(int w, int h, bool asIndexed);
@@ -157,19 +162,36 @@ struct FileFacts {
   int height = 0;
   int bitsPerPixel = 0;
 };
+// What a caller other than the library's own loader asks of a decoder: the
+// alpha channel as the file has it (no transparent colour keyed in), and
+// palette indexes kept where the file stores them.
+struct DecodeOptions {
+  bool keepAlpha = false;
+  bool keepIndexes = false;
+};
+// Resolution to store (dots per inch; -1 the codec's own default); for TIFF,
+// the WIC compression option (0 the encoder's choice); and whether a 1-bit
+// black-and-white picture goes out as a bilevel one rather than with a table.
+struct EncodeOptions {
+  int dpiX = -1;
+  int dpiY = -1;
+  int tiffCompression = 0;
+  bool bilevel = false;
+};
 int BmpInfo(Reader& in, FileFacts& facts);
 int BmpDecode(Reader& in, Raster& out);
 int BmpEncode(const ImgBitmap& bitmap, Writer& out);
 int TgaInfo(Reader& in, FileFacts& facts);
-int TgaDecode(Reader& in, Raster& out);
+int TgaDecode(Reader& in, Raster& out, const DecodeOptions& options = {});
 int TgaEncode(const ImgBitmap& bitmap, Writer& out);
 int PcxInfo(Reader& in, FileFacts& facts);
 int PcxDecode(Reader& in, Raster& out);
-int PcxEncode(const ImgBitmap& bitmap, Writer& out);
+int PcxEncode(const ImgBitmap& bitmap, Writer& out, const EncodeOptions& options = {});
 int EpsEncode(const ImgBitmap& bitmap, Writer& out);
 int WicInfo(const std::vector<uint8_t>& file, FileFacts& facts);
-int WicDecode(const std::vector<uint8_t>& file, Raster& out);
-int WicEncode(const ImgBitmap& bitmap, int format, int qFactor, Writer& out);
+int WicDecode(const std::vector<uint8_t>& file, Raster& out, const DecodeOptions& options = {});
+int WicEncode(const ImgBitmap& bitmap, int format, int qFactor, Writer& out,
+              const EncodeOptions& options = {});
 int WmfInfo(Reader& in, FileFacts& facts);
 int WmfDecode(const std::vector<uint8_t>& file, Raster& out);
 int GifInfo(Reader& in, FileFacts& facts);

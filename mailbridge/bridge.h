@@ -6,6 +6,12 @@
 
 #include <string>
 
+// Both builds of the bridge come from these sources. BRIDGE_MAPIMAIL_BUILD makes
+// the second one: it exports mapiMail_SendFiles (a send through a MAPI library
+// the caller names) in place of msMail_SendFiles and Load_MAPI, answers MAPI
+// sends 1 (sent) or 0, knows no Eudora, and finds cc:Mail by its window or its
+// program file alone.
+
 namespace bridge {
 
 // The hidden window's timer that drives the cc:Mail connection retries.

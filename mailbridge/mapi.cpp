@@ -82,6 +82,7 @@ int SendThrough(const std::string& library16, const std::string& library32, char
 
 int MapiSend(char* fileList) { return SendThrough("MAPI.DLL", "MAPI32.DLL", fileList); }
 
+#ifndef BRIDGE_MAPIMAIL_BUILD
 int EudoraSend(char* fileList) {
   std::string program;
   if (!EudoraProgramPath(&program)) return mailbridge::kNothingSent;
@@ -91,6 +92,7 @@ int EudoraSend(char* fileList) {
   std::string folder = program.substr(0, slash + 1);
   return SendThrough(folder + "eumapi.dll", folder + "eumapi32.dll", fileList);
 }
+#endif
 
 int MapiTerminate() {
   if (!g_mapi.module) return 0;
@@ -111,8 +113,20 @@ void DropMapi() { Unload(); }
 
 }  // namespace bridge
 
+#ifdef BRIDGE_MAPIMAIL_BUILD
+// The MAPI send through the library the caller names; the 16-bit name is never
+// loaded. A library that an earlier send left loaded under another name is
+// logged off and unloaded first.
+extern "C" int __cdecl mapiMail_SendFiles(char* fileList, const char* library32,
+                                          const char* library16) {
+  if (!fileList || !library32 || !*library32) return 0;
+  int result = bridge::SendThrough(library16 ? library16 : "", library32, fileList);
+  return result == mailbridge::kHandedOver ? 1 : 0;
+}
+#else
 extern "C" int __cdecl Load_MAPI(const char* library16, const char* library32) {
   (void)library16;
   if (!library32 || !*library32) return 0;
   return bridge::Load(library32) ? 1 : 0;
 }
+#endif

@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
-"""Decodes the documents document_test saved, with olefile and this file alone
+"""Decodes the documents a test saved, with olefile and this file alone
 (independent of Wine and of the program): each compound file holds one
 "Contents" stream, which is walked from its first byte to its last — the
 embedded-item list, the document header with the label layout of a sticker
 sheet, the page list and every object record, through the archive's numbering
 of classes and objects — and the decoded values are compared with the ones the
-test wrote beside the file (NAME.json)."""
+test wrote beside the file (NAME.json).
+
+    check_docfile.py [NAME...]
+
+Without names, the files document_test saves. A NAME ending in ".clip" holds
+the bytes of the clipboard format for drawing objects: an object count, then
+the objects in the same encoding (the block may be longer than its data)."""
 import json
 import os
 import struct
@@ -187,6 +193,57 @@ def decode_group_record(ar):
     return obj
 
 
+def decode_text_record(ar):
+    """TextRecord: version, text, LOGFONT, colour, alignments, kind, the
+    fixed-size flag from version 1 and the calendar fields from version 2."""
+    obj = decode_graph_record(ar)
+    r = ar.r
+    obj["record_version"] = version = r.word()
+    obj["text"] = r.string()
+    obj["font"] = r.take(60).hex()
+    obj["colour"] = r.dword()
+    obj["h_align"], obj["v_align"], obj["kind"] = r.word(), r.word(), r.word()
+    if version >= 1:
+        obj["fixed_size"] = r.word()
+    if version >= 2:
+        cal = {}
+        cal["year"], cal["month"], cal["flags"] = r.word(), r.word(), r.word()
+        cal["weekend_colours"] = list(r.unpack("4I"))
+        cal["reserved"], cal["week_names"], cal["grid"] = r.word(), r.word(), r.word()
+        mask = r.dword()
+        if mask & 1:
+            raise Malformed("day mask with bit 0 set")
+        if r.word() != 0:
+            raise Malformed("the word after the day mask is written as 0")
+        cal["days"] = {}
+        for day in range(1, 32):
+            if mask & (1 << day):
+                text = r.string()
+                cal["days"][str(day)] = {"text": text, "attr": r.take(72).hex()}
+        obj["calendar"] = cal
+    return obj
+
+
+def decode_title_record(ar):
+    """TitleRecord: version, text, effect style, the 52-byte effect, shape,
+    LOGFONT, face colour, date kind, and the date fields when the version is not 0."""
+    obj = decode_graph_record(ar)
+    r = ar.r
+    obj["record_version"] = version = r.word()
+    obj["text"] = r.string()
+    obj["effect_style"] = r.word()
+    obj["effect"] = list(r.unpack("13i"))
+    obj["shape"] = r.word()
+    obj["font"] = r.take(60).hex()
+    obj["face_colour"] = r.dword()
+    obj["date_kind"] = r.word()
+    if version != 0:
+        obj["reserved"], obj["year"], obj["month"] = r.word(), r.word(), r.word()
+    if obj["shape"] > 20 or obj["effect_style"] > 17:
+        raise Malformed(f"shape {obj['shape']} or effect style {obj['effect_style']} out of range")
+    return obj
+
+
 def decode_page_record(ar):
     """PageRecord: type word, size, origin, upside-down flag, then the objects."""
     r = ar.r
@@ -205,6 +262,8 @@ RECORDS = {
     "CDrawPoly": decode_poly_record,
     "CDrawRect": decode_rect_record,
     "CDrawGroup": decode_group_record,
+    "CDrawText": decode_text_record,
+    "CDrawTitle": decode_title_record,
 }
 
 
@@ -248,6 +307,12 @@ def decode_contents(data, record_of_class):
     return doc
 
 
+def decode_clipboard(data, record_of_class):
+    r = Reader(data)
+    ar = Archive(r, record_of_class)
+    return {"objects": ar.object_list()}
+
+
 def as_float32(value):
     return struct.unpack("<f", struct.pack("<f", value))[0]
 
@@ -282,6 +347,14 @@ def check(out, name):
     path = os.path.join(out, name)
     with open(path + ".json", encoding="utf-8") as f:
         want = json.load(f)
+    if name.endswith(".clip"):
+        with open(path, "rb") as f:
+            data = f.read()
+        try:
+            got = decode_clipboard(data, want.get("record_of_class", {}))
+        except Malformed as e:
+            return [f"{name}: {e}"]
+        return [f"{name}: {d}" for d in differences(want, got)]
     if not olefile.isOleFile(path):
         return [f"{name}: not a compound file"]
     with olefile.OleFileIO(path) as ole:
@@ -296,13 +369,16 @@ def check(out, name):
 
 
 def main():
+    """Checks the files named on the command line (default: the two that
+    document_test saves) in the test's output folder."""
     out = os.environ["SUITE_TESTOUT_UNIX"]
+    names = sys.argv[1:] or ["card.crd", "sticker.etk"]
     failures = []
-    for name in ("card.crd", "sticker.etk"):
+    for name in names:
         failures += check(out, name)
     if failures:
         sys.exit("\n".join(failures))
-    print("card.crd, sticker.etk: Contents decoded to the last byte as expected")
+    print(", ".join(names) + ": decoded as expected")
 
 
 if __name__ == "__main__":

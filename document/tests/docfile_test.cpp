@@ -11,11 +11,14 @@
 #include <string>
 
 #include "docfile_fixtures.h"
+#include "docfile_json.h"
 #include "docres.h"
 #include "drawgroup.h"
 #include "drawline.h"
 #include "drawpoly.h"
 #include "drawrect.h"
+#include "drawtext.h"
+#include "drawtitle.h"
 #include "dtpdoc.h"
 #include "fakes.h"
 #include "testkit.h"
@@ -119,6 +122,35 @@ struct DocFileTest : ::testing::Test {
     group->AddChild(line->Clone(nullptr));
     group->AddChild(poly->Clone(nullptr));
     back->AddObject(group);
+    // A text, a calendar text with a planner day, and two captions, one of
+    // them a month title with its date fields.
+    CRect t(100, 100, 600, 300);
+    CDrawText* text = new CDrawText(&t, FALSE, 0);
+    text->m_strText = "Many happy\r\nreturns";
+    text->m_crText = RGB(0, 0, 128);
+    text->m_nHAlign = 1;
+    text->m_nVAlign = 2;
+    text->m_nAngle = 10;
+    front->AddObject(text);
+    CDrawText* calendar = new CDrawText(&t, TRUE, 0x1003);
+    calendar->m_wYear = 2026;
+    calendar->m_wMonth = 11;
+    calendar->m_pDayTexts = new CStringArray;
+    calendar->m_pDayTexts->SetSize(32);
+    calendar->m_pDayAttrs = new CellTextAttr*[32]();
+    calendar->m_pDayTexts->SetAt(7, "Birthday");
+    calendar->m_pDayAttrs[7] = new CellTextAttr{RGB(255, 0, 0), 1, 1, text->m_logFont};
+    back->AddObject(calendar);
+    CDrawTitle* caption = new CDrawTitle(&t);
+    CaptionAttr attr = {"Cheers", caption->m_logFont, RGB(0, 128, 0), 12, {}, 7};
+    caption->SetAttributes(attr);
+    front->AddObject(caption);
+    CDrawTitle* month = new CDrawTitle(&t);
+    month->m_nDateKind = 8;
+    month->m_wYear = 2026;
+    month->m_wMonth = 11;
+    month->SetText("November");
+    back->AddObject(month);
   }
 
   // A landscape sticker sheet: the A4 label layout turned, its first row of
@@ -172,101 +204,9 @@ struct DocFileTest : ::testing::Test {
   }
 };
 
-// What the checker must find in a saved file, as JSON: the header, the label
-// layout and every page and object with the fields of its record, taken from
-// the document in memory (never from the bytes written).
-std::string Json(const char* text) {
-  std::string out = "\"";
-  for (const char* p = text; *p != '\0'; p++) {
-    if (*p == '"' || *p == '\\') out += '\\';
-    out += *p;
-  }
-  return out + "\"";
-}
-std::string Json(long long value) { return std::to_string(value); }
-std::string JsonFloat(float value) {
-  char text[32];
-  snprintf(text, sizeof text, "%.9g", value);
-  return text;
-}
-std::string Ints(std::initializer_list<long long> values) {
-  std::string out = "[";
-  for (long long v : values) out += (out.size() > 1 ? ", " : "") + Json(v);
-  return out + "]";
-}
-std::string Hex(const BYTE* bytes, size_t count) {
-  std::string out;
-  char two[3];
-  for (size_t i = 0; i < count; i++) {
-    snprintf(two, sizeof two, "%02x", bytes[i]);
-    out += two;
-  }
-  return Json(out.c_str());
-}
-
-std::string DescribeObjects(const CObList& objects);
-
-std::string DescribeObject(CDtpObj* obj) {
-  const LineStyle& line = obj->m_lineStyle;
-  const FillStyle& fill = obj->m_fillStyle;
-  const CRect& r = obj->m_rect;
-  std::string out = "{\"class\": " + Json(obj->GetRuntimeClass()->m_lpszClassName);
-  out += ", \"rect\": " + Ints({r.left, r.top, r.right, r.bottom});
-  out += ", \"line\": " + Ints({line.nPenStyle, line.nWidth, line.nWidthY, (long long)line.crColor, line.nFrameStyle});
-  out += ", \"line_reserved\": " + Hex(line.reserved, sizeof line.reserved);
-  out += ", \"fill\": " + Ints({fill.nBrushStyle, (long long)fill.crBack, (long long)fill.crFore, fill.nHatch, fill.nDrawMode});
-  if (auto* graph = dynamic_cast<CGraphObj*>(obj)) out += ", \"angle\": " + Json(graph->m_nAngle);
-  if (auto* drawLine = dynamic_cast<CDrawLine*>(obj))
-    out += ", \"arrow_ends\": " + Json(drawLine->m_nArrowEnds) + ", \"ball_point\": " + Json(drawLine->m_bBallPoint);
-  if (auto* poly = dynamic_cast<CDrawPoly*>(obj)) {
-    out += ", \"kind\": " + Json(poly->m_nKind) + ", \"capacity\": " + Json(poly->m_nCapacity) + ", \"points\": [";
-    for (int i = 0; i < poly->m_nPoints; i++)
-      out += (i ? ", " : "") + Ints({poly->m_pPoints[i].x, poly->m_pPoints[i].y});
-    out += "]";
-  }
-  if (auto* shape = dynamic_cast<CDrawRect*>(obj)) {
-    out += ", \"record_version\": " + Json(shape->m_wRecordVersion) + ", \"shape\": " + Json(shape->m_nShape);
-    out += ", \"corner\": " + Ints({shape->m_sizeCorner.cx, shape->m_sizeCorner.cy});
-    out += ", \"ratio\": " + JsonFloat(shape->m_fRatio) + ", \"orientation\": " + Json(shape->m_nOrientation);
-  }
-  if (auto* group = dynamic_cast<CDrawGroup*>(obj)) out += ", \"children\": " + DescribeObjects(group->m_children);
-  return out + "}";
-}
-
-std::string DescribeObjects(const CObList& objects) {
-  std::string out = "[";
-  for (POSITION pos = objects.GetHeadPosition(); pos != nullptr;)
-    out += (out.size() > 1 ? ",\n    " : "") + DescribeObject(static_cast<CDtpObj*>(objects.GetNext(pos)));
-  return out + "]";
-}
-
 void WriteExpectations(CDtpDocument& doc, const std::string& path) {
-  std::string out = "{\"embedded_items\": 0, \"version\": " + Json(kDocVersion);
-  out += ", \"page_width\": " + Json(doc.m_nPageWidth) + ", \"page_height\": " + Json(doc.m_nPageHeight);
-  out += ", \"kind\": " + Json(doc.m_nKind) + ", \"sub_kind\": " + Json(doc.m_nSubKind);
-  out += ", \"description\": " + Json(doc.m_strDescription);
   // A test class that keeps the line record of its base.
-  out += ",\n \"record_of_class\": {\"CCountedLine\": \"CDrawLine\"}";
-  if (doc.m_nKind == kDocSticker) {
-    const CPageStyle& s = doc.m_labelLayout;
-    out += ",\n \"label_layout\": {\"sizes\": [";
-    const float sizes[] = {s.m_fPaperWidth, s.m_fPaperHeight, s.m_fTopMargin, s.m_fLeftMargin,
-                           s.m_fCellWidth,  s.m_fCellHeight,  s.m_fRowGap,    s.m_fColumnGap};
-    for (size_t i = 0; i < 8; i++) out += (i ? ", " : "") + JsonFloat(sizes[i]);
-    out += "], \"rows\": " + Json(s.m_nRows) + ", \"columns\": " + Json(s.m_nColumns);
-    out += ", \"cell_shape\": " + Json(s.m_nCellShape) + ", \"name\": " + Json(s.m_strName) + "}";
-  }
-  out += ",\n \"pages\": [";
-  for (int n = 0; n < doc.GetPageCount(); n++) {
-    CDtpPage* page = doc.GetPage(n);
-    out += n ? ",\n  " : "\n  ";
-    out += "{\"class\": " + Json(page->GetRuntimeClass()->m_lpszClassName);
-    out += ", \"width\": " + Json(page->m_nWidth) + ", \"height\": " + Json(page->m_nHeight);
-    out += ", \"origin\": " + Ints({page->m_ptOrigin.x, page->m_ptOrigin.y});
-    out += ", \"upside_down\": " + Json(page->m_bUpsideDown);
-    out += ",\n   \"objects\": " + DescribeObjects(page->m_objects) + "}";
-  }
-  out += "]}\n";
+  std::string out = DescribeDocument(doc, "{\"CCountedLine\": \"CDrawLine\"}");
   FILE* file = fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr) << path;
   fwrite(out.data(), 1, out.size(), file);
@@ -491,6 +431,9 @@ TEST_F(DocFileTest, BadStickerHeadersChangeNothing) {
   WriteCompound(path, HandMade(0x0201, kDocSticker, cases[0].layout));
   testkit::DialogWatcher watcher([](const testkit::SeenDialog&) { return IDOK; });
   CDtpDocument doc;
+  doc.m_bAutoDelete = FALSE;
+  CShownView view;  // a document on show reports its failed open
+  doc.AddView(&view);
   ASSERT_TRUE(doc.OnNewDocument());
   EXPECT_FALSE(doc.OnOpenDocument(path.c_str()));
   EXPECT_EQ(watcher.Seen().size(), 1u);
@@ -524,6 +467,9 @@ TEST_F(DocFileTest, TruncatedFilesFailWithoutLeaks) {
   WriteCompound(path, good.substr(0, good.size() / 2));
   testkit::DialogWatcher watcher([](const testkit::SeenDialog&) { return IDOK; });
   CDtpDocument doc;
+  doc.m_bAutoDelete = FALSE;
+  CShownView view;  // a document on show reports its failed open
+  doc.AddView(&view);
   ASSERT_TRUE(doc.OnNewDocument());
   EXPECT_FALSE(doc.OnOpenDocument(path.c_str()));
   EXPECT_EQ(watcher.Seen().size(), 1u);

@@ -24,7 +24,6 @@ using namespace imvextest;
 namespace {
 
 bool WaitGone(HWND window, DWORD timeoutMs) {
-  timeoutMs = testkit::Ceiling(timeoutMs);  // a ceiling: generous
   DWORD start = GetTickCount();
   while (IsWindow(window)) {
     if (GetTickCount() - start > timeoutMs) return false;
@@ -226,6 +225,35 @@ TEST(AddressBookDialog, DelRemovesOnlyAddressesAndCancelKeepsIt) {
   EXPECT_EQ(dlg.m_pSelected, nullptr);
 }
 
+// The pictures of the Add and Del buttons as the installed library carries them,
+// for check_dialogs.py to compare with what the generator draws.
+TEST(AddressBookButtons, TheLibraryCarriesEightPictures) {
+  HMODULE library = LoadLibraryExA(testkit::JoinPath(testkit::InstallDir(), "Imvex.dll").c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(library, nullptr);
+  std::string folder = testkit::JoinPath(testkit::TestOut(), "buttons");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const struct {
+    int id;
+    const char* name;
+  } pictures[] = {{152, "add_normal"}, {156, "add_pressed"}, {153, "add_focused"}, {157, "add_disabled"},
+                  {154, "del_normal"}, {159, "del_pressed"}, {155, "del_focused"}, {158, "del_disabled"}};
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    HRSRC found = FindResourceA(library, MAKEINTRESOURCEA(picture.id), MAKEINTRESOURCEA(2));  // RT_BITMAP
+    ASSERT_NE(found, nullptr);
+    DWORD size = SizeofResource(library, found);
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(library, found)));
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GE(size, sizeof(BITMAPINFOHEADER));
+    const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
+    EXPECT_EQ(header->biWidth, 22);
+    EXPECT_EQ(header->biHeight, 20);
+    testkit::WriteFile(testkit::JoinPath(folder, std::string(picture.name) + ".dib"), std::string(bytes, size));
+  }
+  FreeLibrary(library);
+}
+
 // ---------------------------------------------------------------------------
 // The attachments dialog
 
@@ -279,7 +307,7 @@ TEST(AttachmentsDialog, AttachFilesAppendsTheChosenFiles) {
     Sleep(300);
     SetWindowTextA(name, "\"a.txt\" \"b.txt\"");
     SendMessageA(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(open, IDOK));
-    WaitGone(open, 5000);
+    WaitGone(open, 60000);
     // The dialog adds the chosen files once the open dialog has returned.
     testkit::WaitFor([&] { return Lines(GetDlgItem(window, 1009)).size() == 3; }, 60000, "three attachments");
     std::vector<std::string> lines = Lines(GetDlgItem(window, 1009));
@@ -446,7 +474,7 @@ TEST_F(SendFilesTest, MessageWithTheHostsFilesReachesTheServer) {
     ToggleLine(book, 1007, 0);
     ToggleLine(book, 1007, 1);
     PostClick(book, 1023);
-    WaitGone(book, 5000);
+    WaitGone(book, 60000);
     testkit::WaitFor([&] { return testkit::WindowText(GetDlgItem(window, 131)) != "carl@example.com"; }, 60000,
                      "the book's addresses in To");
     log.push_back("to " + testkit::WindowText(GetDlgItem(window, 131)));
@@ -519,6 +547,66 @@ TEST_F(SendFilesTest, ServerRefusalIsShownAndTheDialogStaysOpen) {
   EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - 2), "\r\n");
   EXPECT_FALSE(server_.HasMessage(1));
   EXPECT_EQ(Sender(), "me@127.0.0.1");
+}
+
+// The host calls the export from a thread that has no main window of the
+// framework's: the address book is still modal to the send dialog, which stays
+// disabled while the book is open (a second click on Mail To: cannot open a second
+// book, and the send dialog cannot end behind the book's back).
+TEST_F(SendFilesTest, AddressBookIsModalToTheSendDialog) {
+  std::vector<std::string> log;
+  BOOL result = SendDriven(nullptr, [&](HWND window) {
+    PostClick(window, 1010);
+    HWND book = FindOwnWindow("Address Book", 10000);
+    if (book == nullptr) {
+      log.push_back("no address book");
+      PostClick(window, IDCANCEL);
+      return;
+    }
+    log.push_back("owner " + std::to_string(GetWindow(book, GW_OWNER) == window) + " send dialog enabled " +
+                  std::to_string(IsWindowEnabled(window) != FALSE));
+    PostClick(book, IDCANCEL);
+    WaitGone(book, 60000);
+    testkit::WaitFor([&] { return IsWindowEnabled(window) != FALSE; }, 60000, "the send dialog enabled again");
+    log.push_back("after the book: enabled " + std::to_string(IsWindowEnabled(window) != FALSE));
+    PostClick(window, IDCANCEL);
+  });
+  EXPECT_FALSE(result);
+  EXPECT_EQ(log, (std::vector<std::string>{"owner 1 send dialog enabled 0", "after the book: enabled 1"}));
+}
+
+// Escape in the progress window while the transfer runs cancels the transfer, as
+// the send dialog's Cancel does: the window goes, the dialog is idle again and
+// nothing was sent.
+TEST_F(SendFilesTest, EscapeInTheProgressWindowCancelsTheTransfer) {
+  std::string folder = CaseFolder("escape");
+  if (!StartServer(folder, "--mute")) GTEST_SKIP() << whyNot_;
+  std::vector<std::string> log;
+  std::vector<testkit::SeenDialog> boxes;
+  BOOL result = SendDriven(nullptr, [&](HWND window) {
+    FillAndSend(window, "me@127.0.0.1", "ann@example.com", "Hi", "Text");
+    HWND progress = FindOwnWindow("Sending Message...", 15000);
+    if (progress == nullptr) {
+      log.push_back("no progress window");
+      PostClick(window, IDCANCEL);
+      return;
+    }
+    log.push_back("busy: cancel " + std::to_string(Enabled(window, IDCANCEL)));
+    PostMessageA(progress, WM_KEYDOWN, VK_ESCAPE, 0);
+    bool idle = testkit::WaitFor([&] {
+      return !IsWindow(progress) && Enabled(window, IDCANCEL) && Enabled(window, 1022);
+    }, 60000, "the dialog to be idle again");
+    log.push_back("idle " + std::to_string(idle) + " progress window " + std::to_string(IsWindow(progress) != FALSE));
+    // Cancel ends an idle dialog; a busy one takes it as the transfer's cancel first.
+    for (DWORD start = GetTickCount(); IsWindow(window) && GetTickCount() - start < 30000;) {
+      PostClick(window, IDCANCEL);
+      WaitGone(window, 2000);
+    }
+  }, &boxes);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(log, (std::vector<std::string>{"busy: cancel 0", "idle 1 progress window 0"}));
+  EXPECT_TRUE(boxes.empty()) << boxes.size() << " " << (boxes.empty() ? "" : boxes[0].text);
+  EXPECT_FALSE(server_.HasMessage(1));
 }
 
 }  // namespace

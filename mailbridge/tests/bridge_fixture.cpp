@@ -66,8 +66,10 @@ std::string IniValue(const std::string& file, const char* section, const char* k
   return value;
 }
 
-Bridge::Bridge(const std::string& folder) : folder_(folder) {
-  std::string installed = testkit::JoinPath(testkit::InstallDir(), mailbridge::kLibraryFile);
+Bridge::Bridge(const std::string& folder, Build build) : folder_(folder) {
+  std::string installed = testkit::InstallDir();
+  if (build == Build::kMapiMail) installed = testkit::JoinPath(installed, mailbridge::kMapiMailFolder);
+  installed = testkit::JoinPath(installed, mailbridge::kLibraryFile);
   if (!CopyInto(installed, folder, mailbridge::kLibraryFile)) return;
   module_ = LoadLibraryA(File(mailbridge::kLibraryFile).c_str());
   if (!module_) return;
@@ -75,10 +77,17 @@ Bridge::Bridge(const std::string& folder) : folder_(folder) {
   sendFiles_ = Bind<mailbridge::MailSvrSendFilesProc>(module_, mailbridge::kMailSvrSendFiles);
   terminate_ = Bind<mailbridge::MailSvrTerminateProc>(module_, mailbridge::kMailSvrTerminate);
   launchMail_ = Bind<mailbridge::MailSvrLaunchMailProc>(module_, mailbridge::kMailSvrLaunchMail);
-  msMailSendFiles_ = Bind<mailbridge::MsMailSendFilesProc>(module_, mailbridge::kMsMailSendFiles);
-  loadMapi_ = Bind<mailbridge::LoadMapiProc>(module_, mailbridge::kLoadMapi);
-  if (!isMailSystemExist_ || !sendFiles_ || !terminate_ || !launchMail_ || !msMailSendFiles_ ||
-      !loadMapi_) {
+  bool complete = isMailSystemExist_ && sendFiles_ && terminate_ && launchMail_;
+  if (build == Build::kMain) {
+    msMailSendFiles_ = Bind<mailbridge::MsMailSendFilesProc>(module_, mailbridge::kMsMailSendFiles);
+    loadMapi_ = Bind<mailbridge::LoadMapiProc>(module_, mailbridge::kLoadMapi);
+    complete = complete && msMailSendFiles_ && loadMapi_;
+  } else {
+    mapiMailSendFiles_ =
+        Bind<mailbridge::MapiMailSendFilesProc>(module_, mailbridge::kMapiMailSendFiles);
+    complete = complete && mapiMailSendFiles_;
+  }
+  if (!complete) {
     FreeLibrary(module_);
     module_ = nullptr;
   }
@@ -102,6 +111,15 @@ int Bridge::MsMailSend(const std::string& list) const {
   std::vector<char> buffer(list.begin(), list.end());
   buffer.push_back('\0');
   return msMailSendFiles_(buffer.data());
+}
+
+int Bridge::MapiMailSend(const std::string& list, const char* library32, const char* library16,
+                         std::string* changed) const {
+  std::vector<char> buffer(list.begin(), list.end());
+  buffer.push_back('\0');
+  int result = mapiMailSendFiles_(buffer.data(), library32, library16);
+  if (changed) changed->assign(buffer.data(), list.size());
+  return result;
 }
 
 void WinIni::Save(const char* section, const char* key) {

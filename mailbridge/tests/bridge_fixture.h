@@ -22,12 +22,16 @@ std::vector<std::string> ReadLines(const std::string& path);
 // A profile value of a private INI file, "(none)" when it is not there.
 std::string IniValue(const std::string& file, const char* section, const char* key);
 
+// The two builds of the bridge: the main one and the one with mapiMail_SendFiles.
+enum class Build { kMain, kMapiMail };
+
 // The installed Quenmail32.dll copied into `folder` and loaded from there, so its
 // CW20.INI, CWMAIL.TXT and helper lie in a folder of the test's own. Unloaded
-// (FreeLibrary) by the destructor, which also drops its mail library.
+// (FreeLibrary) by the destructor, which also drops its mail library. Loaded()
+// only when every export of its build is there.
 class Bridge {
  public:
-  explicit Bridge(const std::string& folder);
+  explicit Bridge(const std::string& folder, Build build = Build::kMain);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
@@ -45,6 +49,9 @@ class Bridge {
   int LoadMapi(const char* library16, const char* library32) const {
     return loadMapi_(library16, library32);
   }
+  // mapiMail_SendFiles of the second build, on a writable copy of `list`.
+  int MapiMailSend(const std::string& list, const char* library32, const char* library16,
+                   std::string* changed = nullptr) const;
 
  private:
   std::string folder_;
@@ -55,6 +62,7 @@ class Bridge {
   mailbridge::MailSvrLaunchMailProc launchMail_ = nullptr;
   mailbridge::MsMailSendFilesProc msMailSendFiles_ = nullptr;
   mailbridge::LoadMapiProc loadMapi_ = nullptr;
+  mailbridge::MapiMailSendFilesProc mapiMailSendFiles_ = nullptr;
 };
 
 // WIN.INI keys set for one test and put back afterwards.

@@ -249,4 +249,112 @@ TEST_F(MapiSend, EudoraWithoutItsEntryOrItsLibrary) {
   EXPECT_TRUE(Log().empty());
 }
 
+// The second build: mapiMail_SendFiles names its library, and its MAPI sends
+// answer 1 when sent and 0 otherwise.
+
+TEST_F(MapiSend, SecondBuildSendsThroughTheNamedLibrary) {
+  std::string named = testkit::JoinPath(folder_, "named");
+  CreateDirectoryA(named.c_str(), nullptr);
+  ASSERT_TRUE(bridgetest::CopyInto(bridgetest::DoublePath("MAPI32.DLL"), named, "MAPIX32.DLL"));
+  std::string library = testkit::JoinPath(named, "MAPIX32.DLL");
+  {
+    Bridge bridge(folder_, bridgetest::Build::kMapiMail);
+    ASSERT_TRUE(bridge.Loaded());
+    std::string changed;
+    EXPECT_EQ(bridge.MapiMailSend("C:\\OUT\\CARD.EXE C:\\OUT\\NOTE.TXT", library.c_str(),
+                                  "MAPIX.DLL", &changed),
+              1);
+    EXPECT_EQ(changed, "C:\\OUT\\CARD.EXE^C:\\OUT\\NOTE.TXT");
+    EXPECT_TRUE(Loaded(library.c_str()));
+    EXPECT_EQ(bridge.MapiMailSend("C:\\OUT\\SECOND.EXE", library.c_str(), nullptr), 1)
+        << "the same library keeps its session";
+    // Type 2 goes through the system's MAPI32.DLL: the named library goes first.
+    EXPECT_EQ(bridge.Send(kSimpleMapi, "C:\\OUT\\THIRD.EXE"), 1);
+    EXPECT_FALSE(Loaded(library.c_str()));
+    EXPECT_EQ(bridge.Terminate(kEudora), 0) << "a type this build does not know";
+    EXPECT_TRUE(Loaded("MAPI32.DLL"));
+    EXPECT_EQ(bridge.Terminate(kSimpleMapi), 1);
+    EXPECT_FALSE(Loaded("MAPI32.DLL"));
+  }
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "MAPILogon dll=MAPIX32.DLL ui=0 profile=(null) password=(null) flags=3 "
+                       "reserved=0 result=0 session=1",
+                       SendLine("MAPIX32.DLL", "C:\\OUT\\CARD.EXE^C:\\OUT\\NOTE.TXT"),
+                       SendLine("MAPIX32.DLL", "C:\\OUT\\SECOND.EXE"),
+                       LogoffLine("MAPIX32.DLL", 1),
+                       kLogon,
+                       SendLine("MAPI32.DLL", "C:\\OUT\\THIRD.EXE"),
+                       LogoffLine("MAPI32.DLL", 1),
+                   }));
+}
+
+TEST_F(MapiSend, SecondBuildAnswersZeroWhenNothingWentOut) {
+  const struct {
+    const char* name;
+    const char* logon;  // MAPI_DOUBLE_LOGON
+    const char* send;   // MAPI_DOUBLE_SEND
+    const char* library32;
+    bool throughType2;  // MailSvr_SendFiles(2) rather than mapiMail_SendFiles
+    const char* logged; // the start of the last line the double logged; nullptr: none
+  } cases[] = {
+      {"logon cancelled", "cancel", "", "MAPI32.DLL", false, "MAPILogon dll=MAPI32.DLL"},
+      {"logon failed", "fail", "", "MAPI32.DLL", false, "MAPILogon dll=MAPI32.DLL"},
+      {"logon cancelled, type 2", "cancel", "", nullptr, true, "MAPILogon dll=MAPI32.DLL"},
+      {"send refused", "", "2", "MAPI32.DLL", false, "MAPISendDocuments dll=MAPI32.DLL"},
+      {"send refused, type 2", "", "2", nullptr, true, "MAPISendDocuments dll=MAPI32.DLL"},
+      {"no such library", "", "", "NOSUCH32.DLL", false, nullptr},
+      {"no library named", "", "", "", false, nullptr},
+      {"no library name", "", "", nullptr, false, nullptr},
+      {"not a MAPI library", "", "", "comdlg32.dll", false, nullptr},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    DeleteFileA(log_.c_str());
+    ScopedEnv logon("MAPI_DOUBLE_LOGON", item.logon);
+    ScopedEnv send("MAPI_DOUBLE_SEND", item.send);
+    Bridge bridge(folder_, bridgetest::Build::kMapiMail);
+    ASSERT_TRUE(bridge.Loaded());
+    int result = item.throughType2 ? bridge.Send(kSimpleMapi, "C:\\A.TXT")
+                                   : bridge.MapiMailSend("C:\\A.TXT", item.library32, "MAPI.DLL");
+    EXPECT_EQ(result, 0);
+    std::vector<std::string> log = Log();
+    if (item.logged) {
+      ASSERT_FALSE(log.empty());
+      EXPECT_EQ(log.back().rfind(item.logged, 0), 0u) << log.back();
+    } else {
+      EXPECT_TRUE(log.empty());
+    }
+  }
+  // A failed logon holds no session: the next send logs on again.
+  Bridge bridge(folder_, bridgetest::Build::kMapiMail);
+  ASSERT_TRUE(bridge.Loaded());
+  {
+    ScopedEnv cancel("MAPI_DOUBLE_LOGON", "cancel");
+    ASSERT_EQ(bridge.MapiMailSend("C:\\A.TXT", "MAPI32.DLL", "MAPI.DLL"), 0);
+  }
+  DeleteFileA(log_.c_str());
+  EXPECT_EQ(bridge.MapiMailSend("C:\\B.TXT", "MAPI32.DLL", "MAPI.DLL"), 1);
+  EXPECT_EQ(Log(), (std::vector<std::string>{kLogon, SendLine("MAPI32.DLL", "C:\\B.TXT")}));
+}
+
+TEST_F(MapiSend, SecondBuildKnowsOnlyCcMailAndMapi) {
+  bridgetest::EudoraInstall eudora(MakeEudora(true));
+  bridgetest::WinIni winIni;
+  winIni.Set("MAIL", "SMI", "1");  // cc:Mail through the helper, read at load
+  Bridge bridge(folder_, bridgetest::Build::kMapiMail);
+  ASSERT_TRUE(bridge.Loaded());
+  for (BYTE type : {BYTE(0), BYTE(3), kEudora, BYTE(8), BYTE(255)}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    EXPECT_EQ(bridge.Send(type, "C:\\A.TXT"), 0);
+    EXPECT_EQ(bridge.Terminate(type), 0);
+  }
+  EXPECT_EQ(bridge.Terminate(mailbridge::kCcMail), 1);
+  // cc:Mail keeps the send results of the main build: a hand-off under way is 131.
+  WritePrivateProfileStringA("Mail", "IsSMILaunched", "1", bridge.File("CW20.INI").c_str());
+  EXPECT_EQ(bridge.Send(mailbridge::kCcMail, "C:\\A.TXT"), kNothingSent);
+  EXPECT_FALSE(testkit::FileExists(bridge.File("CWMAIL.TXT")));
+  EXPECT_FALSE(Loaded("MAPI32.DLL"));
+  EXPECT_TRUE(Log().empty()) << "Eudora's library was never touched";
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "bmp_codec.h"
+#include "fio_stream.h"
 
 using fio::ProgressBegin;
 using fio::ProgressEnd;
@@ -17,7 +18,11 @@ namespace bmp {
 namespace {
 
 constexpr DWORD kWriteChunk = 32768;
+// Chunks of a write from memory handed to the system together.
+constexpr DWORD kChunksPerWrite = 128;
 constexpr DWORD kCopyChunk = 4096;
+// Bytes of rows read at a time straight into the host's memory.
+constexpr size_t kDirectRead = 4 << 20;
 
 void Expand555To24(uint8_t* target, const uint8_t* source, int pixels) {
   for (int i = 0; i < pixels; ++i, source += 2, target += 3) {
@@ -58,26 +63,49 @@ bool ReadPlainRows(HANDLE file, const BmpHeader& header, uint8_t* rows, size_t s
   int height = h.biHeight;
   bool converted = bits == 16 || bits == 32;
   size_t sourceStride = static_cast<size_t>(RowStride(bits, width));
+  // Rows come through a buffer; what it read past the pixels is given back at
+  // the end, so the file stands right after them.
+  fio::FileReader in(file);
+  if (!in.ok()) return false;
   HeapRow temporary(converted ? sourceStride : 0);
   if (converted && !temporary.get()) return false;
 
   ProgressBegin(0, height);
-  for (int i = 0; i < height; ++i) {
-    uint8_t* target = TargetRow(rows, stride, height, header.topDown, i);
-    if (!ReadExact(file, converted ? temporary.get() : target, static_cast<DWORD>(sourceStride))) {
-      ProgressEnd();
-      return false;
+  if (!converted && !header.topDown) {
+    // The stored rows are the delivered rows, in the same order: many of them
+    // at a time, straight into the target.
+    const int perRead = sourceStride >= kDirectRead ? 1 : static_cast<int>(kDirectRead / sourceStride);
+    for (int i = 0; i < height;) {
+      int count = height - i < perRead ? height - i : perRead;
+      if (!in.Read(rows + static_cast<size_t>(i) * stride, static_cast<DWORD>(count * sourceStride))) {
+        ProgressEnd();
+        return false;
+      }
+      for (int last = i + count; i < last; ++i) {
+        if (!ProgressStep(i)) {
+          ProgressEnd();
+          return false;
+        }
+      }
     }
-    if (bits == 16) Expand555To24(target, temporary.get(), width);
-    if (bits == 32) Drop32To24(target, temporary.get(), width);
-    if (!ProgressStep(i)) {
-      ProgressEnd();
-      return false;
+  } else {
+    for (int i = 0; i < height; ++i) {
+      uint8_t* target = TargetRow(rows, stride, height, header.topDown, i);
+      if (!in.Read(converted ? temporary.get() : target, static_cast<DWORD>(sourceStride))) {
+        ProgressEnd();
+        return false;
+      }
+      if (bits == 16) Expand555To24(target, temporary.get(), width);
+      if (bits == 32) Drop32To24(target, temporary.get(), width);
+      if (!ProgressStep(i)) {
+        ProgressEnd();
+        return false;
+      }
     }
   }
   ProgressStep(height);
   ProgressEnd();
-  return true;
+  return in.Finish();
 }
 
 // Read-only view of the whole image file, closed on every path.
@@ -179,7 +207,8 @@ bool DecodeRle(HANDLE file, const BmpHeader& header, uint8_t* rows, size_t strid
   }
   if (ok) ProgressStep(height);
   ProgressEnd();
-  return ok;
+  // The data were taken from the mapping: the file goes to where they ended.
+  return ok && SeekFile(file, static_cast<LONG>(in - view.data()), FILE_BEGIN) >= 0;
 }
 
 // Bytes of the rows a read delivers: 16-bit and 32-bit files come out as 24 bits.
@@ -237,18 +266,27 @@ bool CopyFileChunks(HANDLE target, HANDLE source, uint32_t count, bool invert) {
   return true;
 }
 
+// Progress steps as for chunks of 32768 bytes; the chunks go to the system a
+// group at a time, each group's steps reported before it is written.
 bool WriteMemoryChunks(HANDLE file, const uint8_t* source, uint32_t count) {
   ProgressBegin(0, 16 * static_cast<int16_t>(count / kWriteChunk));
-  for (int k = 0;; ++k) {
-    DWORD bytes = count > kWriteChunk ? kWriteChunk : count;
-    ProgressStep(16 * k);
-    if (!WriteExact(file, source, bytes)) {
+  int k = 0;
+  for (;;) {
+    DWORD group = 0;
+    for (DWORD chunk = 0; chunk < kChunksPerWrite; ++chunk) {
+      ProgressStep(16 * k);
+      DWORD left = count - group;
+      group += left > kWriteChunk ? kWriteChunk : left;
+      if (left <= kWriteChunk) break;
+      ++k;
+    }
+    if (!WriteExact(file, source, group)) {
       ProgressEnd();
       return false;
     }
-    if (count <= kWriteChunk) break;
-    source += kWriteChunk;
-    count -= kWriteChunk;
+    if (group == count) break;
+    source += group;
+    count -= group;
   }
   ProgressEnd();
   return true;

@@ -38,9 +38,12 @@ DWORD ReadBlock(HANDLE file, void* buffer, DWORD count) {
   return done;
 }
 
+// A disk that fills can take part of a write and answer success: any count
+// short of the one asked for is a failed write.
 DWORD WriteBlock(HANDLE file, const void* buffer, DWORD count) {
   DWORD done = 0;
-  if (!WriteFile(file, buffer, count, &done, nullptr)) Common().internalError = kFioWriteFailed;
+  if (!WriteFile(file, buffer, count, &done, nullptr) || done != count)
+    Common().internalError = kFioWriteFailed;
   return done;
 }
 

@@ -41,7 +41,8 @@ bool ProgressStep(int current);
 void ProgressEnd();
 
 // File routines over the host's handle. ReadBlock and WriteBlock return the bytes
-// moved and record kFioReadFailed / kFioWriteFailed when the system call fails.
+// moved; ReadBlock records kFioReadFailed when the call fails or reads nothing,
+// WriteBlock kFioWriteFailed when the call fails or writes fewer bytes than asked.
 DWORD ReadBlock(HANDLE file, void* buffer, DWORD count);
 DWORD WriteBlock(HANDLE file, const void* buffer, DWORD count);
 bool ReadExact(HANDLE file, void* buffer, DWORD count);

@@ -3,6 +3,7 @@
 // into data sub-blocks.
 #include <string.h>
 
+#include "fio_stream.h"
 #include "gif_codec.h"
 
 using fio::Put16;
@@ -13,7 +14,6 @@ namespace gif {
 
 namespace {
 
-constexpr int kHashSlots = 5003;
 constexpr int kAccumulatorBytes = 256;
 constexpr int kFlushBits = 2032;  // 254 whole bytes
 
@@ -68,7 +68,14 @@ bool WriteGifHeader(HANDLE file, const FioImageInfo* info, LONG startOffset) {
   state.screenWidth = static_cast<uint16_t>(width);
   state.screenHeight = static_cast<uint16_t>(height);
   state.backgroundIndex = 0;
-  if (!WriteExact(file, head, sizeof head)) return false;
+  // Screen, table, control extension and descriptor go out in one write.
+  uint8_t bytes[sizeof head + 3 * kMaxColours + 8 + 10];
+  size_t used = 0;
+  auto append = [&](const uint8_t* part, size_t size) {
+    memcpy(bytes + used, part, size);
+    used += size;
+  };
+  append(head, sizeof head);
 
   uint8_t table[3 * kMaxColours] = {};
   for (int i = 0; i < colours; ++i) {
@@ -76,11 +83,11 @@ bool WriteGifHeader(HANDLE file, const FioImageInfo* info, LONG startOffset) {
     table[3 * i + 1] = entries[i].peGreen;
     table[3 * i + 2] = entries[i].peBlue;
   }
-  if (!WriteExact(file, table, 3 * declared)) return false;
+  append(table, 3 * declared);
 
   if (state.isTransparent) {
     const uint8_t control[8] = {0x21, 0xF9, 4, 1, 0, 0, state.transparentIndex, 0};
-    if (!WriteExact(file, control, sizeof control)) return false;
+    append(control, sizeof control);
   }
 
   uint8_t descriptor[10] = {0x2C};
@@ -89,7 +96,8 @@ bool WriteGifHeader(HANDLE file, const FioImageInfo* info, LONG startOffset) {
   Put16(state.imageDescriptor + 6, height);
   state.imageDescriptor[8] = state.interlaceOption ? 0x40 : 0;
   memcpy(descriptor + 1, state.imageDescriptor, sizeof state.imageDescriptor);
-  if (!WriteExact(file, descriptor, sizeof descriptor)) return false;
+  append(descriptor, sizeof descriptor);
+  if (!WriteExact(file, bytes, static_cast<DWORD>(used))) return false;
 
   state.imageWidth = static_cast<uint16_t>(width);
   state.imageHeight = static_cast<uint16_t>(height);
@@ -100,40 +108,91 @@ bool WriteGifHeader(HANDLE file, const FioImageInfo* info, LONG startOffset) {
   return true;
 }
 
+// The codes of one image, least significant bit first, gathered into data
+// sub-blocks: when 2032 bits (254 whole bytes) or more are waiting, every whole
+// byte goes out as one sub-block of 254 or 255 bytes.
+class CodeSink {
+ public:
+  explicit CodeSink(fio::FileWriter& out) : out_(out) {}
+  bool Put(int code, int width) {
+    if (blockBytes_ * 8 + count_ >= kFlushBits && !WriteWholeBytes()) return false;
+    bits_ |= static_cast<uint64_t>(code) << count_;
+    count_ += width;
+    if (count_ >= 32) {
+      for (int i = 0; i < 4; ++i) block_[blockBytes_++] = static_cast<uint8_t>(bits_ >> (8 * i));
+      bits_ >>= 32;
+      count_ -= 32;
+    }
+    return true;
+  }
+  // What is left, the last byte padded, in sub-blocks of at most 255 bytes.
+  bool Finish() {
+    while (count_ > 0) {
+      block_[blockBytes_++] = static_cast<uint8_t>(bits_);
+      bits_ >>= 8;
+      count_ = count_ > 8 ? count_ - 8 : 0;
+    }
+    for (int done = 0; done < blockBytes_;) {
+      int size = blockBytes_ - done > 255 ? 255 : blockBytes_ - done;
+      if (!out_.Byte(static_cast<uint8_t>(size)) || !out_.Write(block_ + done, size)) return false;
+      done += size;
+    }
+    blockBytes_ = 0;
+    return true;
+  }
+
+ private:
+  bool WriteWholeBytes() {
+    while (count_ >= 8) {
+      block_[blockBytes_++] = static_cast<uint8_t>(bits_);
+      bits_ >>= 8;
+      count_ -= 8;
+    }
+    uint8_t size = static_cast<uint8_t>(blockBytes_);
+    blockBytes_ = 0;
+    return out_.Byte(size) && out_.Write(block_, size);
+  }
+
+  fio::FileWriter& out_;
+  uint8_t block_[kAccumulatorBytes + 8] = {};
+  int blockBytes_ = 0;  // whole bytes in block_
+  uint64_t bits_ = 0;   // and the bits after them
+  int count_ = 0;
+};
+
+// The string table: a string is its prefix code and its last pixel; a slot
+// holds (prefix << 8 | pixel) << 12 | code. With at most 4096 codes in twice as
+// many slots, a lookup takes little more than one probe.
+constexpr int kTableBits = 13;
+constexpr uint32_t kTableSlots = 1u << kTableBits;
+constexpr uint32_t kEmptySlot = 0xFFFFFFFFu;  // prefix 4095 never gets a string after it
+
+inline uint32_t SlotOf(uint32_t key) { return (key * 2654435761u) >> (32 - kTableBits); }
+
 class Encoder {
  public:
-  Encoder(HANDLE file, const GifRows& source) : file_(file), source_(source) {}
+  Encoder(HANDLE file, const GifRows& source) : out_(file), sink_(out_), source_(source) {}
   ~Encoder() {
     if (progressBegun_) fio::ProgressEnd();
   }
   bool Run();
 
  private:
-  enum class Pixel { kPixel, kEnd, kStop, kFailed };
-  Pixel NextSourcePixel(int* pixel);
-  bool FetchSourceRow();
+  const uint8_t* FetchSourceRow();
   void ResetTable();
-  bool OutputCode(int code);
-  bool WriteDataSubBlock(int count);
-  bool FlushAll();
 
-  HANDLE file_;
+  fio::FileWriter out_;
+  CodeSink sink_;
   const GifRows& source_;
   GifState& state_ = State();
-  // Hash table of strings: code 0 marks an empty slot.
-  uint16_t* slotCode_ = nullptr;
-  uint16_t* slotPrefix_ = nullptr;
-  uint8_t* slotSuffix_ = nullptr;
+  uint32_t* table_ = nullptr;
   uint8_t* pixelRow_ = nullptr;
   uint8_t* sourceRow_ = nullptr;
-  uint8_t accumulator_[kAccumulatorBytes + 2] = {};
-  int bitCount_ = 0;
   int clear_ = 0;
   int end_ = 0;
   int next_ = 0;
   int bits_ = 0;
   int limit_ = 0;
-  int column_ = 0;
   int rowsFetched_ = 0;
   bool progressBegun_ = false;
 };
@@ -144,46 +203,11 @@ void Encoder::ResetTable() {
   end_ = clear_ + 1;
   next_ = clear_ + 2;
   limit_ = 1 << bits_;
-  memset(slotCode_, 0, sizeof(uint16_t) * kHashSlots);
+  memset(table_, 0xFF, sizeof(uint32_t) * kTableSlots);
 }
 
-bool Encoder::WriteDataSubBlock(int count) {
-  uint8_t size = static_cast<uint8_t>(count);
-  return WriteExact(file_, &size, 1) && WriteExact(file_, accumulator_, count);
-}
-
-bool Encoder::OutputCode(int code) {
-  if (bitCount_ >= kFlushBits) {
-    int whole = bitCount_ / 8;
-    if (!WriteDataSubBlock(whole)) return false;
-    accumulator_[0] = accumulator_[whole];
-    memset(accumulator_ + 1, 0, sizeof accumulator_ - 1);
-    bitCount_ -= whole * 8;
-  }
-  uint32_t value = static_cast<uint32_t>(code) << (bitCount_ % 8);
-  uint8_t* at = accumulator_ + bitCount_ / 8;
-  at[0] = static_cast<uint8_t>(at[0] | value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-  at[2] = static_cast<uint8_t>(value >> 16);
-  bitCount_ += bits_;
-  return true;
-}
-
-// What is left in the accumulator, in sub-blocks of at most 255 bytes.
-bool Encoder::FlushAll() {
-  int bytes = (bitCount_ + 7) / 8;
-  int done = 0;
-  while (bytes - done > 0) {
-    int count = bytes - done > 255 ? 255 : bytes - done;
-    uint8_t size = static_cast<uint8_t>(count);
-    if (!WriteExact(file_, &size, 1) || !WriteExact(file_, accumulator_ + done, count)) return false;
-    done += count;
-  }
-  bitCount_ = 0;
-  return true;
-}
-
-bool Encoder::FetchSourceRow() {
+// The next row in coding order as pixel indexes; null when it cannot be read.
+const uint8_t* Encoder::FetchSourceRow() {
   const int height = state_.imageHeight;
   const int k = rowsFetched_;
   int row = k;
@@ -208,7 +232,7 @@ bool Encoder::FetchSourceRow() {
   } else {
     if (SeekFile(source_.file, static_cast<LONG>(offset) + source_.fileSkip, FILE_BEGIN) < 0 ||
         !fio::ReadExact(source_.file, sourceRow_, stride))
-      return false;
+      return nullptr;
     bytes = sourceRow_;
   }
   // Rows are unpacked by the host's bit depth; a palette that does not match it
@@ -216,7 +240,6 @@ bool Encoder::FetchSourceRow() {
   // are cut to it so the code stream stays valid.
   const int width = state_.imageWidth;
   const int mask = clear_ - 1;
-  memset(pixelRow_, 0, width);
   switch (state_.sourceBits) {
     case 1:
       for (int x = 0; x < width; ++x) pixelRow_[x] = (bytes[x / 8] >> (7 - x % 8) & 1) & mask;
@@ -226,117 +249,86 @@ bool Encoder::FetchSourceRow() {
         pixelRow_[x] = (x % 2 == 0 ? bytes[x / 2] >> 4 : bytes[x / 2] & 15) & mask;
       break;
     case 8:
+      if (mask == 255) return bytes;  // taken as they are
       for (int x = 0; x < width; ++x) pixelRow_[x] = bytes[x] & mask;
       break;
     default:
+      memset(pixelRow_, 0, width);
       break;
   }
-  return true;
-}
-
-Encoder::Pixel Encoder::NextSourcePixel(int* pixel) {
-  while (column_ >= state_.imageWidth) {
-    if (rowsFetched_ >= state_.imageHeight) return Pixel::kEnd;
-    if (!FetchSourceRow()) return Pixel::kFailed;
-    ++rowsFetched_;
-    column_ = 0;
-    if (progressBegun_ && rowsFetched_ % 5 == 0 && !fio::ProgressStep(rowsFetched_))
-      return Pixel::kStop;
-  }
-  *pixel = pixelRow_[column_++];
-  return Pixel::kPixel;
+  return pixelRow_;
 }
 
 bool Encoder::Run() {
   const int width = state_.imageWidth;
-  if (state_.codeSize < 1 || state_.codeSize > 8 || width <= 0) return false;
-  fio::OwnedBlock codes(sizeof(uint16_t) * kHashSlots);
-  fio::OwnedBlock prefixes(sizeof(uint16_t) * kHashSlots);
-  fio::OwnedBlock suffixes(kHashSlots);
+  const int height = state_.imageHeight;
+  if (state_.codeSize < 1 || state_.codeSize > 8 || width <= 0 || !out_.ok()) return false;
+  fio::OwnedBlock table(sizeof(uint32_t) * kTableSlots);
   fio::OwnedBlock row(static_cast<size_t>(width));
   fio::OwnedBlock sourceRow(static_cast<size_t>(state_.rowStride));
-  if (!codes || !prefixes || !suffixes || !row || !sourceRow) return false;
-  slotCode_ = reinterpret_cast<uint16_t*>(codes.get());
-  slotPrefix_ = reinterpret_cast<uint16_t*>(prefixes.get());
-  slotSuffix_ = suffixes.get();
+  if (!table || !row || !sourceRow) return false;
+  table_ = reinterpret_cast<uint32_t*>(table.get());
   pixelRow_ = row.get();
   sourceRow_ = sourceRow.get();
 
   if (state_.codeSize == 1) state_.codeSize = 2;
-  uint8_t codeSizeByte = static_cast<uint8_t>(state_.codeSize);
-  if (!WriteExact(file_, &codeSizeByte, 1)) return false;
-  bitCount_ = 0;
-  column_ = width;
+  if (!out_.Byte(static_cast<uint8_t>(state_.codeSize))) return false;
   rowsFetched_ = 0;
   ResetTable();
-  if (!OutputCode(clear_)) return false;
+  if (!sink_.Put(clear_, bits_)) return false;
 
-  int ent = 0;
-  switch (NextSourcePixel(&ent)) {
-    case Pixel::kPixel: break;
-    default: return false;
-  }
-  fio::ProgressBegin(0, state_.imageHeight - 1);
+  const uint8_t* pixels = height > 0 ? FetchSourceRow() : nullptr;
+  if (!pixels) return false;
+  ++rowsFetched_;
+  uint32_t ent = pixels[0];
+  int column = 1;
+  fio::ProgressBegin(0, height - 1);
   progressBegun_ = true;
   for (;;) {
-    int c = 0;
-    Pixel got = NextSourcePixel(&c);
-    if (got == Pixel::kEnd) break;
-    if (got != Pixel::kPixel) return false;
-    int slot = ((c << 5) ^ ent) % kHashSlots;
-    int step = 1;
-    bool found = false;
-    bool full = false;
-    // The probe visits each slot at most once: odd increasing steps reach only
-    // about half of a prime-sized table, so a crowded table may offer no free slot.
-    for (int probes = 0; slotCode_[slot] != 0; ++probes) {
-      if (slotPrefix_[slot] == ent && slotSuffix_[slot] == c) {
-        found = true;
-        break;
+    if (column == width) {
+      if (rowsFetched_ == height) break;
+      pixels = FetchSourceRow();
+      if (!pixels) return false;
+      ++rowsFetched_;
+      if (rowsFetched_ % 5 == 0 && !fio::ProgressStep(rowsFetched_)) return false;
+      column = 0;
+    }
+    // The pixels of the row against the table, until the row ends.
+    for (; column < width; ++column) {
+      const uint32_t c = pixels[column];
+      const uint32_t key = ent << 8 | c;
+      uint32_t slot = SlotOf(key);
+      uint32_t probes = 0;
+      uint32_t entry;
+      while ((entry = table_[slot]) != kEmptySlot && (entry >> 12) != key && ++probes < kTableSlots)
+        slot = (slot + 1) & (kTableSlots - 1);
+      if (entry != kEmptySlot && (entry >> 12) == key) {
+        ent = entry & 0xFFF;
+        continue;
       }
-      if (probes >= kHashSlots) {
-        full = true;
-        break;
+      if (!sink_.Put(static_cast<int>(ent), bits_)) return false;
+      const int k = next_;
+      if (k < kMaxCodes) {
+        // A table without a free slot (it cannot fill before the codes run
+        // out) would take no string; the decoder adds the code all the same.
+        if (entry == kEmptySlot) table_[slot] = key << 12 | static_cast<uint32_t>(k);
+        next_ = k + 1;
       }
-      slot += step;
-      step += 2;
-      while (slot >= kHashSlots) slot -= kHashSlots;
-    }
-    if (found) {
-      ent = slotCode_[slot];
-      continue;
-    }
-    if (!OutputCode(ent)) return false;
-    int k = next_;
-    if (k < kMaxCodes) {
-      if (!full) {
-        slotCode_[slot] = static_cast<uint16_t>(k);
-        slotPrefix_[slot] = static_cast<uint16_t>(ent);
-        slotSuffix_[slot] = static_cast<uint8_t>(c);
+      if (k == limit_) {
+        if (bits_ < 12) {
+          ++bits_;
+          limit_ <<= 1;
+        } else {
+          if (!sink_.Put(clear_, bits_)) return false;
+          ResetTable();
+        }
       }
-      // The decoder adds this code whether or not a slot took it.
-      next_ = k + 1;
+      ent = c;
     }
-    bool restarted = false;
-    if (k == limit_) {
-      if (bits_ < 12) {
-        ++bits_;
-        limit_ <<= 1;
-      } else {
-        if (!OutputCode(clear_)) return false;
-        ResetTable();
-        restarted = true;
-      }
-    }
-    if (full && !restarted) {
-      if (!OutputCode(clear_)) return false;
-      ResetTable();
-    }
-    ent = c;
   }
-  if (!OutputCode(ent) || !OutputCode(end_) || !FlushAll()) return false;
+  if (!sink_.Put(static_cast<int>(ent), bits_) || !sink_.Put(end_, bits_) || !sink_.Finish()) return false;
   const uint8_t tail[2] = {0, 0x3B};
-  return WriteExact(file_, tail, sizeof tail);
+  return out_.Write(tail, sizeof tail) && out_.Flush();
 }
 
 int EncodeGifImage(HANDLE file, const FioImageData* image, int skipSlot) {

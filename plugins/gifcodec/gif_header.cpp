@@ -4,10 +4,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "fio_stream.h"
 #include "gif_codec.h"
 
 using fio::Get16;
-using fio::ReadExact;
 using fio::SeekFile;
 
 namespace gif {
@@ -21,23 +21,23 @@ constexpr uint8_t kPlainText = 0x01;
 constexpr uint8_t kApplication = 0xFF;
 constexpr int kLargestSide = 32767;  // the info record carries 16-bit signed sizes
 
-bool SkipSubBlocks(HANDLE file) {
+bool SkipSubBlocks(fio::FileReader& in) {
   for (;;) {
     uint8_t size = 0;
-    if (!ReadExact(file, &size, 1)) return false;
+    if (!in.Byte(&size)) return false;
     if (size == 0) return true;
-    if (SeekFile(file, size, FILE_CURRENT) < 0) return false;
+    if (!in.Skip(size)) return false;
   }
 }
 
 // One extension after its introducer; false when it is cut short.
-bool ReadExtension(HANDLE file, GifState& state) {
+bool ReadExtension(fio::FileReader& in, GifState& state) {
   uint8_t label = 0;
-  if (!ReadExact(file, &label, 1)) return false;
+  if (!in.Byte(&label)) return false;
   switch (label) {
     case kGraphicControl: {
       uint8_t block[6];
-      if (!ReadExact(file, block, sizeof block)) return false;
+      if (!in.Read(block, sizeof block)) return false;
       if (block[1] & 1) {
         state.isTransparent = 1;
         state.transparentIndex = block[4];
@@ -46,18 +46,18 @@ bool ReadExtension(HANDLE file, GifState& state) {
     }
     case kPlainText: {
       uint8_t fixed[13];
-      return ReadExact(file, fixed, sizeof fixed) && SkipSubBlocks(file);
+      return in.Read(fixed, sizeof fixed) && SkipSubBlocks(in);
     }
     case kApplication: {
       uint8_t fixed[12];
-      if (!ReadExact(file, fixed, sizeof fixed)) {
+      if (!in.Read(fixed, sizeof fixed)) {
         ShowPluginMessage(kReadFileError);
         return false;
       }
-      return SkipSubBlocks(file);
+      return SkipSubBlocks(in);
     }
     default:
-      return SkipSubBlocks(file);
+      return SkipSubBlocks(in);
   }
 }
 
@@ -69,29 +69,33 @@ bool ReadGifHeader(HANDLE file, FioImageInfo* info, int wantPalette, LONG startO
   if (!info) return false;
   GifState& state = State();
   if (SeekFile(file, startOffset, FILE_BEGIN) < 0) return false;
+  // Read through a buffer; what was read ahead is given back at the end, so
+  // the file stands at the first data sub-block.
+  fio::FileReader in(file);
+  if (!in.ok()) return false;
   uint8_t screen[13];
-  if (!ReadExact(file, screen, sizeof screen) || memcmp(screen, "GIF", 3) != 0) return false;
+  if (!in.Read(screen, sizeof screen) || memcmp(screen, "GIF", 3) != 0) return false;
   state.screenWidth = Get16(screen + 6);
   state.screenHeight = Get16(screen + 8);
   state.backgroundIndex = screen[11];
   state.hasGlobalTable = (screen[10] & 0x80) != 0;
   if (state.hasGlobalTable) {
     state.globalTableSize = TableSizeFromFlags(screen[10]);
-    if (!ReadExact(file, state.colourTable, 3 * state.globalTableSize)) {
+    if (!in.Read(state.colourTable, 3 * state.globalTableSize)) {
       ShowPluginMessage(kReadFileError);
       return false;
     }
   }
   uint8_t introducer = 0;
-  if (!ReadExact(file, &introducer, 1)) {
+  if (!in.Byte(&introducer)) {
     ShowPluginMessage(kReadFileError);
     return false;
   }
   while (introducer == kExtensionIntroducer) {
-    if (!ReadExtension(file, state) || !ReadExact(file, &introducer, 1)) return false;
+    if (!ReadExtension(in, state) || !in.Byte(&introducer)) return false;
   }
   if (introducer == kImageSeparator) {
-    if (!ReadExact(file, state.imageDescriptor, sizeof state.imageDescriptor)) {
+    if (!in.Read(state.imageDescriptor, sizeof state.imageDescriptor)) {
       ShowPluginMessage(kReadFileError);
       return false;
     }
@@ -101,12 +105,13 @@ bool ReadGifHeader(HANDLE file, FioImageInfo* info, int wantPalette, LONG startO
     state.hasLocalTable = (state.imageFlags & 0x80) != 0;
     if (state.hasLocalTable) {
       state.localTableSize = TableSizeFromFlags(state.imageFlags);
-      if (!ReadExact(file, state.colourTable, 3 * state.localTableSize)) return false;
+      if (!in.Read(state.colourTable, 3 * state.localTableSize)) return false;
     }
     uint8_t codeSize = 0;
-    if (!ReadExact(file, &codeSize, 1)) return false;
+    if (!in.Byte(&codeSize)) return false;
     state.codeSize = codeSize;
   }
+  if (!in.Finish()) return false;
   // A trailer (or anything else) before an image leaves the last image's values.
 
   if (state.isTransparent) {

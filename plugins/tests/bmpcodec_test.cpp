@@ -173,6 +173,15 @@ TEST(BmpFixtures, ReadAsHostsReadAndWriteBack) {
     auto* got = static_cast<const char*>(GlobalLock(block));
     EXPECT_EQ(Hex(std::string(got, rows.size())), Hex(rows));
     GlobalUnlock(block);
+    // The read leaves the file after the pixels it took: after the stored rows,
+    // which end these files, or inside the run-length data.
+    size_t stored = testkit::ReadFile(testkit::JoinPath(FixtureDir(), name + ".bmp")).size();
+    if (name.find("rle") == std::string::npos) {
+      EXPECT_EQ(file.Position(), stored);
+    } else {
+      EXPECT_GT(file.Position(), 54u);
+      EXPECT_LE(file.Position(), stored);
+    }
 
     // Progress: (0, h, 0) at the start, the rows, then (0, h, h) twice.
     int h = info.height;
@@ -281,6 +290,47 @@ TEST(BmpHeader, CountsPositionsAndTheWhiteFirstTable) {
       EXPECT_EQ(bmp.readDIBImg(file.get(), &data, 4), 1);
     }
     EXPECT_EQ(testkit::ReadFile(copyPath), std::string(4, '\0') + std::string(16, want));
+  }
+}
+
+// Whatever a read takes ahead, the file stands right after the pixels it
+// delivered when it returns: here bytes that are not pixels follow them.
+TEST(BmpPixels, ReadsLeaveTheFileRightAfterThePixels) {
+  struct Case {
+    const char* what;
+    int32_t width, height;
+    uint16_t bits;
+    uint32_t compression;
+    std::string pixels;
+  } const cases[] = {
+      {"8 bits, bottom row first", 5, 3, 8, 0, std::string(24, '\x07')},
+      {"24 bits, top row first", 2, -3, 24, 0, std::string(24, '\x08')},
+      {"16 bits", 3, 2, 16, 0, std::string(16, '\x09')},
+      {"RLE8 up to its end-of-picture code", 4, 2, 8, 1, Bytes({4, 1, 0, 0, 4, 2, 0, 1})},
+      {"rows of more than 64 KB", 30000, 5, 8, 0, std::string(150000, '\x0A')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bmp bmp;
+    BmpLayout layout;
+    layout.width = c.width;
+    layout.height = c.height;
+    layout.bits = c.bits;
+    layout.compression = c.compression;
+    layout.pixels = c.pixels;
+    std::string image = BuildBmp(layout);
+    HostFile file(WriteTemp("followed.bmp", image + std::string(100, 'j')), OF_READ);
+    FioImageInfo info{};
+    ASSERT_EQ(bmp.readHeader(file.get(), &info, 0), 1);
+    size_t delivered = (c.bits == 16 ? 24 : c.bits) * static_cast<size_t>(c.width) + 31;
+    delivered = delivered / 32 * 4 * info.height;
+    std::vector<uint8_t> target(delivered);
+    FioImageData data{};
+    data.size = static_cast<uint32_t>(delivered);
+    data.mode = kFioModeBuffer;
+    data.buffer = target.data();
+    EXPECT_EQ(bmp.readImg(file.get(), &data), 1);
+    EXPECT_EQ(file.Position(), image.size());
   }
 }
 

@@ -22,6 +22,9 @@ EXPECTED = {
                                     "fioEncodeImg": 54}),
     "gifcodec.dll": dict(COMMON, **{"_fioGetError@0": 13, "fioWriteOptionDlg": 44}),
 }
+# The plug-ins standing in for the outside ones answer the BMP plug-in's calls.
+for dll in ("jpgcodec.dll", "tifcodec.dll", "pcxcodec.dll", "tgacodec.dll"):
+    EXPECTED[dll] = EXPECTED["bmpcodec.dll"]
 
 
 def exports(objdump, path):

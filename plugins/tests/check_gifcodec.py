@@ -112,11 +112,13 @@ for name in sorted(os.listdir(out)):
             want = b"".join(bytes(palette_colour(i)) for i in indexes)
             if got != want:
                 failures.append(f"{base}: gif2rgb colours differ")
+# The string table never runs out of slots before the codes run out, even for
+# pixels crafted against a crowded table.
 exhaust = os.path.join(out, "out_probe_exhaust.gif")
 if os.path.exists(exhaust):
     restarts = clear_codes(open(exhaust, "rb").read())
-    if not any(nxt < 4096 for _, nxt in restarts):
-        failures.append(f"out_probe_exhaust: no restart before the table was full: {restarts}")
+    if any(nxt != 4096 for _, nxt in restarts):
+        failures.append(f"out_probe_exhaust: a restart before the table was full: {restarts}")
 else:
     failures.append("out_probe_exhaust.gif not written")
 noise = clear_codes(open(os.path.join(out, "out_noise_large.gif"), "rb").read())

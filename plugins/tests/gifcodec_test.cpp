@@ -162,6 +162,13 @@ TEST(GifFixtures, DecodeToPillowsIndexes) {
       EXPECT_EQ(Option("TRANSPARENT_INDEX"), std::to_string(transparent));
     }
 
+    // The header read stands at the first data sub-block; the pixel read after
+    // the last one, which holds the end code in these files, before the terminator.
+    std::string bytes = testkit::ReadFile(testkit::JoinPath(FixtureDir(), name + ".gif"));
+    DWORD terminator = file.Position();
+    while (terminator < bytes.size() && bytes[terminator] != 0)
+      terminator += static_cast<uint8_t>(bytes[terminator]) + 1;
+
     std::string rows = FromHex(expect["rows"]);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, rows.size());
     FioImageData data{};
@@ -171,6 +178,7 @@ TEST(GifFixtures, DecodeToPillowsIndexes) {
     StopAt() = -1;
     gif.setCallback(RecordProgress);
     EXPECT_EQ(gif.readDIBImg(file.get(), &data, 0), 1);
+    EXPECT_EQ(file.Position(), terminator);
     auto* got = static_cast<const char*>(GlobalLock(block));
     EXPECT_EQ(Hex(std::string(got, rows.size())), Hex(rows));
     GlobalUnlock(block);
@@ -606,8 +614,9 @@ TEST(GifEncode, WrittenFilesDecodeToTheirIndexes) {
     EXPECT_TRUE(out.rows == want) << "rows read back differ";
   }
 
-  // Pixels that leave the string table no free slot on one probe sequence (made by
-  // make_gif_fixtures.py): the save ends, and the checker finds the early restart.
+  // Pixels crafted to crowd one probe sequence of a 5003-slot table (made by
+  // make_gif_fixtures.py): the save ends, and the checker finds restarts only
+  // with a full table.
   {
     std::string raw = testkit::ReadFile(testkit::JoinPath(FixtureDir(), "probe_exhaust.raw"));
     ASSERT_EQ(raw.size() % 100, 0u);

@@ -122,11 +122,12 @@ os.remove(os.path.join(out, "local_source.gif"))
 describe("local_table")
 
 
-# --- A picture that leaves the encoder's string table no free slot --------------
-# The encoder finds strings in a table of 5003 slots by probing from a hash with
-# odd increasing steps, which reaches only about half of the slots. These pixels
-# fill every slot that the probe from one hash value reaches, then ask for a new
-# string with that hash: the encoder must give up probing and start a new table.
+# --- A picture crafted against a crowded string table ----------------------------
+# A table of 5003 slots probed from a hash with odd increasing steps reaches only
+# about half of its slots from one hash value. These pixels fill every slot that
+# the probe from one value reaches, then ask for a new string with that hash: an
+# encoder with such a table has no free slot for it. The plug-in's table must
+# still code the picture whole, and restart only when all 4096 codes are used.
 SLOTS = 5003
 
 

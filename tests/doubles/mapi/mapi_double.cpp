@@ -10,6 +10,7 @@
 //   MAPI_DOUBLE_LOGON   ok (default), cancel (user abort) or fail (logon failure)
 //   MAPI_DOUBLE_SEND    the result MAPISendDocuments returns (default 0)
 //   MAPI_DOUBLE_LOGOFF  ok (default) or fail
+//   MAPI_DOUBLE_LOAD    refuse: the library fails to load (read when it is loaded)
 #include <windows.h>
 
 #include <cstdlib>
@@ -82,6 +83,8 @@ extern "C" ULONG WINAPI MAPISendDocuments(ULONG_PTR uiParam, LPSTR delimiter, LP
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
+    // A MAPI library that is installed but broken.
+    if (Env("MAPI_DOUBLE_LOAD") == "refuse") return FALSE;
     g_self = instance;
     DisableThreadLibraryCalls(instance);
   }

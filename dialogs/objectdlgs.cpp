@@ -1,0 +1,90 @@
+#include "objectdlgs.h"
+
+#include "appcore.h"
+#include "captiondlg.h"
+#include "textdlg.h"
+
+namespace {
+
+BOOL DesignMode() {
+  CDtpAppCore* app = dynamic_cast<CDtpAppCore*>(AfxGetApp());
+  return app != nullptr && app->m_bDesignMode;
+}
+
+class CEditorObjectDialogs : public CObjectDialogs {
+ public:
+  BOOL EditText(CWnd* pParent, TextDialogData& data) override {
+    CTextDlg dlg(pParent, TRUE);
+    dlg.m_bDesignMode = DesignMode();
+    dlg.m_strText = data.strText;
+    dlg.m_nHAlign = data.nHAlign;
+    dlg.m_nVAlign = data.nVAlign;
+    dlg.m_nColorIndex = data.nColorIndex;
+    dlg.m_logFont = data.font;
+    dlg.m_nKind = data.nKind;
+    dlg.m_nCalFlags = data.nCalFlags;
+    dlg.m_wYear = data.wYear;
+    dlg.m_wMonth = data.wMonth;
+    dlg.m_bAdjustFontSize = data.bAdjustFontSize;
+    if (dlg.DoModal() != IDOK) return FALSE;
+    data.strText = dlg.m_strText;
+    data.nHAlign = dlg.m_nHAlign;
+    data.nVAlign = dlg.m_nVAlign;
+    data.nColorIndex = dlg.m_nColorIndex;
+    data.font = dlg.m_logFont;
+    data.nKind = dlg.m_nKind;
+    data.nCalFlags = dlg.m_nCalFlags;
+    data.wYear = dlg.m_wYear;
+    data.wMonth = dlg.m_wMonth;
+    data.bAdjustFontSize = dlg.m_bAdjustFontSize;
+    return TRUE;
+  }
+
+  BOOL EditCaption(CWnd* pParent, CaptionDialogData& data) override {
+    CCaptionDlg dlg(pParent);
+    dlg.m_bDesignMode = DesignMode();
+    dlg.m_strText = data.strText;
+    dlg.m_logFont = data.font;
+    dlg.m_nFontColor = data.nFontColor;
+    dlg.m_nBlendColor = data.nBlendColor;
+    dlg.m_nLastColor = data.nLastColor;
+    dlg.m_nShadowColor = data.nShadowColor;
+    dlg.m_nOutlineColor = data.nOutlineColor;
+    dlg.m_bOutline = data.bOutline;
+    dlg.m_bLastColor = data.bLastColor;
+    dlg.m_nShadowKind = data.nShadowKind;
+    dlg.m_nBlendKind = data.nBlendKind;
+    dlg.m_nShadowPosition = data.nShadowPosition;
+    dlg.m_nEffect = data.nEffect;
+    dlg.m_nShape = data.nShape;
+    dlg.m_nDatePart = data.nDatePart;
+    dlg.m_wYear = data.wYear;
+    dlg.m_wMonth = data.wMonth;
+    if (dlg.DoModal() != IDOK) return FALSE;
+    data.strText = dlg.m_strText;
+    data.font = dlg.m_logFont;
+    data.nFontColor = dlg.m_nFontColor;
+    data.nBlendColor = dlg.m_nBlendColor;
+    data.nLastColor = dlg.m_nLastColor;
+    data.nShadowColor = dlg.m_nShadowColor;
+    data.nOutlineColor = dlg.m_nOutlineColor;
+    data.bOutline = dlg.m_bOutline;
+    data.bLastColor = dlg.m_bLastColor;
+    data.nShadowKind = dlg.m_nShadowKind;
+    data.nBlendKind = dlg.m_nBlendKind;
+    data.nShadowPosition = dlg.m_nShadowPosition;
+    data.nEffect = dlg.m_nEffect;
+    data.nShape = dlg.m_nShape;
+    data.nDatePart = dlg.m_nDatePart;
+    data.wYear = dlg.m_wYear;
+    data.wMonth = dlg.m_wMonth;
+    return TRUE;
+  }
+};
+
+}  // namespace
+
+CObjectDialogs* EditorObjectDialogs() {
+  static CEditorObjectDialogs dialogs;
+  return &dialogs;
+}

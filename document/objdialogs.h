@@ -1,0 +1,59 @@
+// The dialogs through which texts and captions are edited. They belong to the
+// dialogs library, which builds on this one, so the objects reach them through
+// this interface; the editor registers the real dialogs at start-up and tests
+// may register stand-ins.
+#pragma once
+
+#include "framework.h"
+
+// The values the Text dialog edits. Colour indices are rows of StandardColors
+// (16 the custom slot; anything outside 0..16 is no colour and changes nothing).
+struct TextDialogData {
+  CString strText;
+  int nHAlign = -1;
+  int nVAlign = -1;
+  int nColorIndex = -1;
+  BOOL bAdjustFontSize = FALSE;
+  LOGFONTA font = {};
+  int nKind = 0;
+  int nCalFlags = 0;
+  WORD wYear = 0;
+  WORD wMonth = 0;
+};
+
+// The values the Caption dialog edits.
+struct CaptionDialogData {
+  CString strText;
+  LOGFONTA font = {};
+  int nFontColor = 0;
+  int nBlendColor = 0;   // blend colour 2
+  int nLastColor = 0;    // blend colour 3
+  int nShadowColor = 0;  // the effect colour
+  int nOutlineColor = 0;
+  BOOL bOutline = FALSE;
+  BOOL bLastColor = FALSE;  // three colours
+  int nShadowKind = 0;      // effect 0..3
+  int nBlendKind = 0;       // 0..3
+  int nShadowPosition = 0;  // direction 0..3
+  int nEffect = 0;          // 0..16 preset, 17 custom
+  int nShape = 0;           // 0..20
+  int nDatePart = 0;
+  WORD wYear = 0;
+  WORD wMonth = 0;
+};
+
+class CObjectDialogs {
+ public:
+  virtual ~CObjectDialogs() = default;
+  // Runs the Text dialog in its full layout from the values; TRUE for OK, the
+  // values then holding the user's choice.
+  virtual BOOL EditText(CWnd* pParent, TextDialogData& data) = 0;
+  virtual BOOL EditCaption(CWnd* pParent, CaptionDialogData& data) = 0;
+};
+
+// The dialogs the objects open; without any, opening an object changes nothing.
+void SetObjectDialogs(CObjectDialogs* pDialogs);
+CObjectDialogs* GetObjectDialogs();
+
+// A colour index of a dialog as a colour; FALSE for an index outside 0..16.
+BOOL ColorOfIndex(int nIndex, COLORREF* pColor);

@@ -1,0 +1,28 @@
+#!/usr/bin/env python3
+"""Prints the benchmark's table from the lines the row families wrote:
+  row <key> <label>|<peer>      a row, in the order the rows are printed
+  sample <key> ours|peer <ms>   one timed run of one side
+For each row: the median of ours, the median of the peer and their ratio."""
+import statistics
+import sys
+
+rows, samples = [], {}
+with open(sys.argv[1]) as f:
+    for line in f:
+        kind, _, rest = line.rstrip("\n").partition(" ")
+        if kind == "row":
+            key, _, text = rest.partition(" ")
+            label, _, peer = text.partition("|")
+            rows.append((key, label, peer))
+        elif kind == "sample":
+            key, side, ms = rest.split()
+            samples.setdefault((key, side), []).append(float(ms))
+
+print(f"{'row':<40} {'ours ms':>9}  {'peer':<28} {'peer ms':>9} {'ratio':>6}  runs")
+for key, label, peer in rows:
+    ours, theirs = samples.get((key, "ours"), []), samples.get((key, "peer"), [])
+    if not ours or not theirs:
+        print(f"{label:<40} {'-':>9}  {peer:<28} {'-':>9} {'-':>6}  (no samples)")
+        continue
+    a, b = statistics.median(ours), statistics.median(theirs)
+    print(f"{label:<40} {a:9.1f}  {peer:<28} {b:9.1f} {a / b:6.2f}  {len(ours)}/{len(theirs)}")
