@@ -242,7 +242,9 @@ TEST_F(SendTest, ServerRefusalsClosedPortAndSilenceEndWithAnError) {
     DWORD start = GetTickCount();
     Compose("ann@example.com", "me@example.com", "", "Subject", "Body", none);
     ASSERT_TRUE(WaitForEnd(events_, 120000));
-    if (silent) EXPECT_GE(GetTickCount() - start, 1900u) << "ended before its time-out";
+    if (silent) {
+      EXPECT_GE(GetTickCount() - start, 1900u) << "ended before its time-out";
+    }
     if (closed != INVALID_SOCKET) closesocket(closed);
     ASSERT_EQ(events_.errors.size(), 1u);
     EXPECT_NE(events_.errors[0].find(test.expected), std::string::npos) << events_.errors[0];
