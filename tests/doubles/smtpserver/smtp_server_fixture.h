@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,17 +18,16 @@ class SmtpServerDouble {
     folder_ = folder;
     CreateDirectoryA(folder.c_str(), nullptr);
     std::string portFile = testkit::JoinPath(folder, "port.txt");
-    DeleteFileA(portFile.c_str());
     std::string exe = testkit::JoinPath(testkit::JoinPath(testkit::BinDir(), "doubles"), "smtpserver.exe");
     std::string args = "--folder \"" + folder + "\" --port-file \"" + portFile + "\"";
     if (!options.empty()) args += " " + options;
-    if (!process_.Start(exe, args)) return false;
-    // Until it takes connections, or has ended (it could not listen).
-    testkit::WaitFor([&] { return testkit::FileExists(portFile) || !process_.Running(); }, 60000,
-                     "the SMTP double to listen");
-    if (!testkit::FileExists(portFile)) return false;
-    port_ = std::atoi(testkit::ReadFile(portFile).c_str());
-    return port_ > 0;
+    // A busy machine has now and then failed a start: it is tried again, saying why.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      if (StartOnce(exe, args, portFile)) return true;
+      EndProcess();
+      std::fprintf(stderr, "smtp double: start %d of 3 failed: %s\n", attempt, failure_.c_str());
+    }
+    return false;
   }
   // The server on port 25 itself, for what only speaks to the standard port. Port
   // 25 is the machine's: a lock shared by every rig on it lets one test at a time
@@ -46,10 +46,7 @@ class SmtpServerDouble {
     return true;
   }
   void Stop() {
-    if (process_.Running()) {
-      process_.Kill();
-      process_.WaitForExit(5000);
-    }
+    EndProcess();
     port25_.reset();
   }
   ~SmtpServerDouble() { Stop(); }
@@ -60,12 +57,37 @@ class SmtpServerDouble {
   bool HasMessage(int n) const { return testkit::FileExists(Recorded(n, ".eml")); }
 
  private:
+  void EndProcess() {
+    if (process_ && process_->Running()) {
+      process_->Kill();
+      process_->WaitForExit(5000);
+    }
+  }
+  bool StartOnce(const std::string& exe, const std::string& args, const std::string& portFile) {
+    DeleteFileA(portFile.c_str());
+    process_ = std::make_unique<testkit::Process>();
+    if (!process_->Start(exe, args)) {
+      failure_ = "could not be started, error " + std::to_string(process_->StartError());
+      return false;
+    }
+    // Until it takes connections, or has ended (it could not listen).
+    testkit::WaitFor([&] { return testkit::FileExists(portFile) || !process_->Running(); }, 60000,
+                     "the SMTP double to listen");
+    if (!testkit::FileExists(portFile)) {
+      DWORD code = 0;
+      failure_ = process_->WaitForExit(0, &code) ? "ended with code " + std::to_string(code) : "not listening";
+      return false;
+    }
+    port_ = std::atoi(testkit::ReadFile(portFile).c_str());
+    return port_ > 0;
+  }
   std::string Recorded(int n, const char* suffix) const {
     char name[32];
     wsprintfA(name, "message%04d%s", n, suffix);
     return testkit::JoinPath(folder_, name);
   }
-  testkit::Process process_;
+  std::unique_ptr<testkit::Process> process_;
+  std::string failure_;
   std::unique_ptr<testkit::MachineLock> port25_;
   std::string folder_;
   int port_ = 0;
