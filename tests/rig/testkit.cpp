@@ -282,13 +282,19 @@ bool Process::Start(const std::string& exe, const std::string& args, const std::
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  for (int attempt = 0;; ++attempt) {
+  // A refusal that a missing or broken file explains is final; any other is tried
+  // again for a while, as a busy machine has refused starts now and then.
+  DWORD start = GetTickCount();
+  for (;;) {
     if (CreateProcessA(exe.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
       break;
     startError_ = GetLastError();
-    if (attempt == 4) return false;
-    Sleep(200);
+    const bool final = startError_ == ERROR_FILE_NOT_FOUND || startError_ == ERROR_PATH_NOT_FOUND ||
+                       startError_ == ERROR_BAD_EXE_FORMAT || startError_ == ERROR_ACCESS_DENIED ||
+                       startError_ == ERROR_DIRECTORY;
+    if (final || GetTickCount() - start > Ceiling(10000)) return false;
+    Sleep(250);
   }
   CloseHandle(info.hThread);
   process_ = info.hProcess;

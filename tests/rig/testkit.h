@@ -76,7 +76,8 @@ class Process {
 
   // Starts `exe` with `args` (appended after the quoted program path) in `cwd`
   // (empty: the program's own folder). A start refused by a busy machine is
-  // tried again a few times; StartError() keeps the last refusal's code.
+  // tried again for a while (not one a missing or broken file explains);
+  // StartError() keeps the last refusal's code.
   bool Start(const std::string& exe, const std::string& args = "", const std::string& cwd = "");
   // The first visible top-level window of the process (of `className`, if given).
   HWND WaitForWindow(const char* className, DWORD timeoutMs) const;
