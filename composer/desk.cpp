@@ -39,14 +39,11 @@ int remembered[6] = {-1, -1, -1, -1, -1, -1};
 
 RECT ButtonRect(int i) { return {0, 2 + 28 * (i - 1), 110, 29 + 28 * (i - 1)}; }
 
-// A button whose command is still to come is drawn greyed and is no button.
-bool ButtonBuilt(int i) { return i != kDeskAddText || IsCommandBuilt(IDM_ADD_TEXT); }
-
 int ButtonAt(int x, int y) {
   const POINT point = {x, y};
   for (int i = 1; i <= kButtonCount; ++i) {
     const RECT rect = ButtonRect(i);
-    if (ButtonBuilt(i) && PtInRect(&rect, point)) return i;
+    if (PtInRect(&rect, point)) return i;
   }
   return 0;
 }
@@ -56,7 +53,6 @@ enum Look { kNormalLook = 114, kPressedLook = 134, kHoverLook = 154 };
 void DrawButton(HDC dc, int i, Look look) {
   const RECT rect = ButtonRect(i);
   DrawResourceBitmapCentred(dc, look + i, &rect);
-  if (!ButtonBuilt(i)) GreyOut(dc, &rect);
 }
 
 void DrawButtonNow(int i, Look look) {

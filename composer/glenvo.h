@@ -89,8 +89,6 @@ void UpdateTitle(const char* path);
 int ShowMessageId(HWND owner, UINT stringId, const char* argument, UINT flags);
 BOOL SetupFileDialog(HWND owner, int mode, OPENFILENAMEA* dialog, char* fileBuffer);
 BOOL QueryMenuState(int action);
-// Commands whose work is still to come stay greyed and do nothing.
-BOOL IsCommandBuilt(int id);
 void UpdateMenuState(HMENU popup, int index);
 INT_PTR DialogBoxFromId(HWND owner, int dialogId, DLGPROC procedure);
 void OnDropFiles(HDROP drop);
@@ -204,6 +202,10 @@ void FitRectKeepAspect(const ImageDesc* picture, RECT* result, LONG left, LONG t
 void TileWallpaper(uint8_t* outRows, size_t outStride, uint32_t width, uint32_t height, const uint8_t* tile,
                    const ImageDesc& tileDesc, bool bottomFirst);
 BOOL ImportPictureAsPhoto(const char* path, BOOL* isPicture);
+// Saves a picture (rows top first) under a new "~S" name of its depth in the
+// photo folder (TIFF for 1, BMP for 8, JPEG for 24 bits a pixel); name holds
+// 256 bytes and keeps the name tried, or stays empty when none was free.
+BOOL SaveAsPhotoFile(HGLOBAL picture, const ImageDesc* desc, char* name);
 // Text tools.
 extern HWND TextSetupDialog;
 // One installed face of the font list.
@@ -273,11 +275,43 @@ void PrintCard(HWND owner);
 // Scanning and Send To.
 void OnScanCommand(int id);
 void SendCard(HWND owner);
+// Send To's paths live in buffers of this size.
+constexpr size_t kHandOverPathSize = 256;
+// How the dispatcher is started; a test puts its own in place.
+using DispatcherStartProc = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+extern DispatcherStartProc StartDispatcher;
+// The short form of [CardInfo] TempPath, ending with a backslash; FALSE after
+// a message when it is not set, not a folder, or a folder the program keeps
+// other files in.
+BOOL HandOverFolder(char* shortFolder);
+// "Parcelo.EXE" in the hand-over folder's parent; FALSE when it has none.
+BOOL DispatcherPath(const char* shortFolder, char* program);
+void DispatcherCommandLine(const char* shortFolder, char* commandLine, size_t size);
+// Deletes the files (not the sub-folders) of a folder given with its backslash.
+void EmptyTempFolder(const char* folder);
+// Saves the picture (rows bottom first) as JPEG beside the page and writes the
+// page; 1, or 0 after the failure was reported.
+int OutputCardPage(const char* pagePath, const ImageDesc* desc, HGLOBAL picture);
+// Scanning: the scanning library and the scan-to-file library, each loaded
+// from the program folder for one operation.
+BOOL LoadScanModule(HWND window);
+BOOL FreeScanModule(HWND window);
+void ScanSelectSource(HWND window);
+BOOL ScanCloseSource();
+void ScanDisableSource();
+void ShutdownScanModule(HWND window);
+BOOL IsScanModuleLoaded();
+BOOL FindScanModuleSource();
+void WriteDefaultSource();
+void AcquirePhoto();
+// Makes a scanned picture file the card's photo through a copy of its own in
+// the photo folder; the scanned file is deleted once that copy is saved, and
+// kept, with a message, when it is not.
+void ImportScannedPhoto(const char* path);
 // Painting routines.
 BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell);
 BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area);
 // The greyed look of a button whose command is still to come.
-void GreyOut(HDC dc, const RECT* area);
 // The screen fonts of the bars and the placeholder: height in pixels.
 HFONT CreateScreenFont(int height, int weight, const char* face);
 HFONT CreateFieldFont(const LOGFONTA* font);          // font height in points

@@ -81,5 +81,13 @@
 #define IDB_TOOL_RIGHT 307
 #define IDB_TOOL_APPLY 309
 
+// Send To's page lines (9000 to 9016) and the messages of Send To and scanning.
+#define IDS_NO_HANDOVER_FOLDER 9100
+#define IDS_BAD_HANDOVER_FOLDER 9101
+#define IDS_NO_JPEG_PLUGIN 9102
+#define IDS_NO_CARD_PICTURE 9103
+#define IDS_CANNOT_START_DISPATCHER 9104
+#define IDS_SCAN_KEPT 9105
+
 // Private message: open the path stored in [CardInfo] "CommandLine".
 #define WM_OPEN_COMMAND_LINE (WM_USER + 101)

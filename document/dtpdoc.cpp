@@ -2,11 +2,13 @@
 
 #include "docres.h"
 #include "drawgroup.h"
+#include "drawimage.h"
 #include "drawline.h"
 #include "drawpoly.h"
 #include "drawrect.h"
 #include "drawtext.h"
 #include "drawtitle.h"
+#include "stickimg.h"
 
 IMPLEMENT_DYNCREATE(CDtpDocument, COleDocument)
 
@@ -30,7 +32,7 @@ void ForEachEditingView(CDocument* pDoc, Fn fn) {
 const CRuntimeClass* const g_dtpDrawingClasses[] = {
     RUNTIME_CLASS(CDtpPage),  RUNTIME_CLASS(CDtpObj),  RUNTIME_CLASS(CGraphObj), RUNTIME_CLASS(CDrawLine),
     RUNTIME_CLASS(CDrawPoly), RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawGroup), RUNTIME_CLASS(CDrawText),
-    RUNTIME_CLASS(CDrawTitle)};
+    RUNTIME_CLASS(CDrawTitle), RUNTIME_CLASS(CDrawImage), RUNTIME_CLASS(CStickImg)};
 const int g_nDtpDrawingClasses = sizeof g_dtpDrawingClasses / sizeof g_dtpDrawingClasses[0];
 
 CDtpDocument::CDtpDocument() = default;

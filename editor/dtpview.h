@@ -50,6 +50,7 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void RemoveFromSelection(CDtpObj* pObj) override;
   void ClearSelection() override;
   CObList* GetSelectionList() override { return &m_selection; }
+  BOOL IsCutLineOn() override { return m_bCutLine; }
 
   void ClientToDocPoint(POINT& point);
   void DocToClientRect(RECT& rect);
@@ -206,12 +207,19 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void OnRotateMode();
   void OnUpdateRotateMode(CCmdUI* pCmdUI);
   // Creating commands.
+  void OnInsertText();
+  void OnInsertClipart();
+  void OnInsertCaption();
+  void OnFileImport();
   void OnInsertBackdrop();
   void OnInsertFrame();
+  void OnUpdateInsertFrame(CCmdUI* pCmdUI);
   // Selection.
   void OnEditSelectAll();
   void OnSelectClipart();
   void OnSelectImport();
+  void OnSelectText();
+  void OnSelectCaption();
   // Undo and Redo.
   void OnEditUndo();
   void OnUpdateEditUndo(CCmdUI* pCmdUI);

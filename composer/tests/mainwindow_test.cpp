@@ -101,12 +101,10 @@ TEST_F(MainWindowTest, MenuStatesFollowTheCard) {
   GetProfileStringA("TWAIN", "Default Source", "", source, sizeof source);
   OFSTRUCT found = {};
   bool manager = OpenFile("TWAIN_32.DLL", &found, OF_EXIST) != HFILE_ERROR;
-  (void)manager;
-  // Scanning and Send To are still to come: their items stay greyed whatever
-  // the machine offers, and their commands do nothing.
-  EXPECT_FALSE(Enabled(0, IDM_SELECT_SOURCE));
-  EXPECT_FALSE(Enabled(0, IDM_ACQUIRE));
-  EXPECT_FALSE(Enabled(0, IDM_SEND_TO));
+  // The scanner items follow what the machine offers; Send To is always there.
+  EXPECT_EQ(Enabled(0, IDM_SELECT_SOURCE), manager);
+  EXPECT_EQ(Enabled(0, IDM_ACQUIRE), manager && source[0] != '\0');
+  EXPECT_TRUE(Enabled(0, IDM_SEND_TO));
 
   struct Row {
     const char* what;
