@@ -15,12 +15,15 @@
 
 namespace dialogscript {
 
+// The dialog with this caption that this process shows: another test program
+// beside this one may show the same dialog, and scripting that one would leave
+// ours open and send the other our pointers.
 inline HWND FindDialog(const char* caption, DWORD timeoutMs) {
   DWORD start = GetTickCount();
   for (;;) {
-    HWND hwnd = FindWindowA("#32770", caption);
-    if (hwnd != nullptr && IsWindowVisible(hwnd)) return hwnd;
-    if (GetTickCount() - start > timeoutMs) return nullptr;
+    for (HWND hwnd : testkit::TopLevelWindows(GetCurrentProcessId(), true))
+      if (testkit::WindowClass(hwnd) == "#32770" && testkit::WindowText(hwnd) == caption) return hwnd;
+    if (GetTickCount() - start > testkit::Ceiling(timeoutMs)) return nullptr;
     Sleep(20);
   }
 }
