@@ -45,6 +45,8 @@ cases = [
     ("exit", 1, "before its last case", 120, None),
     ("linger", 1, "had not ended", 120, {"RUN_TEST_END_GRACE": "3"}),
     ("hold", 1, "did not finish within its limit of 5 s", 5, None),
+    # A crash fails at once, with no dialog to wait on until the limit.
+    ("crash", 1, "before its last case", 120, None),
 ]
 for mode, want_code, want_text, limit, extra in cases:
     code, output = run_driver(mode, mode, limit, extra)
