@@ -10,6 +10,7 @@ the rig itself runs on undisturbed.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -83,6 +84,22 @@ def wait_for(what, seconds, condition):
         time.sleep(0.1)
     return True
 
+
+# The driver told to stop (ctest's own time-out, Ctrl-C) fails the test and ends
+# the program, which runs in a session of its own that the signal does not reach.
+tag = os.path.join(out, "signalled")
+process, outdir = run_driver("signalled", "hold", 240, {"DRIVER_FIXTURE_TAG": tag}, background=True)
+try:
+    if wait_for("the case to be under way", 180, lambda: os.path.exists(os.path.join(outdir, "holding"))):
+        process.send_signal(signal.SIGTERM)
+        output, _ = process.communicate(timeout=300)
+        expect("signalled driver", process.returncode, output, 1, "the driver was stopped (SIGTERM)")
+        if running_with(tag):
+            failures.append("signalled driver: the program is still running")
+finally:
+    if process.poll() is None:
+        process.kill()
+        process.wait()
 
 # The Wine environment stopped in the middle of a case.
 rig_prefix = os.environ["WINEPREFIX"]
