@@ -85,7 +85,7 @@ def wait_for(what, seconds, condition):
     return True
 
 
-# The driver told to stop (ctest's own time-out, Ctrl-C) fails the test and ends
+# The driver told to stop (Ctrl-C, a kill) fails the test and ends
 # the program, which runs in a session of its own that the signal does not reach.
 tag = os.path.join(out, "signalled")
 process, outdir = run_driver("signalled", "hold", 240, {"DRIVER_FIXTURE_TAG": tag}, background=True)
