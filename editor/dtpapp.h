@@ -45,6 +45,9 @@ class CDtpApp : public CWinApp, public CDtpAppCore, public CDtpAppLink {
   void OnAppAbout();
   // File New: a new document of the application mode's kind with its pages.
   void OnFileNew();
+  // File New in sticker mode: the Sticker Setting sheet on the new (or, after
+  // Open Template, the current) document, which on OK gets its label pages.
+  void OnFileNewSticker();
   // File Open: the Open dialog, then the chosen document; the main window is
   // repainted when it does not open.
   void OnFileOpen();
