@@ -84,8 +84,11 @@ void CDtpApp::OnFileNewSticker() {
   if (m_pMainWnd != nullptr) m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
   g_nCurDocKind = kDocSticker;
   auto* pView = pFrame != nullptr ? dynamic_cast<CDtpView*>(pFrame->GetActiveView()) : nullptr;
-  RunStickerSetting(pDoc, pView != nullptr ? pView->GetCurrentPage() : nullptr, m_strListImage, m_bDesignMode,
-                    m_pMainWnd);
+  RunStickerSheet(pDoc, pView != nullptr ? pView->GetCurrentPage() : nullptr);
+}
+
+BOOL CDtpApp::RunStickerSheet(CDtpDocument* pDoc, CDtpPage* pPage) {
+  return RunStickerSetting(pDoc, pPage, m_strListImage, m_bDesignMode, m_pMainWnd);
 }
 
 CDocument* CDtpApp::OpenDocumentFile(LPCSTR lpszFileName) {
