@@ -735,7 +735,7 @@ BOOL CCellSettingPage::OnKillActive() {
 IMPLEMENT_DYNAMIC(CStickerOpt, CPropertySheet)
 
 CStickerOpt::CStickerOpt(BOOL bExistingLayout, LPCSTR lpszCaption, CWnd* pParent, UINT iSelectPage)
-    : CPropertySheet(lpszCaption, pParent, iSelectPage), m_pLabel(nullptr), m_bOwnsLabel(FALSE),
+    : CPropertySheet(lpszCaption, pParent, iSelectPage), m_pLabel(nullptr), m_pPageLabel(nullptr), m_bOwnsLabel(FALSE),
       m_bExistingLayout(bExistingLayout), m_pDocument(nullptr), m_pPage(nullptr) {
   m_psh.dwFlags |= PSH_NOAPPLYNOW;
   AddPage(&m_previewPage);
@@ -754,8 +754,12 @@ INT_PTR CStickerOpt::DoModal() {
   if (m_pLabel == nullptr) {
     if (m_bExistingLayout) {
       if (m_pPage != nullptr)
-        for (POSITION pos = m_pPage->m_objects.GetHeadPosition(); pos != nullptr && m_pLabel == nullptr;)
-          m_pLabel = dynamic_cast<CStickImg*>(m_pPage->m_objects.GetNext(pos));
+        for (POSITION pos = m_pPage->m_objects.GetHeadPosition(); pos != nullptr && m_pPageLabel == nullptr;)
+          m_pPageLabel = dynamic_cast<CStickImg*>(m_pPage->m_objects.GetNext(pos));
+      if (m_pPageLabel != nullptr) {
+        m_pLabel = static_cast<CStickImg*>(m_pPageLabel->Clone(nullptr));
+        m_bOwnsLabel = TRUE;
+      }
     } else if (!m_strPendingPicture.IsEmpty()) {
       m_pLabel = new CStickImg(nullptr, m_strPendingPicture, 0, TRUE, 0, FALSE);
       m_pLabel->SetLabelCell(0);
@@ -767,7 +771,9 @@ INT_PTR CStickerOpt::DoModal() {
       m_bOwnsLabel = TRUE;
     }
   }
-  return CPropertySheet::DoModal();
+  INT_PTR result = CPropertySheet::DoModal();
+  if (result == IDOK && m_pPageLabel != nullptr && m_pLabel != nullptr) m_pPageLabel->CopyCaptionSettings(m_pLabel, TRUE);
+  return result;
 }
 
 BOOL CStickerOpt::ReadPaperList() {

@@ -171,7 +171,11 @@ class CStickerOpt : public CPropertySheet {
   CString m_strListPath;  // made from the program's folder when empty
   CObList m_paperList;
   CPageStyle m_currentStyle;
+  // The picture the Cell Setting page edits. With an existing layout it is a
+  // working copy of the page's first label picture, which takes its settings
+  // back only on OK.
   CStickImg* m_pLabel;
+  CStickImg* m_pPageLabel;
   BOOL m_bOwnsLabel;
   BOOL m_bExistingLayout;
   // What the sheet works on: the document's label layout, the page whose

@@ -79,10 +79,12 @@ struct SheetFixture : ::testing::Test {
     });
     CStickerOpt sheet(doc.m_bLabelLayoutSet, "Sticker Setting");
     sheet.m_pDocument = &doc;
+    sheet.m_pPage = page;
     sheet.m_strListPath = listPath.c_str();
     return sheet.DoModal();
   }
   std::function<int(const testkit::SeenDialog&)> other;
+  CDtpPage* page = nullptr;
 };
 
 TEST(StickerPreviews, PaperCellsAndLabelsFitTheirPreviews) {
@@ -319,6 +321,36 @@ TEST_F(SheetFixture, AMissingPaperListIsReportedAndTheSheetStillWorks) {
   // One cell filling an A4 sheet.
   EXPECT_EQ(doc.m_labelLayout.m_nRows, 1);
   EXPECT_EQ(doc.m_labelLayout.m_fPaperHeight, 297.0f);
+}
+
+TEST_F(SheetFixture, AnExistingSheetsLabelTakesTheCellSettingsOnlyOnOk) {
+  MakeA4Label(doc.m_labelLayout);
+  doc.m_bLabelLayoutSet = TRUE;
+  page = new CDtpPage(826, 1169, CPoint(0, 0), FALSE);
+  page->m_pDocument = &doc;
+  doc.m_pages.AddTail(page);
+  CRect cell = doc.m_labelLayout.GetCellRect(0, 0);
+  auto* label = new CStickImg(&cell, TRUE, 0);
+  label->m_nFit = 1;
+  label->m_nShowCaption = 0;
+  page->AddObject(label);
+  testkit::DialogWatcher watcher;
+  auto change = [&](HWND sheet) {
+    HWND cells = Page(sheet, 2);
+    Click(cells, IDC_SHOW_CAPTION);
+    Click(cells, IDC_FIT_NO_TRIM);
+    Notify(cells, IDC_ALIGN_GRID_FIRST + 8, STN_CLICKED);
+    return 0;
+  };
+  ASSERT_EQ(Run([&](HWND sheet) { change(sheet); return IDCANCEL; }, watcher), IDCANCEL);
+  EXPECT_EQ(label->m_nShowCaption, 0);
+  EXPECT_EQ(label->m_nFit, 1);
+  ASSERT_EQ(Run([&](HWND sheet) { change(sheet); return IDOK; }, watcher), IDOK);
+  EXPECT_EQ(label->m_nShowCaption, 1);
+  EXPECT_EQ(label->m_nFit, 0);
+  EXPECT_EQ(label->m_nAlignment, 8);
+  // The existing layout was shown and kept its name.
+  EXPECT_STREQ(doc.m_labelLayout.m_strName, "A4 Label");
 }
 
 }  // namespace
