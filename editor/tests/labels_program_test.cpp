@@ -1,9 +1,11 @@
-// Sticker sheets in the installed cardmain: started in sticker mode, the
+// Labels and tables in the installed cardmain. Started in sticker mode, the
 // Sticker Setting sheet comes up on the new document; a label paper chosen on
 // its Preview page, looked at on Page Layout and the cell settings changed on
 // Cell Setting give a sheet of label pictures, one per cell, that is saved as
 // an .ETK file. The saved file opened again holds the layout and the pictures
-// at their cells; check_docfile.py decodes it with olefile.
+// at their cells; check_docfile.py decodes it with olefile. A card holding a
+// timetable is opened, the table changed in its Table Setting dialog and
+// saved; opened again it holds the change.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,11 +14,14 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "docfile_json.h"
+#include "drawtable.h"
 #include "dtpdoc.h"
 #include "installed_copy.h"
 #include "stickerdlg_res.h"
+#include "tabledlg_res.h"
 #include "stickimg.h"
 #include "testkit.h"
 
@@ -152,6 +157,80 @@ TEST(CardmainStickers, TheSheetLaysOutOneLabelPerCellAndTheSheetIsSavedAndOpened
     EXPECT_EQ(CRect(label->m_rect), want) << n;
   }
   ASSERT_TRUE(testkit::WriteFile(etk + ".json", DescribeDocument(doc, "{}")));
+}
+
+// A click in the middle of cell (row, column) of the Table Setting preview.
+void ClickCell(HWND dialog, int row, int column, int rows, int columns) {
+  HWND preview = GetDlgItem(dialog, IDC_TABLE_PREVIEW);
+  RECT rect;
+  GetClientRect(preview, &rect);
+  POINT p = {(LONG)((column + 0.5) * rect.right / columns), (LONG)((row + 0.5) * rect.bottom / rows)};
+  MapWindowPoints(preview, dialog, &p, 1);
+  SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  SendMessageA(dialog, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+}
+
+std::vector<std::string> Texts(const CDrawTable& table) {
+  std::vector<std::string> out;
+  for (int i = 0; i < table.CellCount(); i++) out.push_back((LPCSTR)table.GetCellText(i));
+  return out;
+}
+
+TEST(CardmainTables, TheTableSettingDialogChangesATableThatIsSavedAndOpenedAgain) {
+  Installed app;
+  const std::string card = testkit::JoinPath(testkit::TestOut(), "timetable.crd");
+  {
+    CDtpDocument doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.m_nKind = kDocCard;
+    doc.m_nPageWidth = 827;
+    doc.m_nPageHeight = 1169;
+    auto* page = new CDtpPage(827, 1169, CPoint(0, 0), FALSE);
+    page->m_pDocument = &doc;
+    doc.m_pages.AddTail(page);
+    CRect rect(100, 100, 700, 900);
+    auto* table = new CDrawTable(&rect, 7, 8);
+    table->FillHeaderCells();
+    page->AddObject(table);
+    ASSERT_TRUE(doc.OnSaveDocument(card.c_str()));
+  }
+  const std::string before = testkit::ReadFile(card);
+
+  testkit::DialogWatcher watcher([](const testkit::SeenDialog& d) {
+    if (d.title != "Table Setting") return IDCANCEL;
+    HWND h = d.hwnd;
+    SetDlgItemTextA(h, IDC_TABLE_ROWS, "4");
+    SetDlgItemTextA(h, IDC_TABLE_COLUMNS, "3");
+    Notify(h, IDC_TABLE_COLUMNS, EN_KILLFOCUS);
+    Click(h, IDC_TABLE_LINES_CROSS);
+    SetDlgItemTextA(h, IDC_TABLE_ITEM_TEXT, "Art");
+    ClickCell(h, 2, 2, 4, 3);
+    ClickCell(h, 3, 1, 4, 3);
+    return IDOK;
+  });
+  testkit::Process program;
+  ASSERT_TRUE(program.Start(app.exe, "\"" + card + "\""));
+  watcher.Watch(program.Pid());
+  HWND window = program.WaitForWindow(kWindowClass, 15000);
+  ASSERT_NE(window, nullptr);
+  PostMessageA(window, WM_COMMAND, 0xE12A, 0);  // Select All
+  PostMessageA(window, WM_COMMAND, 32795, 0);   // Open Object
+  ASSERT_TRUE(SeenAndClosed(watcher, 1));
+  PostMessageA(window, WM_COMMAND, ID_FILE_SAVE, 0);
+  for (DWORD start = GetTickCount(); testkit::ReadFile(card) == before && GetTickCount() - start < 15000;) Sleep(100);
+  EXPECT_EQ(CloseAndWait(program), 0u);
+  EXPECT_EQ(watcher.Seen().size(), 1u);
+
+  CDtpDocument doc;
+  ASSERT_TRUE(doc.OnOpenDocument(card.c_str()));
+  ASSERT_GE(doc.GetPageCount(), 1);
+  ASSERT_EQ(doc.GetPage(0)->m_objects.GetCount(), 1);
+  auto* table = dynamic_cast<CDrawTable*>(doc.GetPage(0)->m_objects.GetHead());
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->m_nRows, 4);
+  EXPECT_EQ(table->m_nColumns, 3);
+  EXPECT_EQ(table->m_nLineStyle, 4);
+  EXPECT_EQ(Texts(*table), (std::vector<std::string>{"", "MON", "TUE", "1", "", "", "2", "", "Art", "3", "Art", ""}));
 }
 
 }  // namespace
