@@ -557,8 +557,9 @@ void CFontSettingDlg::OnSizeEdit() {
   CString text;
   m_sizeCombo.GetWindowText(text);
   int size = atoi(text);
-  // A height the font machinery cannot take is kept within the Text dialog's limit.
-  if (size < 0 || size > 1638) size = 0;
+  // Kept within the Text dialog's limit, so the page-unit height cannot overflow.
+  if (size < 0) size = 0;
+  if (size > 1638) size = 1638;
   m_logFont.lfHeight = -size;
 }
 
