@@ -11,6 +11,7 @@
 
 #include "docfile_fixtures.h"
 #include "stickerdlg.h"
+#include "dlgres.h"
 #include "stickerdlg_res.h"
 #include "testkit.h"
 
@@ -351,6 +352,33 @@ TEST_F(SheetFixture, AnExistingSheetsLabelTakesTheCellSettingsOnlyOnOk) {
   EXPECT_EQ(label->m_nAlignment, 8);
   // The existing layout was shown and kept its name.
   EXPECT_STREQ(doc.m_labelLayout.m_strName, "A4 Label");
+
+  // The caption's text, colour and font come from the Text dialog in its
+  // reduced layout; its alignments are not taken.
+  HWND sheetWindow = nullptr;
+  bool alignmentsHidden = false;
+  other = [&](const testkit::SeenDialog& d) {
+    if (d.title != "Text") return IDCANCEL;
+    alignmentsHidden = !IsWindowVisible(GetDlgItem(d.hwnd, IDC_ALIGN_LEFT));
+    SetDlgItemTextA(d.hwnd, IDC_TEXT_EDIT, "Hello");
+    ChooseRow(d.hwnd, IDC_TEXT_COLOR, 9);
+    WhenClosed(d.hwnd, [&] { PostMessageA(sheetWindow, WM_COMMAND, IDOK, 0); });
+    return IDOK;
+  };
+  ASSERT_EQ(Run(
+                [&](HWND sheet) {
+                  sheetWindow = sheet;
+                  HWND cells = Page(sheet, 2);
+                  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(cells, IDC_CAPTION_FONT)));  // the caption is on
+                  PostMessageA(GetDlgItem(cells, IDC_CAPTION_FONT), BM_CLICK, 0, 0);
+                  return 0;
+                },
+                watcher),
+            IDOK);
+  EXPECT_TRUE(alignmentsHidden);
+  EXPECT_STREQ(label->m_strCaption, "Hello");
+  EXPECT_EQ(label->m_nCaptionColor, 9);
+  EXPECT_EQ(label->m_nAlignment, 8);
 }
 
 }  // namespace

@@ -216,6 +216,12 @@ TEST_F(TableDialogFixture, SizesOutsideOneTo32AreRefusedAndNewRowsGetHeaders) {
   // Clicks find their cell in the new grid.
   ClickCell(hwnd, 9, 31, 10, 32);
   EXPECT_EQ(dlg.m_nCurrentCell, 9 * 32 + 31);
+
+  // Typing alone re-lays the table once the typing pauses.
+  SetDlgItemTextA(hwnd, IDC_TABLE_ROWS, "12");
+  for (DWORD start = GetTickCount(); copy->m_nRows != 12 && GetTickCount() - start < 20000; Sleep(20)) Pump();
+  EXPECT_EQ(copy->m_nRows, 12);
+  EXPECT_STREQ(copy->GetCellText(11 * 32), "11");
 }
 
 TEST_F(TableDialogFixture, FontSettingSetsWhatTheNextCellGets) {
