@@ -3,9 +3,9 @@
 // its Preview page, looked at on Page Layout and the cell settings changed on
 // Cell Setting give a sheet of label pictures, one per cell, that is saved as
 // an .ETK file. The saved file opened again holds the layout and the pictures
-// at their cells; check_docfile.py decodes it with olefile. A card holding a
-// timetable is opened, the table changed in its Table Setting dialog and
-// saved; opened again it holds the change.
+// at their cells. A card holding a timetable is opened, the table changed in
+// its Table Setting dialog and saved; opened again it holds the change.
+// check_docfile.py decodes both files with olefile.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -231,6 +231,8 @@ TEST(CardmainTables, TheTableSettingDialogChangesATableThatIsSavedAndOpenedAgain
   EXPECT_EQ(table->m_nColumns, 3);
   EXPECT_EQ(table->m_nLineStyle, 4);
   EXPECT_EQ(Texts(*table), (std::vector<std::string>{"", "MON", "TUE", "1", "", "", "2", "", "Art", "3", "Art", ""}));
+  // check_docfile.py finds the same table in the file.
+  ASSERT_TRUE(testkit::WriteFile(card + ".json", DescribeDocument(doc, "{}")));
 }
 
 }  // namespace
