@@ -9,6 +9,8 @@
 
 #include <commctrl.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -95,12 +97,26 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
       {"/TYPE=2 /LST=C:\\nowhere.lst", "Cardmain - Sticker", false, false, 1},
       {"/TYPE=3", "Cardmain - Poster", false, false, 1},
   };
+  // A sticker sheet starts with the Sticker Setting sheet: its one small label
+  // leaves the page's middle white, and the sheet it filled is not saved.
+  testkit::WriteFile(app.prog + "paper.lst", "1, Small, 297.0, 210.0, 10.0, 10.0, 1, 1, 20.0, 20.0, 0.0, 0.0, 0, 1, 0\r\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     testkit::Process program;
+    testkit::DialogWatcher watcher([](const testkit::SeenDialog& d) {
+      for (const auto& button : d.buttons)
+        if (button.first == IDNO) return IDNO;
+      return testkit::DefaultAnswer(d);
+    });
     ASSERT_TRUE(program.Start(app.exe, c.args));
+    watcher.Watch(program.Pid());
     HWND window = program.WaitForWindow(kWindowClass, 15000);
     ASSERT_NE(window, nullptr);
+    if (strstr(c.args, "TYPE=2") != nullptr) {
+      ASSERT_TRUE(watcher.WaitForCount(1, 20000));
+      EXPECT_EQ(watcher.Seen()[0].title, "Sticker Setting");
+      for (DWORD start = GetTickCount(); IsWindow(watcher.Seen()[0].hwnd) && GetTickCount() - start < 15000;) Sleep(50);
+    }
     EXPECT_EQ(TitleOf(window), c.title);
     HWND toolbar = GetDlgItem(window, 0xE800);
     HWND status = GetDlgItem(window, 0xE801);
