@@ -139,7 +139,7 @@ int CDtpApp::ExitInstance() {
 }
 
 void CDtpApp::OnAppAbout() {
-  CAboutDlg about(m_hSkin);
+  CAboutDlg about(SkinPictures());
   about.DoModal();
 }
 
