@@ -189,6 +189,11 @@ void COleDocument::SaveToStorage(IStorage* lpStorage) {
   ar.m_pDocument = this;
   Serialize(ar);
   ar.Close();
+  // What the items' servers hold unsaved goes into the items' storages first.
+  for (POSITION pos = GetStartPosition(); pos != nullptr;) {
+    COleClientItem* pItem = GetNextClientItem(pos);
+    if (pItem->IsModified()) pItem->SaveObject();
+  }
   CommitItems(lpStorage);
 }
 

@@ -195,7 +195,6 @@ BOOL COleClientItem::CreateCloneFrom(const COleClientItem* pSrcItem) {
 }
 
 void COleClientItem::CopyItemStorage(IStorage* lpDest) {
-  if (IsModified()) SaveObject();
   WCHAR szName[32];
   FormatStorageName(szName);
   IStorage* lpCopy = nullptr;

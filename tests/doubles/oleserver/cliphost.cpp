@@ -37,10 +37,14 @@ int PutDib(const char* path) {
   if (hDib == nullptr) return 4;
   memcpy(GlobalLock(hDib), bytes.data() + sizeof(BITMAPFILEHEADER), nDib);
   GlobalUnlock(hDib);
-  if (!OpenClipboard(nullptr)) return 5;
+  // A window of its own owns the clipboard: opening it for no window makes
+  // Wine wait seconds for a desktop this program never needs.
+  HWND owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  if (!OpenClipboard(owner)) return 5;
   EmptyClipboard();
   bool bPut = SetClipboardData(CF_DIB, hDib) != nullptr;
   CloseClipboard();
+  if (owner != nullptr) DestroyWindow(owner);
   return bPut ? 0 : 5;
 }
 
