@@ -7,6 +7,7 @@
 #include "drawrect.h"
 #include "drawtext.h"
 #include "drawtitle.h"
+#include "oleobj.h"
 
 IMPLEMENT_DYNCREATE(CDtpDocument, COleDocument)
 
@@ -30,7 +31,7 @@ void ForEachEditingView(CDocument* pDoc, Fn fn) {
 const CRuntimeClass* const g_dtpDrawingClasses[] = {
     RUNTIME_CLASS(CDtpPage),  RUNTIME_CLASS(CDtpObj),  RUNTIME_CLASS(CGraphObj), RUNTIME_CLASS(CDrawLine),
     RUNTIME_CLASS(CDrawPoly), RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawGroup), RUNTIME_CLASS(CDrawText),
-    RUNTIME_CLASS(CDrawTitle)};
+    RUNTIME_CLASS(CDrawTitle), RUNTIME_CLASS(COleObj), RUNTIME_CLASS(CDtpClientItem)};
 const int g_nDtpDrawingClasses = sizeof g_dtpDrawingClasses / sizeof g_dtpDrawingClasses[0];
 
 CDtpDocument::CDtpDocument() = default;

@@ -238,6 +238,25 @@ def decode_title_record(ar):
     return obj
 
 
+def decode_client_item_record(ar):
+    """The embedded item's record: version, item number, advise aspects (not
+    kept), moniker flag, draw aspect."""
+    r = ar.r
+    version, number, _advise, moniker, aspect = r.dword(), r.dword(), r.dword(), r.word(), r.dword()
+    if version != 0x100:
+        raise Malformed(f"item record version {version:#x}")
+    return {"item_number": number, "moniker": moniker, "draw_aspect": aspect}
+
+
+def decode_ole_record(ar):
+    """OleObjRecord: ObjRecord, type word, extent, the item as a reference."""
+    obj = decode_obj_record(ar)
+    ar.r.word()
+    obj["extent"] = list(ar.r.unpack("2i"))
+    obj["item"] = ar.reference()
+    return obj
+
+
 def decode_page_record(ar):
     """PageRecord: type word, size, origin, upside-down flag, then the objects."""
     r = ar.r
@@ -258,6 +277,8 @@ RECORDS = {
     "CDrawGroup": decode_group_record,
     "CDrawText": decode_text_record,
     "CDrawTitle": decode_title_record,
+    "CDtpClientItem": decode_client_item_record,
+    "COleObj": decode_ole_record,
 }
 
 
@@ -313,7 +334,7 @@ def differences(want, got, path="document"):
             return [f"{path}: {got!r}, expected an object"]
         found = []
         for key in want:
-            if key == "record_of_class":
+            if key in ("record_of_class", "storages"):
                 continue
             if key not in got:
                 found.append(f"{path}.{key}: missing")
@@ -338,7 +359,8 @@ def check(out, name):
     if not olefile.isOleFile(path):
         return [f"{name}: not a compound file"]
     with olefile.OleFileIO(path) as ole:
-        if ole.listdir() != [["Contents"]]:
+        # Besides "Contents", the streams of the embedded items' sub-storages.
+        if sorted(ole.listdir()) != sorted([["Contents"]] + want.get("storages", [])):
             return [f"{name}: unexpected streams {ole.listdir()}"]
         data = ole.openstream("Contents").read()
     try:
