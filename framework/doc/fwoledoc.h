@@ -72,6 +72,7 @@ class COleDocument : public CDocument {
  private:
   friend class COleClientItem;
   IStorage* m_lpLoadStg;  // the storage being read, while LoadFromStorage runs
+  IStorage* m_lpSaveStg;  // the storage being written, while SaveToStorage runs
   void OnUpdateFileSave(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };

@@ -26,7 +26,7 @@ BOOL AfxOleInit() {
   return SUCCEEDED(hrInit);
 }
 
-COleDocument::COleDocument() : m_lpRootStg(nullptr), m_bReadOnly(FALSE), m_dwNextItemNumber(1), m_lpLoadStg(nullptr) {}
+COleDocument::COleDocument() : m_lpRootStg(nullptr), m_bReadOnly(FALSE), m_dwNextItemNumber(1), m_lpLoadStg(nullptr), m_lpSaveStg(nullptr) {}
 
 COleDocument::~COleDocument() {
   DeleteItems();
@@ -187,7 +187,16 @@ void COleDocument::SaveToStorage(IStorage* lpStorage) {
     AfxThrowFileException(fe.m_cause, fe.m_lOsError);
   CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
   ar.m_pDocument = this;
-  Serialize(ar);
+  // The items write only their records here: their data goes into sub-storages.
+  IStorage* lpSaved = m_lpSaveStg;
+  m_lpSaveStg = lpStorage;
+  try {
+    Serialize(ar);
+  } catch (...) {
+    m_lpSaveStg = lpSaved;
+    throw;
+  }
+  m_lpSaveStg = lpSaved;
   ar.Close();
   // What the items' servers hold unsaved goes into the items' storages first.
   for (POSITION pos = GetStartPosition(); pos != nullptr;) {

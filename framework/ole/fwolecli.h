@@ -138,7 +138,10 @@ class COleClientItem : public CObject {
   // WORD moniker flag, DWORD draw aspect. Reading takes the item into the
   // archive's document, opens its sub-storage there and loads its object (only
   // a class registered as insertable, or a static picture, starts code of its
-  // own: others show the picture cached with them).
+  // own: others show the picture cached with them). In an archive other than
+  // the document's file (the clipboard's) the item's data follows the record:
+  // DWORD length and the bytes of a compound file; read back, the item is a new
+  // item of the archive's document with a copy of that data.
   void Serialize(CArchive& ar) override;
 
   DWORD m_dwDrawAspect;    // DVASPECT_CONTENT unless the item shows another aspect
@@ -163,6 +166,9 @@ class COleClientItem : public CObject {
   void ReleaseItemStorage();
   // Into lpDest: the item's data, then committed. Throws COleException.
   void CopyItemStorage(IStorage* lpDest);
+  // The item's data inside an archive that is not the document's own file.
+  void WriteFlat(CArchive& ar);
+  void ReadFlat(CArchive& ar);
 
   // Takes up an object just made or loaded on the item's storage.
   void FinishCreate(IUnknown* lpUnknown, BOOL bStatic);

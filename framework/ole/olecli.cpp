@@ -206,6 +206,9 @@ void COleClientItem::CopyItemStorage(IStorage* lpDest) {
 }
 
 void COleClientItem::Serialize(CArchive& ar) {
+  COleDocument* pDoc = ar.m_pDocument != nullptr && ar.m_pDocument->IsKindOf(RUNTIME_CLASS(COleDocument))
+                           ? static_cast<COleDocument*>(ar.m_pDocument)
+                           : nullptr;
   if (ar.IsStoring()) {
     if (m_lpViewObject != nullptr) {
       DWORD dwAspects = 0;
@@ -213,19 +216,26 @@ void COleClientItem::Serialize(CArchive& ar) {
     }
     ar << DWORD(dwRecordVersion) << m_dwItemNumber << m_dwAdviseAspect << WORD(m_bMoniker ? 1 : 0)
        << m_dwDrawAspect;
+    // Outside the document's own file (the clipboard) the item's data goes along.
+    if (pDoc == nullptr || pDoc->m_lpSaveStg == nullptr) WriteFlat(ar);
     return;
   }
-  COleDocument* pDoc = ar.m_pDocument != nullptr && ar.m_pDocument->IsKindOf(RUNTIME_CLASS(COleDocument))
-                           ? static_cast<COleDocument*>(ar.m_pDocument)
-                           : nullptr;
-  if (pDoc == nullptr || pDoc->m_lpLoadStg == nullptr)
-    AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+  if (pDoc == nullptr) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+  BOOL bFlat = pDoc->m_lpLoadStg == nullptr;
   DWORD dwVersion = 0;
   DWORD dwItemNumber = 0;
   WORD wMoniker = 0;
   ar >> dwVersion;
   if (dwVersion != dwRecordVersion) AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
   ar >> dwItemNumber >> m_dwAdviseAspect >> wMoniker >> m_dwDrawAspect;
+  m_bMoniker = wMoniker != 0;
+  if (bFlat) {
+    // A new item of this document: its own number, its data from the archive.
+    m_dwItemNumber = pDoc->GetNextItemNumber();
+    pDoc->AddItem(this);
+    ReadFlat(ar);
+    return;
+  }
   // Two items cannot share one sub-storage, and the numbers given to new items must
   // not wrap round to those of the items read.
   if (dwItemNumber == 0xFFFFFFFF) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
@@ -233,12 +243,92 @@ void COleClientItem::Serialize(CArchive& ar) {
     if (pDoc->GetNextClientItem(pos)->m_dwItemNumber == dwItemNumber)
       AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
   m_dwItemNumber = dwItemNumber;
-  m_bMoniker = wMoniker != 0;
   pDoc->AddItem(this);
   // New items are numbered above every item read.
   if (dwItemNumber >= pDoc->m_dwNextItemNumber) pDoc->m_dwNextItemNumber = dwItemNumber + 1;
   OpenItemStorage(pDoc->m_lpLoadStg, pDoc->m_bReadOnly);
   LoadObject();
+}
+
+// The flat form: DWORD length, then that many bytes of a compound file holding
+// the item's storage (length 0: the item holds nothing).
+void COleClientItem::WriteFlat(CArchive& ar) {
+  if (m_lpStorage == nullptr) {
+    ar << DWORD(0);
+    return;
+  }
+  if (IsModified()) SaveObject();
+  ILockBytes* lpBytes = nullptr;
+  IStorage* lpFlat = nullptr;
+  HRESULT hr = ::CreateILockBytesOnHGlobal(nullptr, TRUE, &lpBytes);
+  if (SUCCEEDED(hr))
+    hr = ::StgCreateDocfileOnILockBytes(lpBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &lpFlat);
+  if (SUCCEEDED(hr)) hr = m_lpStorage->CopyTo(0, nullptr, nullptr, lpFlat);
+  if (SUCCEEDED(hr)) hr = lpFlat->Commit(STGC_DEFAULT);
+  if (lpFlat != nullptr) lpFlat->Release();
+  STATSTG stat = {};
+  HGLOBAL hGlobal = nullptr;
+  if (SUCCEEDED(hr)) hr = lpBytes->Stat(&stat, STATFLAG_NONAME);
+  if (SUCCEEDED(hr)) hr = ::GetHGlobalFromILockBytes(lpBytes, &hGlobal);
+  if (SUCCEEDED(hr) && stat.cbSize.QuadPart > 0xFFFFFFFFull) hr = STG_E_MEDIUMFULL;
+  const void* pBytes = SUCCEEDED(hr) ? ::GlobalLock(hGlobal) : nullptr;
+  if (SUCCEEDED(hr) && pBytes == nullptr) hr = E_OUTOFMEMORY;
+  if (FAILED(hr)) {
+    if (lpBytes != nullptr) lpBytes->Release();
+    AfxThrowOleException(hr);
+  }
+  DWORD nBytes = (DWORD)stat.cbSize.QuadPart;
+  try {
+    ar << nBytes;
+    ar.Write(pBytes, nBytes);
+  } catch (...) {
+    ::GlobalUnlock(hGlobal);
+    lpBytes->Release();
+    throw;
+  }
+  ::GlobalUnlock(hGlobal);
+  lpBytes->Release();
+}
+
+void COleClientItem::ReadFlat(CArchive& ar) {
+  DWORD nBytes = 0;
+  ar >> nBytes;
+  if (nBytes == 0) return;
+  ar.RequireBytes(nBytes);
+  HGLOBAL hGlobal = ::GlobalAlloc(GMEM_MOVEABLE, nBytes);
+  void* pBytes = hGlobal != nullptr ? ::GlobalLock(hGlobal) : nullptr;
+  if (pBytes == nullptr) {
+    if (hGlobal != nullptr) ::GlobalFree(hGlobal);
+    AfxThrowMemoryException();
+  }
+  try {
+    ar.ReadExact(pBytes, nBytes);
+  } catch (...) {
+    ::GlobalUnlock(hGlobal);
+    ::GlobalFree(hGlobal);
+    throw;
+  }
+  ::GlobalUnlock(hGlobal);
+  ILockBytes* lpBytes = nullptr;
+  HRESULT hr = ::CreateILockBytesOnHGlobal(hGlobal, TRUE, &lpBytes);
+  if (FAILED(hr)) {
+    ::GlobalFree(hGlobal);
+    AfxThrowOleException(hr);
+  }
+  IStorage* lpFlat = nullptr;
+  hr = ::StgOpenStorageOnILockBytes(lpBytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &lpFlat);
+  lpBytes->Release();
+  if (FAILED(hr) || lpFlat == nullptr) AfxThrowOleException(FAILED(hr) ? hr : STG_E_INVALIDHEADER);
+  IStorage* lpStorage = GetItemStorage();
+  hr = lpStorage != nullptr ? lpFlat->CopyTo(0, nullptr, nullptr, lpStorage) : E_ACCESSDENIED;
+  lpFlat->Release();
+  try {
+    if (FAILED(hr)) AfxThrowOleException(hr);
+    LoadObject();
+  } catch (...) {
+    CreateFailed();
+    throw;
+  }
 }
 
 // ----- the object ------------------------------------------------------------------------

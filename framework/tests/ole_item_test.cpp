@@ -406,6 +406,68 @@ TEST_F(OleItems, AClonesCopyHasTheUnsavedChangesAndLivesApart) {
   EXPECT_EQ(Drawn(reader.Item(1)), kBlue);
 }
 
+// The clipboard's archives carry the item's data along: read into another
+// document the item is a new one there, with a copy of the object.
+TEST_F(OleItems, OutsideItsFileAnItemTravelsWithItsData) {
+  CItemDoc source;
+  ASSERT_TRUE(source.OnNewDocument());
+  CRecordingItem* pItem = NewShape(source, CLSID_SuiteShape, kGreen, 2540, 2540);
+  ASSERT_NE(pItem, nullptr);
+  ASSERT_TRUE(server.Change(5080, 0, kRed));  // not saved yet: goes along all the same
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar.m_pDocument = &source;
+    ar << static_cast<CObject*>(pItem);
+    ar.Close();
+  }
+  std::string bytes(file.GetLength(), '\0');
+  file.SeekToBegin();
+  file.Read(&bytes[0], (UINT)bytes.size());
+
+  CItemDoc target;
+  ASSERT_TRUE(target.OnNewDocument());
+  new CRecordingItem(&target);  // number 1 is taken there
+  auto readInto = [&](const std::string& data) -> COleClientItem* {
+    CMemFile in;
+    in.Write(data.data(), (UINT)data.size());
+    in.SeekToBegin();
+    CArchive ar(&in, CArchive::load);
+    ar.m_pDocument = &target;
+    try {
+      CObject* pObject = ar.ReadObject(RUNTIME_CLASS(COleClientItem));
+      ar.Close();
+      return static_cast<COleClientItem*>(pObject);
+    } catch (CException* e) {
+      e->Delete();
+      ar.Abort();
+      return nullptr;
+    }
+  };
+  COleClientItem* pCopy = readInto(bytes);
+  ASSERT_NE(pCopy, nullptr);
+  EXPECT_EQ(pCopy->GetDocument(), &target);
+  EXPECT_EQ(pCopy->GetItemNumber(), 2u);
+  EXPECT_TRUE(pCopy->IsConnected());
+  EXPECT_EQ(Drawn(pCopy), kRed);
+  CSize extent;
+  ASSERT_TRUE(pCopy->GetExtent(&extent));
+  EXPECT_EQ(extent, CSize(5080, 2540));
+  EXPECT_EQ(server.Alive(), 2);
+
+  // Data that is cut short or is no compound file leaves nothing in the target.
+  size_t at = bytes.find("CRecordingItem") + 14 + 22;  // the flat data's length
+  std::string cut = bytes.substr(0, bytes.size() - 100);
+  std::string garbage = bytes;
+  for (size_t i = at + 4; i < at + 4 + 512 && i < garbage.size(); i++) garbage[i] = '\x5A';
+  for (const std::string& bad : {cut, garbage}) {
+    int nItems = target.GetItemCount();
+    EXPECT_EQ(readInto(bad), nullptr);
+    EXPECT_EQ(target.GetItemCount(), nItems);
+  }
+  EXPECT_EQ(server.Alive(), 2);
+}
+
 TEST(RectTracker, BordersAndHatchingShowTheItemsState) {
   struct Case {
     UINT style;
