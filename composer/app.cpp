@@ -64,6 +64,9 @@ BOOL InitResources(HINSTANCE instance) {
   ResetPrintDlg();
   char thumbPath[256];
   GetPrivateProfileStringA("CardInfo", "ThumbPath", "", thumbPath, 255, SettingsFile);
+  // Like every folder setting, the thumbnail folder is found from the program
+  // folder, not from whatever folder the program was started in.
+  ResolveFolder(thumbPath);
   LoadThumbIndex(thumbPath);
   HDC info = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
   if (info) {
@@ -104,6 +107,8 @@ BOOL CreateMainWindow(HINSTANCE instance, int show) {
   CreateDeskPanel(MainWindow);
   CreateCanvas(MainWindow);
   LoadSettings();
+  // The canvas was made before the start template gave the card its size.
+  LayoutCanvas();
   DragAcceptFiles(MainWindow, TRUE);
   ShowWindow(MainWindow, show);
   return TRUE;

@@ -18,7 +18,6 @@ constexpr char kCommandClass[] = "IMC_GLENVOCOMMAND10";
 constexpr char kStatusClass[] = "IMC_GLENVOSTAT10";
 constexpr char kHintClass[] = "IMC_GLENVOHINT10";
 constexpr int kCommandBarId = 901;
-constexpr int kCommandBarHeight = 43;
 constexpr int kStatusBarHeight = 17;
 constexpr UINT_PTR kHintTimer = 1001;
 constexpr DWORD kHintRestTime = 600;
@@ -80,9 +79,10 @@ class ScopedPen {
   HGDIOBJ old_;
 };
 
+// A button whose command is still to come is drawn greyed and is no button.
 int ButtonAt(POINT point) {
   for (int i = 0; i < kButtonCount; ++i) {
-    if (PtInRect(&kButtons[i].rect, point)) return i;
+    if (IsCommandBuilt(kButtons[i].command) && PtInRect(&kButtons[i].rect, point)) return i;
   }
   return -1;
 }
@@ -151,7 +151,9 @@ LRESULT CALLBACK CommandBarProc(HWND window, UINT message, WPARAM wParam, LPARAM
       HDC dc = BeginPaint(window, &paint);
       RECT meet;
       for (const CommandButton& button : kButtons) {
-        if (IntersectRect(&meet, &button.rect, &paint.rcPaint)) DrawResourceBitmapCentred(dc, button.bitmaps[0], &button.rect);
+        if (!IntersectRect(&meet, &button.rect, &paint.rcPaint)) continue;
+        DrawResourceBitmapCentred(dc, button.bitmaps[0], &button.rect);
+        if (!IsCommandBuilt(button.command)) GreyOut(dc, &button.rect);
       }
       RECT client;
       GetClientRect(window, &client);
@@ -569,6 +571,8 @@ void ShowProgress(int percent) {
   ReleaseDC(StatusBar, dc);
   lastPercent = percent;
 }
+
+int ShownPercent() { return lastPercent; }
 
 void DrawBitmapButton(HDC dc, HBITMAP bitmap, int style, const RECT* rect) {
   FillRect(dc, rect, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #pragma pack(push, 1)
 
@@ -146,6 +147,22 @@ constexpr uint32_t kMaxCardSide = 8192;
 extern CardRecord Card;  // the current card
 
 int ReadCardFile(HWND owner, const char* path);
+
+// What one card file holds, read apart from the current card: the record with
+// its own picture blocks and the text fields with their text blocks, freed with
+// it unless they were handed on. `carried` tells a file that carries its
+// pictures from one that only names them.
+struct CardFileContents {
+  CardRecord card = {};
+  std::vector<TextFieldRecord> fields;
+  bool carried = false;
+  bool committed = false;
+  CardFileContents() = default;
+  CardFileContents(const CardFileContents&) = delete;
+  CardFileContents& operator=(const CardFileContents&) = delete;
+  ~CardFileContents();
+};
+int ReadCardFileContents(const char* path, CardFileContents* contents);
 BOOL OutputCardFile(HWND owner, const char* path);
 BOOL IsCardHeader(const void* firstBytes);
 BOOL IsCardFile(const char* path);

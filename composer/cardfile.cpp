@@ -6,6 +6,7 @@
 // rectangle and string against what the file holds before it allocates, and
 // replaces the current card only when the whole file was good.
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "card.h"
@@ -170,25 +171,7 @@ HGLOBAL ReadBlock(FileReader& reader, size_t bytes) {
   return block;
 }
 
-// What one file holds, kept apart from the current card until all of it was read.
-struct LoadedCard {
-  CardRecord card = {};
-  std::vector<TextFieldRecord> fields;
-
-  ~LoadedCard() {
-    if (!committed) {
-      for (TextFieldRecord& field : fields) {
-        if (field.text) GlobalFree(field.text);
-      }
-      for (HGLOBAL block : {card.wallpaperImage, card.stampImage, card.stampMaskImage, card.photoImage,
-                            card.frameImage, card.frameMaskImage}) {
-        if (block) GlobalFree(block);
-      }
-      if (card.photoDesc.palette) DeleteObject(card.photoDesc.palette);
-    }
-  }
-  bool committed = false;
-};
+using LoadedCard = CardFileContents;
 
 bool ReadTextRecords(FileReader& reader, uint32_t fieldCount, LoadedCard& loaded) {
   for (uint32_t i = 0; i < fieldCount; ++i) {
@@ -334,6 +317,7 @@ int ReadCardFrom(FileReader& reader, LoadedCard& loaded) {
   // Text records that do not end where the wallpaper begins: keep the fields
   // and paths, and let the caller reload the pictures from the paths.
   if (reader.Position() != stored.wallpaperImage) return kCardRead;
+  loaded.carried = true;
 
   ImageDesc& photo = loaded.card.photoDesc;
   if (!ReadWallpaper(reader, loaded) ||
@@ -403,8 +387,7 @@ class FileWriter {
 
 // The tile is what the canvas shows from its bottom-left corner; rows and bytes
 // the card does not cover are written as zeros.
-void WriteWallpaperTile(FileWriter& writer) {
-  const ImageDesc& tileDesc = Card.wallpaperTile;
+void WriteWallpaperTile(FileWriter& writer, const ImageDescFile& tileDesc) {
   size_t rowBytes = tileDesc.bytesPerLine;
   if (ImageBlockSize(tileDesc) == 0) return;
   size_t stride = CanvasStride(Card.width);
@@ -464,24 +447,35 @@ bool WriteCardTo(FileWriter& writer) {
     ++written;
   });
 
+  // A picture the card lacks (a card opened while its file could not be had)
+  // is written as no picture at all, so that the next open loads it from its
+  // path again rather than taking an empty block for it.
+  if (!Card.wallpaperImage) stored.wallpaperTile = {};
+  for (const auto& slot : {std::make_pair(Card.stampImage, &stored.stampDesc),
+                           std::make_pair(Card.stampMaskImage, &stored.stampMaskDesc),
+                           std::make_pair(Card.frameImage, &stored.frameDesc),
+                           std::make_pair(Card.frameMaskImage, &stored.frameMaskDesc),
+                           std::make_pair(Card.photoImage, &stored.photoDesc)}) {
+    if (!slot.first) *slot.second = {};
+  }
   stored.wallpaperImage = writer.Position();
-  WriteWallpaperTile(writer);
+  WriteWallpaperTile(writer, stored.wallpaperTile);
   const struct {
     uint32_t* slot;
     HGLOBAL block;
-    const ImageDesc& desc;
+    const ImageDescFile& desc;
   } blocks[] = {
-      {&stored.stampImage, Card.stampImage, Card.stampDesc},
-      {&stored.stampMaskImage, Card.stampMaskImage, Card.stampMaskDesc},
-      {&stored.frameImage, Card.frameImage, Card.frameDesc},
-      {&stored.frameMaskImage, Card.frameMaskImage, Card.frameMaskDesc},
-      {&stored.photoImage, Card.photoImage, Card.photoDesc},
+      {&stored.stampImage, Card.stampImage, stored.stampDesc},
+      {&stored.stampMaskImage, Card.stampMaskImage, stored.stampMaskDesc},
+      {&stored.frameImage, Card.frameImage, stored.frameDesc},
+      {&stored.frameMaskImage, Card.frameMaskImage, stored.frameMaskDesc},
+      {&stored.photoImage, Card.photoImage, stored.photoDesc},
   };
   for (const auto& block : blocks) {
     *block.slot = writer.Position();
     writer.WriteBlock(block.block, ImageBlockSize(block.desc));
   }
-  WritePhotoPalette(writer);
+  if (Card.photoImage) WritePhotoPalette(writer);
   if (!writer.PositionFits()) return false;
 
   stored.fieldCount = written;
@@ -492,6 +486,29 @@ bool WriteCardTo(FileWriter& writer) {
 }
 
 }  // namespace
+
+CardFileContents::~CardFileContents() {
+  if (committed) return;
+  for (TextFieldRecord& field : fields) {
+    if (field.text) GlobalFree(field.text);
+  }
+  for (HGLOBAL block : {card.wallpaperImage, card.stampImage, card.stampMaskImage, card.photoImage,
+                        card.frameImage, card.frameMaskImage}) {
+    if (block) GlobalFree(block);
+  }
+  if (card.photoDesc.palette) DeleteObject(card.photoDesc.palette);
+}
+
+int ReadCardFileContents(const char* path, CardFileContents* contents) {
+  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return kFileMissing;
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kFileCannotOpen;
+  FileReader reader(file);
+  int result = ReadCardFrom(reader, *contents);
+  CloseHandle(file);
+  return result;
+}
 
 BOOL IsCardHeader(const void* firstBytes) { return static_cast<const uint8_t*>(firstBytes)[0] == kCardMagic; }
 
@@ -537,14 +554,8 @@ void ClampRectToCard(RECT* rect) {
 }
 
 int ReadCardFile(HWND, const char* path) {
-  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return kFileMissing;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return kFileCannotOpen;
-  FileReader reader(file);
   LoadedCard loaded;
-  int result = ReadCardFrom(reader, loaded);
-  CloseHandle(file);
+  int result = ReadCardFileContents(path, &loaded);
   if (result == kCardRead && !CommitCard(loaded)) return kFileBadFormat;
   return result;
 }

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "card.h"
@@ -53,6 +54,9 @@ enum StatusSetting {
 };
 
 void ReplaceExtension(char* path, const char* extension);
+// A folder setting relative to the program folder becomes a full path, in place
+// (a 256-byte buffer).
+void ResolveFolder(char* folder);
 void SetSettingsFileFromProgram(const char* programPath);
 BOOL ReadStatusSetting(int id, int* value);
 BOOL ReadStatusSettingText(int id, char* text, int size);
@@ -85,6 +89,8 @@ void UpdateTitle(const char* path);
 int ShowMessageId(HWND owner, UINT stringId, const char* argument, UINT flags);
 BOOL SetupFileDialog(HWND owner, int mode, OPENFILENAMEA* dialog, char* fileBuffer);
 BOOL QueryMenuState(int action);
+// Commands whose work is still to come stay greyed and do nothing.
+BOOL IsCommandBuilt(int id);
 void UpdateMenuState(HMENU popup, int index);
 INT_PTR DialogBoxFromId(HWND owner, int dialogId, DLGPROC procedure);
 void OnDropFiles(HDROP drop);
@@ -115,6 +121,8 @@ void SetStatusText(HWND window, int stringId, BOOL draw);
 void ShowBusy(int stringId);
 void EndBusy();
 void ShowProgress(int percent);
+// The percentage the status bar shows, -1 for none.
+int ShownPercent();
 void CreateHintWindow(HWND parent);
 void HideHint();
 void TrackHint();
@@ -122,20 +130,66 @@ void TrackHint();
 void DrawBitmapButton(HDC dc, HBITMAP bitmap, int style, const RECT* rect);
 // Desk panel.
 constexpr int kDeskPanelWidth = 110;
+constexpr int kCommandBarHeight = 43;
+constexpr int kBarsHeight = 61;  // command bar and status bar together
+// Desk modes: 0 the buttons, 1 to 5 the lists of templates, stamps, photos,
+// frames and wallpapers.
+enum DeskMode { kDeskButtons = 0, kDeskTemplates = 1, kDeskStamps = 2, kDeskPhotos = 3, kDeskFrames = 4,
+                kDeskWallpapers = 5, kDeskAddText = 6 };
+extern HWND DeskWindow;
+extern HWND DeskList;
+extern int DeskMode;
+extern char CurrentTemplatePath[256];
+void RegisterDeskClass(HINSTANCE instance);
 void CreateDeskPanel(HWND parent);
-void LayoutDeskPanel(HWND parent);
-void DrawCardShadow(HDC dc);
+void LayoutDeskPanel(HWND parent, int hide = 0);
+// Makes `mode` the desk's list, creating or emptying the list and filling it.
+void OpenDeskList(int mode);
+void DrawCardShadow(HDC dc, const RECT* card);
+// A template or card file drawn into a 24-bit picture (rows bottom first);
+// 0 with *code set to 800, 801 or 802 when the file cannot be drawn.
+HGLOBAL RenderTemplatePreview(HWND owner, const char* path, ImageDesc* desc, BOOL showStatus, int* code);
+void DrawReducedImage(HDC dc, const RECT* rect, int step, HGLOBAL picture, const ImageDesc* desc);
+void DrawReducedFrame(HDC dc, const RECT* rect, int step, HGLOBAL picture, const ImageDesc* desc);
+void DrawThumbnailFile(HDC dc, const RECT* rect, const char* thumbPath);
 // Canvas.
+constexpr int kCanvasId = 900;
+// Drag modes: 1 to 8 a photo resize by that handle, and these.
+enum DragModes { kNoDrag = 0, kDragStamp = 66, kDragFrame = 77, kDragField = 88, kDragPhoto = 99 };
 extern HWND CanvasWindow;
+extern int DragMode;
+extern BOOL PhotoSelected;
+extern POINT LastMousePoint;
+extern RECT DragStartRect;
+extern POINT NewTextPoint;
 void RegisterCanvasClass(HINSTANCE instance);
 void CreateCanvas(HWND parent);
 void LayoutCanvas();
 void RepaintCanvas();
 BOOL IsPhotoSelected();
+// Where the canvas goes in a main window client area of that size.
+POINT CanvasPlace(int clientWidth, int clientHeight);
+LRESULT CALLBACK CanvasWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PaintCanvas(HWND window);
+void OnCanvasMouse(HWND window, UINT message, WPARAM keys, int x, int y);
+int HitTestFrame(const RECT* rect, int x, int y);
+void ClearSelection(int mode);
+// The open hand of the canvas (cursor resource 10).
+HCURSOR HandCursor();
 // Card elements.
 void FreeElementImages();
+// Loads the elements whose path is set but whose picture the card lacks.
 void ReloadElementImages();
-BOOL LoadPhoto(const char* path);
+BOOL LoadPhoto(HWND owner, const char* path);
+BOOL LoadStamp(HWND owner, const char* path);
+BOOL LoadFrame(HWND owner, const char* path, BOOL fitPhoto);
+BOOL LoadWallpaper(HWND owner, const char* path);
+void ApplyStampMaskRule();
+void FitRectKeepAspect(const ImageDesc* picture, RECT* result, LONG left, LONG top, LONG right, LONG bottom);
+// Tiles a picture (rows top first) over card rows from the bottom-left corner.
+// outRows are top first unless bottomFirst.
+void TileWallpaper(uint8_t* outRows, size_t outStride, uint32_t width, uint32_t height, const uint8_t* tile,
+                   const ImageDesc& tileDesc, bool bottomFirst);
 BOOL ImportPictureAsPhoto(const char* path, BOOL* isPicture);
 // Text tools.
 extern HWND TextSetupDialog;
@@ -147,6 +201,8 @@ void RepaintTextToolbar();
 // Edit commands and undo.
 void OnEditCommand(int id);
 BOOL HasUndoRecord();
+void UndoSnapshot(int kind);
+void DiscardUndo();
 // Printing.
 void ResetPrintDlg();
 void PrinterSetup(HWND owner);
@@ -157,6 +213,8 @@ void SendCard(HWND owner);
 // Painting routines.
 BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell);
 BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area);
+// The greyed look of a button whose command is still to come.
+void GreyOut(HDC dc, const RECT* area);
 // The screen fonts of the bars and the placeholder: height in pixels.
 HFONT CreateScreenFont(int height, int weight, const char* face);
 HFONT CreateFieldFont(const LOGFONTA* font);          // font height in points

@@ -162,7 +162,14 @@ int ReadInto(const char* path, int fileType, ImageDesc* desc, BOOL showProgress,
   data.size = static_cast<uint32_t>(size);
   data.mode = kFioModeMemory;
   data.memory = block;
-  readPixels(file.handle(), &data, 0);
+  // A plug-in that could not deliver every row leaves the block part empty;
+  // such a picture is not taken.
+  if (!readPixels(file.handle(), &data, 0)) {
+    GlobalFree(block);
+    dropPalette();
+    desc->palette = nullptr;
+    return IDS_BAD_FORMAT;
+  }
   if (!keepBottomUp) FlipRows(block, desc->bytesPerLine, desc->height);
   *result = block;
   return 0;
@@ -187,7 +194,8 @@ int PluginIndexFromExt(const char* path) {
   return kNoImageType;
 }
 
-HGLOBAL ReadImageFile(HWND owner, const char* path, ImageDesc* desc, BOOL showProgress, BOOL keepBottomUp) {
+HGLOBAL ReadImageFile(HWND owner, const char* path, ImageDesc* desc, BOOL showProgress, BOOL keepBottomUp,
+                      BOOL report) {
   int code = 0;
   HGLOBAL block = nullptr;
   {
@@ -202,7 +210,7 @@ HGLOBAL ReadImageFile(HWND owner, const char* path, ImageDesc* desc, BOOL showPr
     }
   }
   if (code != 0) {
-    ShowMessageId(owner, code, path, MB_ICONHAND);
+    if (report) ShowMessageId(owner, code, path, MB_ICONHAND);
     return nullptr;
   }
   return block;

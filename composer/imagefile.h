@@ -19,8 +19,10 @@ int PluginIndexFromExt(const char* path);
 BOOL ProbeImageFile(const char* path, ImageDesc* desc);
 BOOL IsImageFile(const char* path);
 // A new movable block of bytesPerLine x height bytes, top row first unless
-// keepBottomUp; 0 after the failure was reported.
-HGLOBAL ReadImageFile(HWND owner, const char* path, ImageDesc* desc, BOOL showProgress, BOOL keepBottomUp);
+// keepBottomUp; 0 after the failure was reported. The desk's list entries and
+// previews are drawn over and over: they read without a report.
+HGLOBAL ReadImageFile(HWND owner, const char* path, ImageDesc* desc, BOOL showProgress, BOOL keepBottomUp,
+                      BOOL report = TRUE);
 // The block's rows are bottom row first; the block stays the caller's.
 BOOL SaveImageFile(const char* path, int fileType, int subformat, const ImageDesc* desc, HGLOBAL block);
 int WINAPI ProgressToStatus(int first, int last, int current);

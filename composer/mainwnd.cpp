@@ -78,7 +78,7 @@ int OpenCard(int fromCommandLine) {
     folderKeeper.RememberDialogFolder();
     OpenFilterIndex = dialog.nFilterIndex > 0 ? static_cast<int>(dialog.nFilterIndex) - 1 : 0;
     if (OpenFilterIndex != 0) {
-      if (LoadPhoto(OpenPath)) cardModified = 1;
+      if (LoadPhoto(CanvasWindow, OpenPath)) cardModified = 1;
       LayoutCanvas();
       RepaintCanvas();
       RepaintTextToolbar();
@@ -87,9 +87,14 @@ int OpenCard(int fromCommandLine) {
   }
   // The reader replaces the card only when the whole file was good; a file it
   // refuses leaves the current card, its path and its changes as they were.
-  if (ReadCardFile(MainWindow, OpenPath) != kCardRead) return 0;
+  if (ReadCardFile(MainWindow, OpenPath) != kCardRead) {
+    ShowMessageId(MainWindow, IDS_CANNOT_READ_CARD, OpenPath, MB_ICONHAND);
+    return 0;
+  }
   lstrcpynA(CurrentFilePath, OpenPath, sizeof CurrentFilePath);
-  if (!Card.wallpaperImage) ReloadElementImages();
+  CurrentTemplateItem = -1;
+  ClearSelection(0);
+  ReloadElementImages();
   UpdateTitle(CurrentFilePath);
   cardModified = 0;
   LayoutCanvas();
@@ -196,7 +201,14 @@ void PaintWorkAreaFrame(HWND window, HDC dc) {
   tile(383, lastX, top);
   tile(382, left, lastY);
   tile(385, lastX, lastY);
-  DrawCardShadow(dc);
+  if (CanvasWindow) {
+    RECT card;
+    GetWindowRect(CanvasWindow, &card);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&card), 2);
+    card.right -= 1;
+    card.bottom -= 1;
+    DrawCardShadow(dc, &card);
+  }
 }
 
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -320,7 +332,24 @@ int OnFileCommand(int id, int fromCommandLine) {
   }
 }
 
+BOOL IsCommandBuilt(int id) {
+  switch (id) {
+    case IDM_ACQUIRE:
+    case IDM_SELECT_SOURCE:
+    case IDM_SEND_TO:
+    case IDM_CHANGE_STAMP:
+    case IDM_CHANGE_PHOTO:
+    case IDM_CHANGE_FRAME:
+    case IDM_CHANGE_WALLPAPER:
+    case IDM_ADD_TEXT:
+      return FALSE;
+    default:
+      return TRUE;
+  }
+}
+
 void OnCommand(int id, HWND, int) {
+  if (!IsCommandBuilt(id)) return;
   if (id == IDM_CLOSE_TEXT_DIALOG) {
     if (TextSetupDialog) DestroyWindow(TextSetupDialog);
   } else if (id >= 108 && id <= 110) {
@@ -363,8 +392,9 @@ void UpdateMenuState(HMENU popup, int index) {
   switch (index) {
     case 0:
       for (int id : {IDM_OPEN, IDM_SAVE, IDM_SAVE_AS, IDM_PRINT, IDM_EXIT}) SetItem(popup, id, true);
-      SetItem(popup, IDM_ACQUIRE, QueryMenuState(kActionAcquire));
-      SetItem(popup, IDM_SELECT_SOURCE, QueryMenuState(kActionSelectSource));
+      SetItem(popup, IDM_ACQUIRE, IsCommandBuilt(IDM_ACQUIRE) && QueryMenuState(kActionAcquire));
+      SetItem(popup, IDM_SELECT_SOURCE, IsCommandBuilt(IDM_SELECT_SOURCE) && QueryMenuState(kActionSelectSource));
+      SetItem(popup, IDM_SEND_TO, IsCommandBuilt(IDM_SEND_TO));
       break;
     case 1: {
       SetItem(popup, IDM_UNDO, QueryMenuState(kActionUndo));
@@ -373,12 +403,12 @@ void UpdateMenuState(HMENU popup, int index) {
       SetItem(popup, IDM_PASTE_PHOTO, QueryMenuState(kActionClipboardDib));
       SetItem(popup, IDM_PASTE_TEXT, QueryMenuState(kActionClipboardText));
       for (int id = 125; id <= 136; ++id) {
-        if (id != IDM_PASTE_TEXT) SetItem(popup, id, true);
+        if (id != IDM_PASTE_TEXT) SetItem(popup, id, IsCommandBuilt(id));
       }
       break;
     }
     case 2: {
-      SetItem(popup, IDM_ADD_TEXT, TextSetupDialog == nullptr);
+      SetItem(popup, IDM_ADD_TEXT, IsCommandBuilt(IDM_ADD_TEXT) && TextSetupDialog == nullptr);
       LOGFONTA font;
       bool selected = SelectedFieldFont(&font);
       bool plain = selected && font.lfWeight == FW_NORMAL && !font.lfItalic && !font.lfUnderline;
@@ -411,7 +441,7 @@ void OnDropFiles(HDROP drop) {
     lstrcpyA(OpenPath, dropped);
     OnFileCommand(IDM_OPEN, 1);
   } else {
-    LoadPhoto(dropped);
+    if (LoadPhoto(CanvasWindow, dropped)) cardModified = 1;
   }
 }
 

@@ -17,6 +17,7 @@ int pageWidth, pageHeight;
 int printAborted;
 int printError;
 HWND PrintingDialog;
+PageCalls PrinterPages = {StartPage, EndPage};
 
 namespace {
 
@@ -231,9 +232,9 @@ void PrintCardOn(HDC dc, const char* outputFile) {
   // main window disabled none of them is a command that changes the card.
   const BOOL wasDisabled = MainWindow ? EnableWindow(MainWindow, FALSE) : TRUE;
   if (StartPrinting(dc, outputFile)) {
-    if (StartPage(dc) > 0) {
+    if (PrinterPages.startPage(dc) > 0) {
       if (Card.width > 0 && Card.height > 0) DrawPage(dc);
-      EndPage(dc);
+      PrinterPages.endPage(dc);
     } else {
       printError = IDS_PRINT_ERROR;
     }

@@ -16,6 +16,13 @@ HDC GetPrinterDC();
 void SetPageSize(HDC dc, const DEVMODEA* mode);
 void PaperSizeInPixels(int paper, int resolutionX, int resolutionY, int* width, int* height, int printableWidth,
                        int printableHeight, int orientation);
+// The page calls, replaceable so that a test can make a page fail as a
+// printer that runs out of memory or paper does.
+struct PageCalls {
+  int(WINAPI* startPage)(HDC);
+  int(WINAPI* endPage)(HDC);
+};
+extern PageCalls PrinterPages;
 BOOL StartPrinting(HDC dc, const char* outputFile = nullptr);
 void EndPrinting(HDC dc);
 BOOL CALLBACK PrintAbortProc(HDC dc, int error);

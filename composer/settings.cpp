@@ -39,6 +39,8 @@ void ReadCardInfoString(const char* key, char* value) {
   GetPrivateProfileStringA(kCardInfo, key, "", value, 255, SettingsFile);
 }
 
+}  // namespace
+
 // The installed kit names its folders relative to the program, so that the
 // suite works wherever it was put; a full path is taken as it stands.
 void ResolveFolder(char* folder) {
@@ -48,6 +50,8 @@ void ResolveFolder(char* folder) {
   std::snprintf(resolved, sizeof resolved, "%s%s", ProgramFolder, folder);
   std::memcpy(folder, resolved, sizeof resolved);
 }
+
+namespace {
 
 // Finds the start template: "Template" when it is one of the templates of the
 // template folder, else the first template found, written back to "Template".
@@ -137,6 +141,8 @@ void LoadCardInfo() {
     ResolveFolder(folder.value);
   }
   ReadCardInfoString("Template", Settings.templatePath);
+  // The kit names its start template relative to the program, as its folders.
+  ResolveFolder(Settings.templatePath);
   Card.backStyle = static_cast<uint8_t>(GetPrivateProfileIntA(kCardInfo, "BackStyle", 0, SettingsFile));
   Card.width = GetPrivateProfileIntA(kCardInfo, "CardWidth", 500, SettingsFile);
   Card.height = GetPrivateProfileIntA(kCardInfo, "CardHeight", 352, SettingsFile);
@@ -147,7 +153,9 @@ void LoadCardInfo() {
   char startTemplate[256];
   FindStartTemplate(startTemplate);
   // A missing or unreadable template leaves the card empty; nothing is shown.
-  if (startTemplate[0] != '\0') ReadCardFile(MainWindow, startTemplate);
+  // A template that names its pictures instead of carrying them gets them from
+  // their files, as it does when it is chosen in the desk panel.
+  if (startTemplate[0] != '\0' && ReadCardFile(MainWindow, startTemplate) == kCardRead) ReloadElementImages();
 }
 
 void ResetTextToolFont() {

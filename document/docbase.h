@@ -87,6 +87,14 @@ class CPictureObj {
   virtual int GetFrameKind() const = 0;
   // TRUE when the pixel under the page point is opaque.
   virtual BOOL HitTestPicture(POINT point) = 0;
+  // A cell of a sticker sheet: locked against the user's moves, drawn in the
+  // cell's shape (0 rectangle, 1 round rectangle, 2 ellipse).
+  virtual BOOL IsLabelCell() const { return FALSE; }
+  virtual void SetLabelCell(int nCellShape) {}
+  // An ordinary picture again (pasted onto a sheet, for one).
+  virtual void ClearLabelCell() {}
+  // A label picture with a caption takes over another one's caption settings.
+  virtual void CopyCaptionFrom(CPictureObj* pOther) {}
 };
 
 class CTextLayoutObj {

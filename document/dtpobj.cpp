@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "dtppage.h"
 
 IMPLEMENT_SERIAL(CDtpObj, CObject, 0)
@@ -116,15 +118,17 @@ void CDtpObj::Draw(CDC*, CDtpViewBase*, BOOL) {}
 void CDtpObj::DrawTracker(CDC* pDC) {
   HDC hDC = pDC->m_hDC;
   int count = GetHandleCount();
-  POINT points[16];
-  if (count > 16) count = 16;
-  for (int n = 1; n <= count; n++) points[n - 1] = GetHandle(nullptr, n);
-  LPtoDP(hDC, points, count);
+  if (count <= 0) return;
+  // Every handle that HitTest lets the user drag is shown, however many points
+  // a poly object has.
+  std::vector<POINT> points((size_t)count);
+  for (int n = 1; n <= count; n++) points[(size_t)n - 1] = GetHandle(nullptr, n);
+  LPtoDP(hDC, points.data(), count);
   int saved = SaveDC(hDC);
   SetMapMode(hDC, MM_TEXT);
   SetViewportOrgEx(hDC, 0, 0, nullptr);
   SetWindowOrgEx(hDC, 0, 0, nullptr);
-  for (int i = 0; i < count; i++) PatBlt(hDC, points[i].x - 3, points[i].y - 3, 7, 7, DSTINVERT);
+  for (const POINT& p : points) PatBlt(hDC, p.x - 3, p.y - 3, 7, 7, DSTINVERT);
   RestoreDC(hDC, saved);
 }
 

@@ -369,6 +369,11 @@ void CGraphObj::Rotate(POINT about, int nDegrees) {
 
 void CGraphObj::Mirror(POINT, BOOL) {}
 
+BOOL CGraphObj::OnOpen(CDtpViewBase* pView, BOOL) {
+  if (CWnd* pWnd = dynamic_cast<CWnd*>(pView)) pWnd->SendMessage(WM_COMMAND, kPatternLineCommand);
+  return TRUE;
+}
+
 HRGN CGraphObj::CreateLineRegion(CDC* pDC, const POINT* p1, const POINT* p2, BOOL bToDevice) {
   int d = m_lineStyle.nWidth / 2 + 1;
   POINT q[4];

@@ -8,6 +8,9 @@
 #include "geometry.h"
 #include "shapes.h"
 
+// The view's Pattern/Line command, which opening a graphic object sends.
+constexpr UINT kPatternLineCommand = 32788;
+
 class CGraphObj : public CDtpObj, public CTurnableObj {
   DECLARE_SERIAL(CGraphObj)
  public:
@@ -23,6 +26,8 @@ class CGraphObj : public CDtpObj, public CTurnableObj {
   BOOL Intersects(const CRect& rect) override;
   // Resizes the tracking rectangle (m_rectSaved) in the object's unturned frame.
   void MoveHandleTo(int nHandle, CPoint point, CDtpViewBase* pView) override;
+  // The view's Pattern/Line command edits the object's fill and line.
+  BOOL OnOpen(CDtpViewBase* pView, BOOL bNewObject) override;
   void CopyAttributes(CDtpObj* pOther) override;
   CDtpObj* Clone(CDtpPage* pPage) override;
   CPoint GetHandle(CPoint* pPoint, int nHandle) override;

@@ -1,6 +1,9 @@
 #include "undo.h"
 
+#include <utility>
+
 #include "docres.h"
+#include "drawline.h"
 #include "drawtitle.h"
 
 CString g_strUndoNames[kUndoNameCount];
@@ -297,6 +300,15 @@ BOOL CLineFillAction::Do() {
   m_pObj->SetLineStyle(m_line);
   m_fill = fill;
   m_line = line;
+  // A line's arrow ends and ball point travel with its styles.
+  if (m_nValue1 != -1) {
+    if (CDrawLine* pLine = dynamic_cast<CDrawLine*>(m_pObj)) {
+      std::swap(m_nValue1, pLine->m_nArrowEnds);
+      int nBallPoint = pLine->m_bBallPoint;
+      pLine->m_bBallPoint = m_nValue2;
+      m_nValue2 = nBallPoint;
+    }
+  }
   return TRUE;
 }
 

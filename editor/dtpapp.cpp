@@ -78,6 +78,8 @@ CDocument* CDtpApp::OpenDocumentFile(LPCSTR lpszFileName) {
 }
 
 int CDtpApp::ExitInstance() {
+  // Objects copied to the clipboard stay there after the program ends.
+  COleDataSource::FlushClipboard();
   ShutDown();
   return CWinApp::ExitInstance();
 }

@@ -10,22 +10,6 @@
 
 IMPLEMENT_DYNCREATE(CDtpView, CScrollView)
 
-BEGIN_MESSAGE_MAP(CDtpView, CScrollView)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_RBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_MOUSEMOVE()
-  ON_WM_RBUTTONUP()
-  ON_WM_SIZE()
-  ON_COMMAND(ID_CANCEL_EDIT, OnCancelEdit)
-  ON_COMMAND(ID_SELECT_MODE, OnSelectMode)
-  ON_UPDATE_COMMAND_UI(ID_SELECT_MODE, OnUpdateSelectMode)
-  ON_COMMAND(ID_ROTATE_MODE, OnRotateMode)
-  ON_UPDATE_COMMAND_UI(ID_ROTATE_MODE, OnUpdateRotateMode)
-  ON_UPDATE_COMMAND_UI(ID_INDICATOR_PAGE, OnUpdatePageIndicator)
-END_MESSAGE_MAP()
-
 namespace {
 
 CMainFrame* MainFrame() { return dynamic_cast<CMainFrame*>(AfxGetMainWnd()); }
@@ -440,10 +424,20 @@ void CDtpView::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 void CDtpView::OnRButtonUp(UINT nFlags, CPoint point) {
-  // The right button acts on objects like the left one; the context menu that
-  // follows comes with the view's commands.
-  if (CDtpTool* pTool = MouseTool(TRUE)) pTool->OnLButtonUp(this, nFlags, point);
+  // The right button acts on objects like the left one, then offers the
+  // context menu of the select and rotate modes.
+  CDtpTool* pTool = MouseTool(TRUE);
+  if (pTool != nullptr) pTool->OnLButtonUp(this, nFlags, point);
   Default();
+  if (pTool == nullptr || (CDtpTool::c_nMode != 0 && CDtpTool::c_nMode != 1)) return;
+  CMenu menu;
+  if (!menu.LoadMenu(IDR_CONTEXT_MENU)) return;
+  CMenu* pPopup = PrepareContextMenu(menu);
+  if (pPopup == nullptr) return;
+  UpdatePopupMenuState(this, pPopup);
+  CPoint ptScreen = point;
+  ClientToScreen(&ptScreen);
+  TrackContextMenu(pPopup, ptScreen);
 }
 
 void CDtpView::OnSize(UINT nType, int cx, int cy) {
@@ -454,33 +448,4 @@ void CDtpView::OnSize(UINT nType, int cx, int cy) {
 void CDtpView::OnCancelEdit() {
   ::ReleaseCapture();
   if (CDtpTool* pTool = CDtpTool::FindTool(CDtpTool::c_nMode)) pTool->OnCancel();
-}
-
-void CDtpView::OnSelectMode() { CDtpTool::c_nMode = 0; }
-
-void CDtpView::OnUpdateSelectMode(CCmdUI* pCmdUI) {
-  CDtpDocument* pDoc = GetDocument();
-  pCmdUI->Enable(pDoc != nullptr && pDoc->GetPageCount() > 0);
-  pCmdUI->SetRadio(CDtpTool::c_nMode == 0);
-}
-
-void CDtpView::OnRotateMode() { CDtpTool::c_nMode = 1; }
-
-void CDtpView::OnUpdateRotateMode(CCmdUI* pCmdUI) {
-  CDtpObj* pFirst = m_selection.IsEmpty() ? nullptr : static_cast<CDtpObj*>(m_selection.GetHead());
-  pCmdUI->Enable(pFirst != nullptr && CanEditImages(pFirst) && dynamic_cast<CGraphObj*>(pFirst) != nullptr &&
-                 !pFirst->IsLocked());
-  pCmdUI->SetRadio(CDtpTool::c_nMode == 1);
-}
-
-void CDtpView::OnUpdatePageIndicator(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(TRUE);
-  CString strText;
-  if (m_nCurPage == 1)
-    strText = "Inner Page";
-  else if (m_nCurPage == 2)
-    strText = "Back Cover";
-  else
-    strText.LoadString(ID_INDICATOR_PAGE);
-  pCmdUI->SetText(strText);
 }

@@ -4,15 +4,32 @@
 #pragma once
 
 #include "docbase.h"
+#include "dtppage.h"
 #include "framework.h"
 
 class CDtpDocument;
 class CDtpObj;
 class CDtpPage;
 class CDtpTool;
+class CGraphPropertyDlg;
 
 // Update hints of the document's views.
 enum ViewHint { kHintAll = 0, kHintObject = 1, kHintTrackers = 2, kHintGeometry = 4 };
+
+// The clipboard format of drawing objects ("Cardwright Object"), registered
+// when the program starts.
+extern const CLIPFORMAT ObjectClipFormat;
+
+// Whether the object is of the named class or derived from it. The rules ask
+// for classes that come with later parts of the program (texts, captions,
+// embedded objects) by name, so that they hold before and after those exist.
+BOOL IsOfClassNamed(const CObject* pObj, LPCSTR lpszClassName);
+
+// Updates every item of a popup menu through pTarget's command-update
+// handlers before the popup opens: an item that opens a nested popup through
+// that popup's first item (without disabling it), an item nobody handles is
+// disabled (the system's commands, 0xF000 and above, excepted).
+void UpdatePopupMenuState(CCmdTarget* pTarget, CMenu* pPopup);
 
 class CDtpView : public CScrollView, public CDtpViewBase {
   DECLARE_DYNCREATE(CDtpView)
@@ -57,6 +74,51 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void SetZoom(float fZoom);
   void SetFitAll();
 
+  // ----- what the creating commands share
+  // A new object of the class placed at the centre of the visible part of the
+  // page (DefaultObjectSize), on top, selected alone; with bRecordUndo an
+  // "Add Object" step. NULL when the class makes no drawing object or no page
+  // is shown.
+  CDtpObj* InsertNewObject(CRuntimeClass* pClass, BOOL bRecordUndo);
+  // A new object of the class placed as InsertNewObject does, then opened
+  // (its own dialog). Kept with an "Add Object" step when the dialog was
+  // accepted; a cancelled dialog takes the object away again and leaves the
+  // history as it was. The object, or NULL.
+  CDtpObj* InsertAndOpen(CRuntimeClass* pClass);
+  // The object already placed at list index nIndex (-1: on top) is opened as
+  // a new object: accepted, an add step named nUndoNameId is recorded;
+  // cancelled, the object leaves the page and is deleted. TRUE when accepted.
+  BOOL OpenInserted(CDtpObj* pObj, UINT nUndoNameId, int nIndex);
+  // The page's backdrop: its bottom object when that is a picture of frame
+  // kind 1, else NULL.
+  CDtpObj* FindBackdrop();
+  // The page's first picture of frame kind 2 (the page frame), else NULL.
+  CDtpObj* FindPageFrame();
+  // Where a new page frame goes: directly above the page's first imported
+  // picture (frame kind 3), else on top.
+  int PageFrameSlot();
+  // The Backdrop and Frame commands: the page's picture of that frame kind is
+  // opened, or a new one covering the page is put in its slot and opened.
+  void InsertPagePicture(int nFrameKind);
+  // Sticker sheets: a label picture (a new one when none is given) cloned into
+  // every cell of the label layout; the pictures laid out again after the
+  // layout changed (surplus ones deleted, missing cells filled).
+  void FillLabelCells(BOOL bGiven, CDtpObj* pPicture);
+  void ArrangeLabelCells(CDtpObj* pCaptionPicture);
+
+  // ----- selection by kind: the selection becomes the page's objects that match
+  template <class Match>
+  void SelectByKind(Match match);
+
+  // ----- the arrangement and attribute commands (also used by Cut and the label layout)
+  void DeleteSelection();
+  // Copies the selection to the clipboard in page order; FALSE when the
+  // clipboard did not take it (the user has been told).
+  BOOL CopySelection();
+  // Objects of ObjectClipFormat from the data object onto the page; FALSE and
+  // nothing pasted when the data is not sound.
+  BOOL PasteNative(COleDataObject* pDataObject);
+
   void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
   void OnInitialUpdate() override;
   void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
@@ -100,12 +162,121 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void OnRButtonUp(UINT nFlags, CPoint point);
   void OnSize(UINT nType, int cx, int cy);
   void OnCancelEdit();
+  void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+
+  // The context menu's popup for the selection and the document kind (the
+  // caller destroys the menu it was taken from), and its tracking.
+  CMenu* PrepareContextMenu(CMenu& menu);
+  virtual void TrackContextMenu(CMenu* pPopup, CPoint ptScreen);
+  // The Frame Attribute dialog, run modally.
+  virtual INT_PTR RunGraphPropertyDialog(CGraphPropertyDlg& dialog);
+  // A new picture of a frame kind for the page-picture and label-cell
+  // commands (not on any page), or NULL while the program has no picture class.
+  virtual CDtpObj* CreatePagePicture(int nFrameKind);
+  // Tells the user that a clipboard command failed.
+  virtual void ReportClipboardFailure(UINT nIDPrompt);
+
+  // ----- the command table: one handler and one update rule per command
+  // A command whose object class the program does not have yet: greyed.
+  void OnUpdateNotBuilt(CCmdUI* pCmdUI);
+  void OnUpdatePageExists(CCmdUI* pCmdUI);
+  void OnUpdatePageHasObjects(CCmdUI* pCmdUI);
+  void OnUpdateAnySelected(CCmdUI* pCmdUI);
+  void OnUpdateOneSelected(CCmdUI* pCmdUI);
+  void OnUpdateDeletable(CCmdUI* pCmdUI);
+  void OnUpdateTurnable(CCmdUI* pCmdUI);
+  void OnUpdateMirrorable(CCmdUI* pCmdUI);
+  void OnUpdateAttributable(CCmdUI* pCmdUI);
   // The tool modes.
   void OnSelectMode();
   void OnUpdateSelectMode(CCmdUI* pCmdUI);
   void OnRotateMode();
   void OnUpdateRotateMode(CCmdUI* pCmdUI);
+  // Creating commands.
+  void OnInsertBackdrop();
+  void OnInsertFrame();
+  // Selection.
+  void OnEditSelectAll();
+  void OnSelectClipart();
+  void OnSelectImport();
+  // Undo and Redo.
+  void OnEditUndo();
+  void OnUpdateEditUndo(CCmdUI* pCmdUI);
+  void OnEditRedo();
+  void OnUpdateEditRedo(CCmdUI* pCmdUI);
+  // Clipboard.
+  void OnEditCopy();
+  void OnEditCut();
+  void OnEditPaste();
+  void OnUpdateEditPaste(CCmdUI* pCmdUI);
+  // Arrangement and attributes.
+  void OnEditDelete();
+  void OnGroup();
+  void OnUpdateGroup(CCmdUI* pCmdUI);
+  void OnUngroup();
+  void OnUpdateUngroup(CCmdUI* pCmdUI);
+  void OnBringToFront();
+  void OnSendToBack();
+  void OnMoveUp();
+  void OnMoveDown();
+  void OnRotateLeft();
+  void OnRotateRight();
+  void OnMirrorHorizontal();
+  void OnFlipVertical();
+  void OnPatternLine();
+  void OnOpenObject();
+  // Zoom.
+  void OnView100();
+  void OnView200();
+  void OnView50();
+  void OnView25();
+  void OnViewAll();
+  void OnUpdateView100(CCmdUI* pCmdUI);
+  void OnUpdateView200(CCmdUI* pCmdUI);
+  void OnUpdateView50(CCmdUI* pCmdUI);
+  void OnUpdateView25(CCmdUI* pCmdUI);
+  void OnUpdateViewAll(CCmdUI* pCmdUI);
+  // Pages.
+  void OnNextPage();
+  void OnUpdateNextPage(CCmdUI* pCmdUI);
+  void OnPrevPage();
+  void OnUpdatePrevPage(CCmdUI* pCmdUI);
+  void OnFrontCover();
+  void OnUpdateFrontCover(CCmdUI* pCmdUI);
+  void OnInnerPage();
+  void OnUpdateInnerPage(CCmdUI* pCmdUI);
+  void OnBackCover();
+  void OnUpdateBackCover(CCmdUI* pCmdUI);
   // The page-name pane: the name of the page on show.
+  void OnPageIndicator() {}
   void OnUpdatePageIndicator(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
+
+  // Shared steps of the commands.
+  CDtpObj* FirstSelected() const;
+  // Shows another page: the history is reset (nothing done on one page is
+  // undone on another), the selection emptied, the view recomputed.
+  void ChangePage(int nPage);
+  // After Undo and Redo: texts re-wrapped, selection emptied, every view repainted.
+  void AfterHistoryStep();
+  // Puts a new object on the page at the visible centre and selects it alone.
+  void PlaceNewObject(CDtpObj* pObj);
+  // The quarter turns and the mirrors of every selected graphic object.
+  void TurnSelection(int nDegrees);
+  void MirrorSelection(BOOL bHorizontal);
+  // Moves the one selected object in the page's stacking order.
+  void Restack(int nHow);
+  // The number of selected objects that Group takes.
+  int CountGroupable();
 };
+
+template <class Match>
+void CDtpView::SelectByKind(Match match) {
+  Select(nullptr);
+  CDtpPage* pPage = GetCurrentPage();
+  if (pPage == nullptr) return;
+  for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr;) {
+    CDtpObj* pObj = static_cast<CDtpObj*>(pPage->m_objects.GetNext(pos));
+    if (match(pObj)) Select(pObj, TRUE);
+  }
+}

@@ -19,6 +19,10 @@
 #define ID_PAGE_BACK           131
 #define ID_INDICATOR_PAGE      134
 
+/* Messages of the clipboard commands. */
+#define IDP_COPY_FAILED        33250
+#define IDP_PASTE_FAILED       33251
+
 /* The mode words of the title. */
 #define IDS_MODE_CARD          33212
 #define IDS_MODE_POSTER        33213

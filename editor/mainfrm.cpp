@@ -86,6 +86,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   m_wndStatusBar.SetIndicators(kCardIndicators, nMode == kModeCard ? 6 : 1);
 
   TrimMenus();
+  // The message pane shows the idle text from the start, not only after a menu closed.
+  SetMessageText(IDS_FW_IDLEMESSAGE);
 
   if (nMode == kModeCard) {
     m_wndStatusBar.SetPaneInfo(2, ID_SEPARATOR, SBPS_NOBORDERS, 0);

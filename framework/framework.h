@@ -11,6 +11,7 @@
 #include "doc/fwbars.h"
 #include "doc/fwdoc.h"
 #include "doc/fwoledoc.h"
+#include "doc/fwdataobj.h"
 #include "doc/fwsheet.h"
 #include "doc/fwfiledlg.h"
 #include "doc/fwprint.h"

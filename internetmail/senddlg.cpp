@@ -52,6 +52,13 @@ void CSendProgressDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_SEND_PROGRESS_BAR, m_progress);
 }
 
+void CSendProgressDlg::OnOK() {}
+
+void CSendProgressDlg::OnCancel() {
+  CWnd* pSendDlg = GetParent();
+  if (pSendDlg != nullptr) pSendDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+}
+
 // ---------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CSendMailDlg, CDialog)

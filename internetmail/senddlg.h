@@ -12,6 +12,7 @@ class CBodyEdit : public CEdit {
   DECLARE_MESSAGE_MAP()
 };
 
+// The progress window: modeless, owned by the send dialog while a transfer runs.
 class CSendProgressDlg : public CDialog {
  public:
   CSendProgressDlg();
@@ -19,6 +20,10 @@ class CSendProgressDlg : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  // Return and Escape would only hide the window while the transfer runs on:
+  // Escape cancels the transfer as the send dialog's Cancel does, Return does nothing.
+  void OnOK() override;
+  void OnCancel() override;
 };
 
 class CSendMailDlg;

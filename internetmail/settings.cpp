@@ -6,6 +6,16 @@ const UINT32 kBufferSize = 4096;
 // More addresses than anyone keeps by hand; a larger UserNumber is a damaged file.
 const int kMaxAddresses = 10000;
 
+// A value or key as the settings file may hold it: on one line. A line break in
+// it (a caller can set a field's text to anything) would start keys and sections
+// of its own; each CR and LF becomes a space.
+CString OneLine(LPCSTR lpszText) {
+  CString text(lpszText != nullptr ? lpszText : "");
+  text.Replace('\r', ' ');
+  text.Replace('\n', ' ');
+  return text;
+}
+
 }  // namespace
 
 CString GetModuleFolder() {
@@ -53,7 +63,7 @@ void CMailSettings::ReadKeys(const CString& section, CStringList& keys) {
 CString CMailSettings::GetSender() { return ReadString(m_strGeneral, "Sender", ""); }
 
 void CMailSettings::SetSender(LPCSTR lpszSender) {
-  WritePrivateProfileStringA(m_strGeneral, "Sender", lpszSender, m_strPath);
+  WritePrivateProfileStringA(m_strGeneral, "Sender", OneLine(lpszSender), m_strPath);
 }
 
 int CMailSettings::GetTabStops() { return GetPrivateProfileIntA(m_strGeneral, "TabStops", 16, m_strPath); }
@@ -63,13 +73,13 @@ CString CMailSettings::GetTextMimeType() { return ReadString(m_strGeneral, "Text
 CString CMailSettings::GetTextCharSet() { return ReadString(m_strGeneral, "TextCharSet", ""); }
 
 void CMailSettings::SetTextCharSet(LPCSTR lpszCharSet) {
-  WritePrivateProfileStringA(m_strGeneral, "TextCharSet", lpszCharSet, m_strPath);
+  WritePrivateProfileStringA(m_strGeneral, "TextCharSet", OneLine(lpszCharSet), m_strPath);
 }
 
 CString CMailSettings::GetTextEncoding() { return ReadString(m_strGeneral, "TextEncoding", ""); }
 
 void CMailSettings::SetTextEncoding(LPCSTR lpszEncoding) {
-  WritePrivateProfileStringA(m_strGeneral, "TextEncoding", lpszEncoding, m_strPath);
+  WritePrivateProfileStringA(m_strGeneral, "TextEncoding", OneLine(lpszEncoding), m_strPath);
 }
 
 CString CMailSettings::GetAttachmentEncoding() { return ReadString(m_strGeneral, "AtchEncoding", ""); }
@@ -105,7 +115,7 @@ BOOL CMailSettings::SetAddressBook(const CStringList& addresses) {
   for (POSITION pos = addresses.GetHeadPosition(); pos != nullptr && ok;) {
     CString key;
     key.Format("User%d", ++count);
-    ok = WritePrivateProfileStringA(m_strAddressBook, key, addresses.GetNext(pos), temp);
+    ok = WritePrivateProfileStringA(m_strAddressBook, key, OneLine(addresses.GetNext(pos)), temp);
   }
   CString number;
   number.Format("%d", count);
@@ -130,7 +140,7 @@ void CMailSettings::SetMimeTypes(const CStringList& types, const CStringList& ex
   while (typePos != nullptr && extPos != nullptr) {
     const CString& type = types.GetNext(typePos);
     const CString& extension = extensions.GetNext(extPos);
-    WritePrivateProfileStringA(m_strMimeType, extension, type, m_strPath);
+    WritePrivateProfileStringA(m_strMimeType, OneLine(extension), OneLine(type), m_strPath);
   }
 }
 

@@ -83,7 +83,11 @@ BOOL CWpSetup::OnInitDialog() {
   CDialog::OnInitDialog();
   m_preview.SubclassDlgItem(IDC_WALLPAPER_PREVIEW, this);
   CheckRadioButton(IDC_TILE, IDC_CENTER, m_nTile == 1 ? IDC_TILE : IDC_CENTER);
-  if (!LoadPreview(m_szWallpaper)) m_nChosen = 0;
+  // The desktop's wallpaper need not be a picture this preview reads (it may be a
+  // JPEG): as long as the file is there it stays the wallpaper, so that a change
+  // of layout alone keeps it.
+  BOOL bPicture = FALSE;
+  if (!LoadPreview(m_szWallpaper, &bPicture)) m_nChosen = 0;
   CListCtrl* pList = (CListCtrl*)GetDlgItem(IDC_WALLPAPER_LIST);
   pList->InsertColumn(0, "Name", LVCFMT_LEFT, 100);
   pList->InsertItem(0, "(None)");
@@ -91,16 +95,16 @@ BOOL CWpSetup::OnInitDialog() {
   return TRUE;
 }
 
-BOOL CWpSetup::LoadPreview(LPCSTR lpszPath) {
+BOOL CWpSetup::LoadPreview(LPCSTR lpszPath, BOOL* pbPicture) {
+  *pbPicture = FALSE;
   if (lpszPath[0] == '\0' || !m_file.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone)) {
     m_preview.ClearPicture();
     return FALSE;
   }
   m_preview.LoadPicture(m_file, m_nTile);
   m_file.Close();
-  // A file that is no readable picture (the reader has said so) cannot be the
-  // wallpaper either.
-  return m_preview.m_dib.GetInfoHeader() != nullptr;
+  *pbPicture = m_preview.m_dib.GetInfoHeader() != nullptr;
+  return TRUE;
 }
 
 void CWpSetup::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -117,7 +121,10 @@ void CWpSetup::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   } else {
     CListCtrl* pList = (CListCtrl*)GetDlgItem(IDC_WALLPAPER_LIST);
     pList->GetItemText(nRow, 0, m_szWallpaper, 256);
-    if (!LoadPreview(m_strFolder + m_szWallpaper)) m_nChosen = 0;
+    // A listed file that is no readable picture (the reader has said so) is not
+    // made the wallpaper.
+    BOOL bPicture = FALSE;
+    if (!LoadPreview(m_strFolder + m_szWallpaper, &bPicture) || !bPicture) m_nChosen = 0;
   }
   m_preview.Redraw();
 }

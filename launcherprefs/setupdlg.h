@@ -40,9 +40,9 @@ class CWpSetup : public CPreferencePage {
 
  protected:
   CString m_strStartWallpaper;
-  // Opens and previews the picture; FALSE (preview cleared) when it cannot be
-  // opened or read.
-  BOOL LoadPreview(LPCSTR lpszPath);
+  // Opens and previews the picture: FALSE (preview cleared) when the file cannot be
+  // opened; *pbPicture tells whether it held a picture the preview could read.
+  BOOL LoadPreview(LPCSTR lpszPath, BOOL* pbPicture);
   void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
   void OnTile();
   void OnCenter();

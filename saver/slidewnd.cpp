@@ -197,8 +197,12 @@ void CSlideWnd::Tick() {
   CFile file;
   if (!entry.strFileName.IsEmpty() &&
       file.Open(m_strFolder + entry.strFileName, CFile::modeRead | CFile::shareDenyNone)) {
+    // A file that is no readable picture is passed over like a missing one, in
+    // silence: a message box here would run its own loop inside the tick and take
+    // the activation, and a full-screen saver that loses it closes and deletes
+    // itself under the running tick.
     CDib dib;
-    if (dib.LoadBmp(file)) {
+    if (dib.LoadBmpQuietly(file)) {
       int cx = m_rcClient.right - m_rcClient.left, cy = m_rcClient.bottom - m_rcClient.top;
       m_hPictureDC = ::CreateCompatibleDC(m_hWindowDC);
       m_hPicture = ::CreateCompatibleBitmap(m_hWindowDC, cx, cy);

@@ -7,6 +7,7 @@
 #include "assembly.h"
 #include "resource.h"
 #include "settings.h"
+#include "suite/modal_owner.h"
 #include "tq/tq_api.h"
 #include "tqtwain/tqtwain_api.h"
 
@@ -37,14 +38,24 @@ Function Bind(UINT nameId) {
 }
 #define TQ(name, id) Bind<decltype(&name)>(id)
 
-std::string SettingsFilePath() {
+// The adapter's own folder, with its backslash.
+std::string AdapterFolder() {
   char path[MAX_PATH] = {};
   DWORD length = GetModuleFileNameA(g_instance, path, MAX_PATH);
   std::string folder(path, length < MAX_PATH ? length : 0);
-  return folder.substr(0, folder.find_last_of('\\') + 1) + "tqscan.ini";
+  return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
+std::string SettingsFilePath() { return AdapterFolder() + "tqscan.ini"; }
+
+// The scanning library named by the string table, in the adapter's folder.
+std::string LibraryPath() { return AdapterFolder() + LoadText(IDS_TQ_LIBRARY); }
+
+// The box is owned by the window the caller names (the focus or the window in
+// front); when that is none, by this thread's window in front, which the box then
+// keeps disabled until it is answered.
 void ShowStopBox(UINT id, HWND owner) {
+  if (owner == nullptr || !IsWindow(owner)) owner = suite::ThreadFrontWindow();
   MessageBoxA(owner, LoadText(id).c_str(), "", MB_OK | MB_ICONSTOP);
 }
 
@@ -102,8 +113,12 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 extern "C" {
 
 BOOL TQTwain_Init() {
-  // Every call takes one more reference; TQTwain_FreeTQDLL gives back one.
-  HMODULE library = LoadLibraryA(LoadText(IDS_TQ_LIBRARY).c_str());
+  // Every call takes one more reference; TQTwain_FreeTQDLL gives back one. The
+  // library is the one beside the adapter, wherever the host program lies.
+  std::string path = LibraryPath();
+  HMODULE library = path.find('\\') != std::string::npos
+                        ? LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)
+                        : nullptr;
   if (library) g_library = library;
   auto available = TQ(tqIsTWAINAvailable, IDS_TQ_ISTWAINAVAILABLE);
   return library && available && available() ? TRUE : FALSE;

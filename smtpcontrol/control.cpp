@@ -184,7 +184,8 @@ HRESULT SmtpControl::SendDoc(DISPPARAMS* params) {
         refused.description = "The address \"" + bad + "\" cannot be used.";
       }
     }
-    job.headerBlock += HeaderLine(Narrow(header.first), value);
+    bool addresses = Equals(header.first, L"To") || Equals(header.first, L"CC") || Equals(header.first, L"From");
+    job.headerBlock += HeaderLine(Narrow(header.first), addresses ? AddressHeaderValue(value) : value);
   }
   if (!hasDate) job.headerBlock = "Date: " + DateHeaderValue() + "\r\n" + job.headerBlock;
   if (refused.error == 0 && job.host.empty()) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <smtpctl/smtpctl.h>
@@ -389,19 +390,83 @@ bool ParseAddressList(const std::string& value, std::vector<std::string>* addres
       }
       address = item.substr(open + 1, close - open - 1);
     }
-    bool usable = !address.empty();
-    for (char ch : address) {
-      unsigned char byte = static_cast<unsigned char>(ch);
-      if (byte <= 32 || byte == 127 || ch == '<' || ch == '>' || ch == '"' || ch == ',' || ch == ';')
-        usable = false;
-    }
-    if (!usable) {
+    if (!IsPlainAddress(address)) {
       *bad = Printable(item, 100);
       return false;
     }
     addresses->push_back(address);
   }
   return true;
+}
+
+namespace {
+
+bool IsAtomCharacter(char ch) {
+  if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return true;
+  return strchr("!#$%&'*+-/=?^_`{|}~", ch) != nullptr && ch != '\0';
+}
+
+// Non-empty runs of allowed characters separated by single dots.
+bool IsDotted(const std::string& text, bool (*allowed)(char)) {
+  if (text.empty() || text.front() == '.' || text.back() == '.') return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '.') {
+      if (text[i + 1] == '.') return false;
+    } else if (!allowed(text[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsHostCharacter(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-';
+}
+
+// Inside the brackets of an address literal: IPv4 dots, IPv6 colons, the tag's letters.
+bool IsLiteralCharacter(char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.' || ch == ':';
+}
+
+}  // namespace
+
+bool IsPlainAddress(const std::string& address) {
+  size_t at = address.find('@');
+  if (at == std::string::npos || address.find('@', at + 1) != std::string::npos) return false;
+  std::string local = address.substr(0, at);
+  std::string domain = address.substr(at + 1);
+  if (!IsDotted(local, IsAtomCharacter)) return false;
+  if (domain.size() >= 3 && domain.front() == '[' && domain.back() == ']') {
+    for (size_t i = 1; i + 1 < domain.size(); ++i)
+      if (!IsLiteralCharacter(domain[i])) return false;
+    return true;
+  }
+  return IsDotted(domain, IsHostCharacter);
+}
+
+std::string AddressHeaderValue(const std::string& value) {
+  std::string result;
+  bool quoted = false;
+  bool angle = false;
+  for (size_t i = 0; i < value.size();) {
+    char ch = value[i];
+    if ((ch == '\r' || ch == '\n') && !quoted && !angle) {
+      size_t next = value.find_first_not_of("\r\n", i);
+      size_t after = value.find_first_not_of(" \t\r\n", i);
+      size_t last = result.find_last_not_of(" \t\r\n");
+      bool between = last != std::string::npos && after != std::string::npos;
+      if (between && result[last] != ',' && result[last] != ';') result.insert(last + 1, ",");
+      result.append(value, i, (next == std::string::npos ? value.size() : next) - i);
+      i = next == std::string::npos ? value.size() : next;
+      continue;
+    }
+    if (ch == '"' && !angle) quoted = !quoted;
+    if (ch == '<' && !quoted) angle = true;
+    if (ch == '>' && !quoted) angle = false;
+    result += ch;
+    ++i;
+  }
+  return result;
 }
 
 }  // namespace smtpctl

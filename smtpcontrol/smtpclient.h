@@ -48,4 +48,13 @@ std::string HeaderLine(const std::string& name, const std::string& value);
 // offending piece in `bad`, when a piece is not a plain address.
 bool ParseAddressList(const std::string& value, std::vector<std::string>* addresses, std::string* bad);
 
+// A plain address as the envelope takes it: a local part of letters, digits, dots
+// and the other characters a dot-atom allows, one '@', and a host name or an
+// address literal in brackets.
+bool IsPlainAddress(const std::string& address);
+
+// An address header's value with a comma put where line breaks alone separated two
+// addresses, so the folded header still lists them apart.
+std::string AddressHeaderValue(const std::string& value);
+
 }  // namespace smtpctl

@@ -101,12 +101,12 @@ UINT FindWaveForm(HMMIO file, LONGLONG fileLength, MMCKINFO* riff) {
   return kVoiceOk;
 }
 
-// Walks the sub-chunks of the WAVE form for `tag`, each header and step checked
+// Walks the sub-chunks of the WAVE form from offset `from` for `tag`, each header and step checked
 // against the file's length (a chunk size can point anywhere), and leaves the
 // position at the found chunk's data. The walk ends at the end of the file
 // rather than at the RIFF size, which some writers leave wrong.
-UINT FindSubChunk(HMMIO file, LONGLONG fileLength, FOURCC tag, MMCKINFO* chunk) {
-  LONGLONG at = 12;
+UINT FindSubChunk(HMMIO file, LONGLONG fileLength, FOURCC tag, MMCKINFO* chunk, LONGLONG from = 12) {
+  LONGLONG at = from;
   while (ReadChunkHeader(file, at, fileLength, chunk)) {
     if (chunk->ckid == tag) return kVoiceOk;
     // Chunks start on even offsets; the pad byte after an odd size is skipped.
@@ -359,11 +359,14 @@ bool IsWaveFile(const char* path) {
   HMMIO file = mmioOpenA(name, nullptr, MMIO_READ | MMIO_DENYNONE);
   if (file == nullptr) return false;
   LONGLONG fileLength = FileLength(file);
-  MMCKINFO riff, chunk;
+  MMCKINFO riff, format, data;
+  // The data chunk is looked for after the format chunk, as a reader that
+  // descends into "fmt " and ascends out of it before it looks for "data" finds it.
   bool isWave = fileLength >= 0 && FindWaveForm(file, fileLength, &riff) == kVoiceOk &&
-                FindSubChunk(file, fileLength, mmioFOURCC('f', 'm', 't', ' '), &chunk) == kVoiceOk &&
-                ChunkFits(chunk, fileLength) &&
-                FindSubChunk(file, fileLength, mmioFOURCC('d', 'a', 't', 'a'), &chunk) == kVoiceOk;
+                FindSubChunk(file, fileLength, mmioFOURCC('f', 'm', 't', ' '), &format) == kVoiceOk &&
+                ChunkFits(format, fileLength) &&
+                FindSubChunk(file, fileLength, mmioFOURCC('d', 'a', 't', 'a'), &data,
+                             (LONGLONG)format.dwDataOffset + format.cksize + (format.cksize & 1)) == kVoiceOk;
   mmioClose(file, 0);
   return isWave;
 }

@@ -2,10 +2,11 @@
 """Draws the composer's bitmap resources into a folder.
 
 24-bit pictures without a colour table: the command buttons (normal, hover and
-pressed, 43 x 38), the backgrounds of the main window and the command bar
-(100 x 67) and the frame tiles (10 x 10). 8-bit pictures with a grey ramp: the
+pressed, 43 x 38), the desk panel's buttons and list headers (110 x 27, their
+captions drawn with Pillow's built-in font), the backgrounds of the main window
+and the command bar (100 x 67) and the frame tiles (10 x 10). 8-bit pictures with a grey ramp: the
 two postage-stamp masks (97 x 88 and 88 x 97), 255 inside the stamp, 0 outside
-and grey along the perforated edge. Also the pointing-finger cursor.
+and grey along the perforated edge. Also the pointing-finger cursor and the canvas's open-hand cursor.
 """
 import struct
 import sys
@@ -99,6 +100,68 @@ def stamp_mask(width, height):
     return bmp8grey(width, height, value)
 
 
+DESK_CAPTIONS = ["Templates", "Stamps", "Photos", "Frames", "Wallpapers", "Add Text"]
+DESK_FACES = {"normal": ((192, 192, 192), (0, 0, 0)), "pressed": ((96, 96, 160), (255, 255, 255)),
+              "hover": ((224, 224, 240), (0, 0, 160))}
+
+
+def desk_bitmap(caption, face, ink, sunken):
+    """A 110 x 27 desk button or list header with its caption centred."""
+    from PIL import Image, ImageDraw
+    image = Image.new("RGB", (110, 27), face)
+    draw = ImageDraw.Draw(image)
+    light, dark = ((64, 64, 64), (255, 255, 255)) if sunken else ((255, 255, 255), (64, 64, 64))
+    draw.line([(0, 26), (0, 0), (109, 0)], fill=light)
+    draw.line([(109, 1), (109, 26), (1, 26)], fill=dark)
+    left, top, right, bottom = draw.textbbox((0, 0), caption)
+    draw.text(((110 - (right - left)) // 2 + (1 if sunken else 0), (27 - (bottom - top)) // 2), caption, fill=ink)
+    pixels = image.load()
+    return bmp24(110, 27, lambda x, y: pixels[x, y])
+
+
+def hand_cursor():
+    """32 x 32 monochrome cursor: an open hand, hot spot in the palm."""
+    shape = [
+        "      XX        ",
+        "   XX X.X XX    ",
+        "  X..XX.XX..X   ",
+        "  X..X..X..X.X  ",
+        "   X.X..X..X..X ",
+        "   X.X..X..X..X ",
+        " XXX.........X.X",
+        "X..X...........X",
+        "X...X..........X",
+        " X.............X",
+        "  X...........X ",
+        "   X..........X ",
+        "    X........X  ",
+        "     X.......X  ",
+        "     XXXXXXXXX  ",
+    ]
+    return cursor_file(shape, 8, 8)
+
+
+def cursor_file(shape, hot_x, hot_y):
+    xor_rows, and_rows = [], []
+    for y in reversed(range(32)):
+        line = shape[y] if y < len(shape) else ""
+        xor_bits = and_bits = 0
+        for x in range(32):
+            ch = line[x] if x < len(line) else " "
+            if ch == " ":
+                and_bits |= 1 << (31 - x)
+            elif ch == ".":
+                xor_bits |= 1 << (31 - x)
+        xor_rows.append(struct.pack(">I", xor_bits))
+        and_rows.append(struct.pack(">I", and_bits))
+    info = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 1, 0, 0, 0, 0, 2, 0)
+    table = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    image = info + table + b"".join(xor_rows) + b"".join(and_rows)
+    head = struct.pack("<HHH", 0, 2, 1)
+    entry = struct.pack("<BBBBHHII", 32, 32, 2, 0, hot_x, hot_y, len(image), 6 + 16)
+    return head + entry + image
+
+
 def finger_cursor():
     """32 x 32 monochrome cursor: a pointing hand, hot spot at the finger tip."""
     shape = [
@@ -151,6 +214,13 @@ def main():
     (out / "bitmap200.bmp").write_bytes(stamp_mask(97, 88))
     (out / "bitmap201.bmp").write_bytes(stamp_mask(88, 97))
     (out / "finger.cur").write_bytes(finger_cursor())
+    (out / "hand.cur").write_bytes(hand_cursor())
+    for index, caption in enumerate(DESK_CAPTIONS, start=1):
+        for state, base in (("normal", 114), ("pressed", 134), ("hover", 154)):
+            face, ink = DESK_FACES[state]
+            (out / f"bitmap{base + index}.bmp").write_bytes(desk_bitmap(caption, face, ink, state == "pressed"))
+        if index <= 5:
+            (out / f"bitmap{189 + index}.bmp").write_bytes(desk_bitmap(caption, (0, 0, 128), (255, 255, 255), False))
 
 
 if __name__ == "__main__":

@@ -109,4 +109,148 @@ TEST(GlenvoApp, InstalledKitIsFoundBesideTheProgram) {
   StartAndClose(exe);
 }
 
+// Copies a folder of the installed kit beside a copy of the program.
+void CopyKitFolder(const std::string& to, const char* name) {
+  const std::string from = testkit::JoinPath(testkit::InstallDir(), name);
+  const std::string target = testkit::JoinPath(to, name);
+  CreateDirectoryA(target.c_str(), nullptr);
+  WIN32_FIND_DATAA found;
+  HANDLE walk = FindFirstFileA((from + "\\*").c_str(), &found);
+  if (walk == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    CopyFileA(testkit::JoinPath(from, found.cFileName).c_str(), testkit::JoinPath(target, found.cFileName).c_str(),
+              FALSE);
+  } while (FindNextFileA(walk, &found));
+  FindClose(walk);
+}
+
+// Waits until the window's client area shows the same picture twice running.
+bool WaitForSteadyPicture(HWND window, const std::string& path, DWORD timeoutMs) {
+  std::string last;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100)) {
+    if (!CaptureClient(window, path)) continue;
+    std::string now = testkit::ReadFile(path);
+    // A canvas not painted yet is its white background.
+    const bool painted = now.find_first_not_of('\xff', 54) != std::string::npos;
+    if (painted && now == last) return true;
+    last = now;
+  }
+  return false;
+}
+
+void ChooseInList(HWND desk, int buttonY, const char* name) {
+  PostMessageA(desk, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(55, buttonY));
+  PostMessageA(desk, WM_LBUTTONUP, 0, MAKELPARAM(55, buttonY));
+  HWND list = nullptr;
+  for (DWORD start = GetTickCount(); !list && GetTickCount() - start < 10000; Sleep(50)) list = GetDlgItem(desk, 903);
+  ASSERT_NE(list, nullptr) << name;
+  const LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+  ASSERT_NE(index, LB_ERR) << name;
+  SendMessageA(list, LB_SETCURSEL, index, 0);
+  SendMessageA(desk, WM_COMMAND, MAKEWPARAM(903, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  // The list's header takes the desk back to its buttons.
+  SendMessageA(desk, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(55, 10));
+  SendMessageA(desk, WM_LBUTTONUP, 0, MAKELPARAM(55, 10));
+}
+
+// The installed program with a copy of the kit: the start card of a fresh
+// install as the screen shows it (the checker composes the template file and
+// compares), then a wallpaper and a stamp chosen in the desk panel and the card
+// saved.
+TEST(GlenvoApp, StartCardIsShownAndDeskChoicesReachTheSavedCard) {
+  const std::string folder = testkit::JoinPath(testkit::TestOut(), "installed");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const char* file : {"Glenvo.exe", "Glenvo.INI", "bmpcodec.dll", "jpgcodec.dll", "tifcodec.dll",
+                           "pcxcodec.dll", "tgacodec.dll"}) {
+    CopyFileA(testkit::JoinPath(testkit::InstallDir(), file).c_str(), testkit::JoinPath(folder, file).c_str(), FALSE);
+  }
+  for (const char* kit : {"Cards", "Stamps", "Photos", "Frames", "Wallpapers", "Temp", "Thumbs"}) CopyKitFolder(folder, kit);
+  // The kit's own settings, as a fresh install has them.
+  const std::string saved = testkit::JoinPath(folder, "chosen.GLV");
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& box) {
+    if (box.title != "Save Card") return testkit::DefaultAnswer(box);
+    for (int id : {0x480, 0x47c}) {
+      HWND name = GetDlgItem(box.hwnd, id);
+      if (name) SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(saved.c_str()));
+    }
+    return IDOK;
+  });
+  testkit::Process app;
+  ASSERT_TRUE(app.Start(testkit::JoinPath(folder, "Glenvo.exe")));
+  watcher.Watch(app.Pid());
+  HWND window = app.WaitForWindow("IMC_GLENVO10", 20000);
+  ASSERT_NE(window, nullptr);
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  HWND canvas = GetDlgItem(window, 900);
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_TRUE(WaitForSteadyPicture(canvas, testkit::JoinPath(testkit::TestOut(), "installed_start.bmp"), 20000));
+
+  HWND desk = GetDlgItem(window, 902);
+  ASSERT_NE(desk, nullptr);
+  ChooseInList(desk, 127, "CANVAS.WPR");
+  ChooseInList(desk, 43, "TOWER.STP");
+  PostMessageA(window, WM_COMMAND, 102, 0);  // Save: without a file yet, the Save Card dialog
+  for (DWORD start = GetTickCount(); !testkit::FileExists(saved) && GetTickCount() - start < 20000;) Sleep(50);
+  EXPECT_TRUE(testkit::FileExists(saved));
+  app.CloseWindows();
+  DWORD code = 1;
+  ASSERT_TRUE(app.WaitForExit(20000, &code));
+  EXPECT_EQ(code, 0u);
+  const auto seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 1u) << seen.back().text;
+  EXPECT_EQ(seen[0].title, "Save Card");
+}
+
+// A template of the kit that names its pictures, chosen in the desk panel of
+// the installed program: its frame comes from its Targa frame file through the
+// Targa plug-in, transparency and all, while the card keeps its photo.
+TEST(GlenvoApp, AKitTemplateThatNamesItsPicturesBringsTheirFiles) {
+  for (const char* plugin : {"tgacodec.dll", "jpgcodec.dll"}) {
+    ASSERT_TRUE(testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), plugin))) << plugin;
+  }
+  const std::string folder = testkit::JoinPath(testkit::TestOut(), "birthday");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const char* file : {"Glenvo.exe", "Glenvo.INI", "bmpcodec.dll", "jpgcodec.dll", "tifcodec.dll",
+                           "pcxcodec.dll", "tgacodec.dll"}) {
+    CopyFileA(testkit::JoinPath(testkit::InstallDir(), file).c_str(), testkit::JoinPath(folder, file).c_str(), FALSE);
+  }
+  for (const char* kit : {"Cards", "Stamps", "Photos", "Frames", "Wallpapers", "Temp", "Thumbs"}) CopyKitFolder(folder, kit);
+  const std::string saved = testkit::JoinPath(folder, "birthday.GLV");
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& box) {
+    if (box.title != "Save Card") return testkit::DefaultAnswer(box);
+    for (int id : {0x480, 0x47c}) {
+      HWND name = GetDlgItem(box.hwnd, id);
+      if (name) SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(saved.c_str()));
+    }
+    return IDOK;
+  });
+  testkit::Process app;
+  ASSERT_TRUE(app.Start(testkit::JoinPath(folder, "Glenvo.exe")));
+  watcher.Watch(app.Pid());
+  HWND window = app.WaitForWindow("IMC_GLENVO10", 20000);
+  ASSERT_NE(window, nullptr);
+  HWND desk = GetDlgItem(window, 902);
+  ASSERT_NE(desk, nullptr);
+  ChooseInList(desk, 15, "BIRTHDAY.CTP");
+  // The frames list draws every frame file reduced through the Targa plug-in.
+  PostMessageA(desk, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(55, 99));
+  PostMessageA(desk, WM_LBUTTONUP, 0, MAKELPARAM(55, 99));
+  HWND list = nullptr;
+  for (DWORD start = GetTickCount(); !list && GetTickCount() - start < 10000; Sleep(50)) list = GetDlgItem(desk, 903);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+  UpdateWindow(list);
+  PostMessageA(window, WM_COMMAND, 102, 0);
+  for (DWORD start = GetTickCount(); !testkit::FileExists(saved) && GetTickCount() - start < 20000;) Sleep(50);
+  EXPECT_TRUE(testkit::FileExists(saved));
+  app.CloseWindows();
+  DWORD code = 1;
+  ASSERT_TRUE(app.WaitForExit(20000, &code));
+  EXPECT_EQ(code, 0u);
+  const auto seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 1u) << seen.back().text;
+  EXPECT_EQ(seen[0].title, "Save Card");
+}
+
 }  // namespace

@@ -123,7 +123,10 @@ TEST_F(BarsTest, ReleasingOverAButtonRunsItsCommand) {
       {"click Open", {{20, 20}}, {IDM_OPEN}},
       {"press Open, release on Save", {{20, 20}, {60, 20}}, {IDM_SAVE}},
       {"press Open, slide off everything", {{20, 20}, {60, 20}, {300, 20}}, {}},
-      {"slide off and back onto Mail", {{200, 20}, {300, 20}, {200, 20}}, {IDM_SEND_TO}},
+      {"slide off and back onto Print", {{150, 20}, {300, 20}, {150, 20}}, {IDM_PRINT}},
+      // Scan and Mail stay greyed until scanning and sending are built.
+      {"click the greyed Mail", {{200, 20}}, {}},
+      {"press Print, release on the greyed Scan", {{150, 20}, {100, 20}}, {}},
       {"press between buttons", {{48, 20}}, {}},
   };
   for (const Case& c : cases) {
@@ -144,10 +147,10 @@ TEST_F(BarsTest, HoverAndPressShowTheirBitmaps) {
   MemoryBitmap normal(230, 41), hover(230, 41), pressed(230, 41);
   Pump(50, false);
   Capture(CommandBar, &normal);
-  SendMessageA(CommandBar, WM_MOUSEMOVE, 0, At(100, 20));  // Scan
+  SendMessageA(CommandBar, WM_MOUSEMOVE, 0, At(150, 20));  // Print
   EXPECT_EQ(GetCapture(), CommandBar) << "hovering captures the mouse to see it leave";
   Capture(CommandBar, &hover);
-  SendMessageA(CommandBar, WM_LBUTTONDOWN, MK_LBUTTON, At(100, 20));
+  SendMessageA(CommandBar, WM_LBUTTONDOWN, MK_LBUTTON, At(150, 20));
   Capture(CommandBar, &pressed);
   auto differs = [](MemoryBitmap& a, MemoryBitmap& b, int from, int to) {
     for (int y = 2; y < 39; ++y)
@@ -155,9 +158,9 @@ TEST_F(BarsTest, HoverAndPressShowTheirBitmaps) {
         if (a.At(x, y) != b.At(x, y)) return true;
     return false;
   };
-  EXPECT_TRUE(differs(normal, hover, 93, 136));
-  EXPECT_FALSE(differs(normal, hover, 5, 92)) << "other buttons stay normal";
-  EXPECT_TRUE(differs(hover, pressed, 93, 136));
+  EXPECT_TRUE(differs(normal, hover, 137, 180));
+  EXPECT_FALSE(differs(normal, hover, 5, 136)) << "other buttons stay normal";
+  EXPECT_TRUE(differs(hover, pressed, 137, 180));
   SendMessageA(CommandBar, WM_MOUSEMOVE, MK_LBUTTON, At(400, 20));
   SendMessageA(CommandBar, WM_LBUTTONUP, 0, At(400, 20));
   EXPECT_TRUE(commands.empty());
@@ -222,15 +225,15 @@ TEST_F(BarsTest, StatusTextAndPercentageDisplay) {
 TEST_F(BarsTest, RestingOnAButtonShowsItsHintBelowIt) {
   POINT origin = {0, 0};
   ClientToScreen(CommandBar, &origin);
-  SetCursorPos(origin.x + 110, origin.y + 20);  // Scan
+  SetCursorPos(origin.x + 60, origin.y + 20);  // Save
   DWORD start = GetTickCount();
   while (!IsWindowVisible(HintWindow) && GetTickCount() - start < 3000) Pump(20, true);
   DWORD waited = GetTickCount() - start;
   ASSERT_TRUE(IsWindowVisible(HintWindow));
   EXPECT_GE(waited, 550u) << "the cursor has to rest first";
-  EXPECT_EQ(ShownHintId, 2022);
+  EXPECT_EQ(ShownHintId, 2021);
   RECT hint = ScreenRect(HintWindow);
-  EXPECT_EQ(hint.left, origin.x + 93);
+  EXPECT_EQ(hint.left, origin.x + 49);
   EXPECT_EQ(hint.top, origin.y + 39 + 2);
 
   // The hint's picture: its yellow face with a black outline.

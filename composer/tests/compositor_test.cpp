@@ -471,6 +471,24 @@ TEST_F(CompositorTest, LayersOffTheCardAreCutAndDamagedPhotosAndStampsLeftOut) {
   t.card.photoImage = photo;
 }
 
+// A stamp slot emptied for the undo record keeps its old size but has no
+// picture: the card composes as one without a stamp.
+TEST_F(CompositorTest, AnEmptyStampSlotIsLeftOut) {
+  TestCard t;
+  MakeCard(&t, 100, 80);
+  AddFrame(&t, {0, 0, 100, 80}, 0);
+  AddStamp(&t, 10, 10, 40, 30);
+  GlobalFree(t.card.stampImage);
+  t.card.stampImage = nullptr;
+  MemoryBitmap canvas(100, 80);
+  Compose(&t, &canvas);
+  std::string first;
+  EXPECT_EQ(Mismatches(t, canvas, {0, 0, 0, 0}, &first), 0) << first;
+  HGLOBAL print = ComposePrint24(&t.card);
+  EXPECT_NE(print, nullptr);
+  if (print) GlobalFree(print);
+}
+
 TEST_F(CompositorTest, StampMasksComeFromTheProgramsBitmaps) {
   struct Case {
     int id;

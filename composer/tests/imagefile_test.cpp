@@ -13,6 +13,7 @@
 #include "fakecodec.h"
 #include "glenvo.h"
 #include "imagefile.h"
+#include "resource.h"
 #include "testkit.h"
 #include "testsupport.h"
 
@@ -187,12 +188,17 @@ TEST_F(ImageFileTest, DamagedAndRefusedFilesAreReportedWithTheirMessage) {
   }
 }
 
-TEST_F(ImageFileTest, APixelBlockShorterThanTheFileSaysIsStillWholeAndZeroFilled) {
+// The plug-in answers FALSE when the file ends before its rows do: the picture
+// is not taken, and the reader says why.
+TEST_F(ImageFileTest, APictureCutShortInItsRowsIsRefused) {
+  testkit::DialogWatcher watcher;
   std::string good = MakeBmp(16, 16, 24, 3780, Gradient24);
   std::string path = Write("truncated.bmp", good.substr(0, good.size() - 200));
   Picture read(path, FALSE);
-  ASSERT_NE(read.block, nullptr);
-  EXPECT_EQ(GlobalSize(read.block), size_t(read.desc.bytesPerLine) * 16);
+  EXPECT_EQ(read.block, nullptr);
+  EXPECT_EQ(read.desc.palette, nullptr);
+  ASSERT_TRUE(watcher.WaitForCount(1, 5000));
+  EXPECT_EQ(watcher.Seen()[0].text, "Invalidate file format!");
 }
 
 TEST_F(ImageFileTest, WithoutItsPlugInAPictureFailsSilently) {
@@ -315,10 +321,26 @@ TEST_F(ImageFileTest, PackedDibHelpers) {
   GlobalFree(tiny);
 }
 
-TEST_F(ImageFileTest, ProgressOfZeroToZeroIsIgnored) {
-  EXPECT_EQ(ProgressToStatus(0, 0, 0), 0);
-  EXPECT_EQ(ProgressToStatus(0, 10, 5), 0);
-  EXPECT_EQ(ProgressToStatus(-5, 5, 5), 0);
+// What a plug-in's progress puts on the status bar: nothing for a range of
+// 0 to 0, else the share of the range done.
+TEST_F(ImageFileTest, ProgressOfZeroToZeroLeavesTheStatusBarAlone) {
+  RegisterBarClasses(GetModuleHandleA(nullptr));
+  HWND parent = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 400, 100, nullptr, nullptr, nullptr, nullptr);
+  CreateStatusBar(parent);
+  ASSERT_NE(StatusBar, nullptr);
+  ShowBusy(IDM_OPEN);
+  struct Case {
+    int first, last, current, shown;
+  } cases[] = {{0, 0, 0, -1}, {7, 7, 3, -1}, {0, 10, 5, 50}, {-5, 5, 5, 100}, {0, 400, 100, 25}};
+  for (const Case& c : cases) {
+    EndBusy();
+    ShowBusy(IDM_OPEN);
+    EXPECT_EQ(ProgressToStatus(c.first, c.last, c.current), 0) << "the plug-in is never asked to stop";
+    EXPECT_EQ(ShownPercent(), c.shown) << c.first << " to " << c.last;
+  }
+  EndBusy();
+  DestroyWindow(parent);
+  StatusBar = nullptr;
 }
 
 // The scripted plug-in under the JPEG plug-in's name in the test's own folder.

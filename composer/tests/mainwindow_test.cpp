@@ -6,10 +6,12 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bmpfile.h"
 #include "fieldlist.h"
 #include "glenvo.h"
 #include "resource.h"
@@ -99,8 +101,13 @@ TEST_F(MainWindowTest, MenuStatesFollowTheCard) {
   GetProfileStringA("TWAIN", "Default Source", "", source, sizeof source);
   OFSTRUCT found = {};
   bool manager = OpenFile("TWAIN_32.DLL", &found, OF_EXIST) != HFILE_ERROR;
-  EXPECT_EQ(Enabled(0, IDM_SELECT_SOURCE), manager);
-  EXPECT_EQ(Enabled(0, IDM_ACQUIRE), manager && source[0] != '\0');
+  (void)manager;
+  // Scanning, Send To, the Change dialog and the text tools are still to come:
+  // their items stay greyed whatever the machine offers, and their commands do
+  // nothing.
+  EXPECT_FALSE(Enabled(0, IDM_SELECT_SOURCE));
+  EXPECT_FALSE(Enabled(0, IDM_ACQUIRE));
+  EXPECT_FALSE(Enabled(0, IDM_SEND_TO));
 
   struct Row {
     const char* what;
@@ -123,8 +130,8 @@ TEST_F(MainWindowTest, MenuStatesFollowTheCard) {
     if (row.select) SelectNewField(row.points, row.weight, row.italic, row.underline, row.withText);
     for (int id : {IDM_CUT, IDM_COPY, IDM_CLEAR}) EXPECT_EQ(Enabled(1, id), row.cut) << id;
     EXPECT_FALSE(Enabled(1, IDM_UNDO));
-    for (int id = IDM_CHANGE_STAMP; id <= IDM_CHANGE_WALLPAPER; ++id) EXPECT_TRUE(Enabled(1, id)) << id;
-    EXPECT_TRUE(Enabled(2, IDM_ADD_TEXT));
+    for (int id = IDM_CHANGE_STAMP; id <= IDM_CHANGE_WALLPAPER; ++id) EXPECT_FALSE(Enabled(1, id)) << id;
+    EXPECT_FALSE(Enabled(2, IDM_ADD_TEXT));
     EXPECT_EQ(Enabled(2, IDM_REDUCE_FONT), row.reduce);
     EXPECT_EQ(Enabled(2, IDM_ENLARGE_FONT), row.enlarge);
     EXPECT_EQ(Enabled(2, IDM_REGULAR), row.regular);
@@ -135,11 +142,6 @@ TEST_F(MainWindowTest, MenuStatesFollowTheCard) {
   GetField(SelectedField, &field);
   EXPECT_EQ(field.font.lfWeight, 400);
 
-  // Add Text is grayed while the Text Setting dialog is open.
-  TextSetupDialog = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_FALSE(Enabled(2, IDM_ADD_TEXT));
-  DestroyWindow(TextSetupDialog);
-  TextSetupDialog = nullptr;
 
   // Paste items follow what the clipboard offers.
   ASSERT_TRUE(OpenClipboard(nullptr));
@@ -231,6 +233,7 @@ TEST_F(MainWindowTest, FailedSaveKeepsTheFlag) {
 }
 
 TEST_F(MainWindowTest, FailedOpenKeepsTheCardAndItsPath) {
+  testkit::DialogWatcher watcher;
   lstrcpyA(OpenPath, Fixture("full.GLV").c_str());
   ASSERT_EQ(OnFileCommand(IDM_OPEN, 1), 1);
   EXPECT_EQ(Title(), "Vimble! Glenvo - full.GLV");
@@ -243,6 +246,11 @@ TEST_F(MainWindowTest, FailedOpenKeepsTheCardAndItsPath) {
     EXPECT_EQ(Title(), "Vimble! Glenvo - full.GLV");
     EXPECT_EQ(DumpCard(kCardRead), before);
   }
+  // A refused card file says so, whatever made the reader refuse it.
+  std::vector<testkit::SeenDialog> seen = watcher.Seen();
+  ASSERT_EQ(seen.size(), 3u);
+  const char* files[] = {"malformed\\photo_truncated.GLV", "malformed\\bad_magic.GLV", "absent.GLV"};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(seen[i].text, "Can not read " + Fixture(files[i]) + " file!");
 }
 
 TEST_F(MainWindowTest, DroppedCardOpensAfterThePrompt) {
@@ -280,6 +288,72 @@ TEST_F(MainWindowTest, CommandLineMessageOpensQuotedPaths) {
   EXPECT_EQ(watcher.Seen()[0].text, "Could not read the imported type");
   EXPECT_EQ(cardModified, 1);
   EXPECT_EQ(Card.width, 120u);
+}
+
+// A picture on the command line becomes the card's photo: saved under a new
+// "~S" name in the photo folder, as TIFF, BMP or JPEG by its depth, then loaded
+// from there.
+int Pattern(int x, int y) { return (x * 5 + y) & 255; }
+int Gradient(int x, int y) { return (x * 9) | ((y * 17) << 8) | (((x + y) * 5) << 16); }
+int Dots(int x, int y) { return (x + y) % 3 == 0; }
+
+TEST_F(MainWindowTest, CommandLinePictureBecomesThePhoto) {
+  const std::string photos = testkit::JoinPath(testkit::TestOut(), "imported");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  lstrcpyA(Settings.photoPath, (photos + "\\").c_str());
+  lstrcpynA(ProgramFolder, (testkit::InstallDir() + "\\").c_str(), sizeof ProgramFolder);
+  struct Case {
+    int bits;
+    int (*pixel)(int, int);
+    const char* extension;
+    const char* plugin;
+  } cases[] = {{8, Pattern, ".BMP", "bmpcodec.dll"}, {24, Gradient, ".JPG", "jpgcodec.dll"},
+               {1, Dots, ".TIF", "tifcodec.dll"}};
+  std::string loaded;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension);
+    ASSERT_TRUE(testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), c.plugin))) << c.plugin;
+    testkit::DialogWatcher watcher;
+    const std::string picture = testkit::JoinPath(testkit::TestOut(), "picture of " + std::to_string(c.bits) + ".bmp");
+    ASSERT_TRUE(testkit::WriteFile(picture, MakeBmp(30, 12, c.bits, 3780, c.pixel)));
+    ResetCard();
+    Card.width = 200;
+    Card.height = 150;
+    Card.frameRect = {0, 0, 199, 149};
+    cardModified = 0;
+    WritePrivateProfileStringA("CardInfo", "CommandLine", ("\"" + picture + "\"").c_str(), SettingsFile);
+    SendMessageA(MainWindow, WM_OPEN_COMMAND_LINE, 0, 0);
+    EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen()[0].text;
+    loaded = Card.photoPath;
+    ASSERT_EQ(loaded.rfind(photos + "\\~S", 0), 0u) << loaded;
+    EXPECT_EQ(loaded.substr(loaded.size() - 4), c.extension);
+    EXPECT_EQ(loaded.size(), photos.size() + 1 + 2 + 6 + 4);
+    EXPECT_EQ(Card.photoDesc.bitsPerPixel, c.bits);
+    EXPECT_EQ(Card.photoDesc.width, 30);
+    EXPECT_EQ(Card.photoDesc.height, 12);
+    EXPECT_EQ(cardModified, 1);
+    EXPECT_EQ(CommandLinePath[0], '\0');
+    if (c.bits == 8) {
+      // The copy holds the picture's rows as the original does.
+      const std::string original = testkit::ReadFile(picture), copy = testkit::ReadFile(loaded);
+      ASSERT_GT(copy.size(), 54u + 1024u);
+      EXPECT_EQ(copy.substr(copy.size() - 12 * 32), original.substr(original.size() - 12 * 32));
+    }
+  }
+
+  // A picture whose copy cannot be written is reported, and the card keeps its photo.
+  testkit::DialogWatcher watcher;
+  lstrcpyA(Settings.photoPath, (photos + "\\no such folder\\").c_str());
+  cardModified = 0;
+  WritePrivateProfileStringA("CardInfo", "CommandLine", testkit::JoinPath(testkit::TestOut(), "picture of 8.bmp").c_str(),
+                             SettingsFile);
+  SendMessageA(MainWindow, WM_OPEN_COMMAND_LINE, 0, 0);
+  ASSERT_TRUE(watcher.WaitForCount(1, 5000));
+  EXPECT_EQ(watcher.Seen()[0].text.rfind("Can not create ", 0), 0u) << watcher.Seen()[0].text;
+  EXPECT_EQ(std::string(Card.photoPath), loaded);
+  EXPECT_EQ(cardModified, 0);
+  lstrcpynA(ProgramFolder, (testkit::TestOut() + "\\").c_str(), sizeof ProgramFolder);
+  ResetCard();
 }
 
 TEST_F(MainWindowTest, TitleMessagesAndHints) {

@@ -176,19 +176,29 @@ TEST_F(PrintingTest, CancelAbortsTheDocumentWithoutAMessage) {
   EXPECT_TRUE(watcher.Seen().empty()) << "a cancel shows no message";
 }
 
+int WINAPI FailingStartPage(HDC) { return SP_ERROR; }
+
+// A page the printer cannot start: the document is aborted, nothing reaches
+// the output, and the message comes after.
 TEST_F(PrintingTest, PageErrorIsReportedAfterTheDocumentIsAborted) {
+  MakePrintCard();
   HDC dc = PdfPrinter();
   ASSERT_NE(dc, nullptr);
+  SetPageSize(dc, nullptr);
   const std::string output = testkit::JoinPath(testkit::TestOut(), "failed.ps");
-  ASSERT_TRUE(StartPrinting(dc, output.c_str()));
-  printError = 18;  // what a page that cannot be started leaves
-  EndPrinting(dc);
+  const PageCalls real = PrinterPages;
+  PrinterPages.startPage = FailingStartPage;
+  PrintCardOn(dc, output.c_str());
+  PrinterPages = real;
   DeleteDC(dc);
   EXPECT_EQ(PrintingDialog, nullptr);
+  EXPECT_EQ(printError, 18);
   ASSERT_TRUE(watcher.WaitForCount(1, 5000));
   const auto seen = watcher.Seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].text, "Printing cancel or printing error!");
+  EXPECT_FALSE(testkit::FileExists(output) && !testkit::ReadFile(output).empty())
+      << "an aborted document leaves no page";
 }
 
 }  // namespace

@@ -128,3 +128,45 @@ std::string DumpCard(int result) {
   });
   return out;
 }
+
+bool CaptureClient(HWND window, const std::string& bmpPath) {
+  RECT client;
+  if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return false;
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  const int width = client.right, height = client.bottom;
+  // A window of this process is read from its own surface, which holds what
+  // was last painted; another process's window only from the screen, which
+  // shows it once that process has flushed its drawing.
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  const bool own = owner == GetCurrentProcessId();
+  HWND source = own ? window : nullptr;
+  if (own) origin = {0, 0};
+  HDC screen = GetDC(source);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  const size_t rows = static_cast<size_t>((width * 3 + 3) & ~3) * height;
+  std::string file = "BM";
+  auto put32 = [&](uint32_t v) { file.append(reinterpret_cast<const char*>(&v), 4); };
+  put32(static_cast<uint32_t>(54 + rows));
+  put32(0);
+  put32(54);
+  file.append(reinterpret_cast<const char*>(&info.bmiHeader), 40);
+  file.append(static_cast<const char*>(bits), rows);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(source, screen);
+  return testkit::WriteFile(bmpPath, file);
+}

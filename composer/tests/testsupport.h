@@ -19,3 +19,7 @@ void ResetCard();
 
 // Adds a text field with the given lines to the current field list.
 uint16_t AddTextField(const char* name, std::initializer_list<const char*> lines, RECT rect);
+
+// The client area of a window of any process as the screen shows it, written
+// as a 24-bit BMP file.
+bool CaptureClient(HWND window, const std::string& bmpPath);

@@ -391,6 +391,37 @@ TEST_F(ThumbTest, TheIndexFindsWhatWasAddedWhateverTheCaseAndKeepsItAcrossRuns) 
   EXPECT_EQ(testkit::ReadFile(folder + "THUMBTAB.LIB").size(), 8u + 4 * 513);
 }
 
+// A relative "ThumbPath" is found from the program folder, like every folder
+// setting, whatever folder the program was started from.
+TEST_F(ThumbTest, TheThumbnailFolderIsFoundFromTheProgramFolder) {
+  const std::string program = Folder("program");
+  const std::string thumbs = Folder("program\\Thumbs");
+  const std::string elsewhere = Folder("elsewhere");
+  std::string index = IndexHeader(1) + Entry("c:\\cards\\a.ctp", thumbs + "~P000001.THM");
+  testkit::WriteFile(thumbs + "THUMBTAB.LIB", index);
+  char savedSettings[MAX_PATH], savedProgram[MAX_PATH], savedFolder[MAX_PATH];
+  lstrcpyA(savedSettings, SettingsFile);
+  lstrcpyA(savedProgram, ProgramFolder);
+  GetCurrentDirectoryA(sizeof savedFolder, savedFolder);
+  lstrcpyA(SettingsFile, (program + "Glenvo.INI").c_str());
+  lstrcpyA(ProgramFolder, program.c_str());
+  WritePrivateProfileStringA("CardInfo", "ThumbPath", "Thumbs\\", SettingsFile);
+  SetCurrentDirectoryA(elsewhere.c_str());
+
+  InitResources(GetModuleHandleA(nullptr));
+  EXPECT_EQ(ThumbIndexCount(), 1);
+  EXPECT_EQ(Found("C:\\CARDS\\A.CTP"), thumbs + "~P000001.THM");
+  ASSERT_EQ(AddThumbEntry("c:\\cards\\b.ctp", (thumbs + "~P000002.THM").c_str()), 1);
+  SaveThumbIndex();
+  EXPECT_EQ(testkit::ReadFile(thumbs + "THUMBTAB.LIB").size(), 8u + 2 * 513);
+  EXPECT_FALSE(testkit::FileExists(elsewhere + "Thumbs\\THUMBTAB.LIB"));
+  EXPECT_FALSE(testkit::FileExists(elsewhere + "THUMBTAB.LIB"));
+
+  SetCurrentDirectoryA(savedFolder);
+  lstrcpyA(SettingsFile, savedSettings);
+  lstrcpyA(ProgramFolder, savedProgram);
+}
+
 TEST_F(ThumbTest, DamagedIndexFilesLoseOnlyTheirBadEntries) {
   std::string folder = Folder("damaged");
   std::string a = Entry("c:\\a.bmp", folder + "~PAAAAAA.THM");

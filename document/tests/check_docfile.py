@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
-"""Decodes the documents document_test saved, with olefile and this file alone
+"""Decodes the documents a test saved, with olefile and this file alone
 (independent of Wine and of the program): each compound file holds one
 "Contents" stream, which is walked from its first byte to its last — the
 embedded-item list, the document header with the label layout of a sticker
 sheet, the page list and every object record, through the archive's numbering
 of classes and objects — and the decoded values are compared with the ones the
-test wrote beside the file (NAME.json)."""
+test wrote beside the file (NAME.json).
+
+    check_docfile.py [NAME...]
+
+Without names, the files document_test saves. A NAME ending in ".clip" holds
+the bytes of the clipboard format for drawing objects: an object count, then
+the objects in the same encoding (the block may be longer than its data)."""
 import json
 import os
 import struct
@@ -322,6 +328,12 @@ def decode_contents(data, record_of_class):
     return doc
 
 
+def decode_clipboard(data, record_of_class):
+    r = Reader(data)
+    ar = Archive(r, record_of_class)
+    return {"objects": ar.object_list()}
+
+
 def as_float32(value):
     return struct.unpack("<f", struct.pack("<f", value))[0]
 
@@ -356,6 +368,14 @@ def check(out, name):
     path = os.path.join(out, name)
     with open(path + ".json", encoding="utf-8") as f:
         want = json.load(f)
+    if name.endswith(".clip"):
+        with open(path, "rb") as f:
+            data = f.read()
+        try:
+            got = decode_clipboard(data, want.get("record_of_class", {}))
+        except Malformed as e:
+            return [f"{name}: {e}"]
+        return [f"{name}: {d}" for d in differences(want, got)]
     if not olefile.isOleFile(path):
         return [f"{name}: not a compound file"]
     with olefile.OleFileIO(path) as ole:
@@ -380,7 +400,7 @@ def main():
         failures += check(out, name)
     if failures:
         sys.exit("\n".join(failures))
-    print(", ".join(names) + ": Contents decoded to the last byte as expected")
+    print(", ".join(names) + ": decoded as expected")
 
 
 if __name__ == "__main__":

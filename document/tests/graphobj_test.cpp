@@ -2,6 +2,8 @@
 // with their adjusting handle, and groups.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "drawgroup.h"
 #include "drawline.h"
 #include "drawpoly.h"
@@ -218,6 +220,26 @@ TEST(DrawPoly, HitsAndTwoPointLines) {
   poly.SetPoints(seg, 2);
   EXPECT_TRUE(poly.Intersects(CRect(40, 50, 42, 52)));
   EXPECT_FALSE(poly.Intersects(CRect(40, 53, 42, 55)));
+}
+
+TEST(DrawPoly, EveryPointThatCanBeDraggedShowsItsHandle) {
+  // More points than any fixed handle table: each one a square of its own.
+  std::vector<POINT> points;
+  for (int i = 0; i < 24; i++) points.push_back(POINT{10 + 12 * i, i % 2 == 0 ? 10 : 30});
+  CDrawPoly poly;
+  poly.SetPoints(points.data(), (int)points.size());
+  poly.RecalcBounds();
+  ASSERT_EQ(poly.GetHandleCount(), 24);
+  Canvas canvas(320, 40);
+  poly.DrawTracker(canvas.cdc());
+  for (const POINT& p : points) {
+    EXPECT_EQ(canvas.At(p.x, p.y), RGB(0, 0, 0)) << p.x;  // white inverted
+    EXPECT_EQ(canvas.At(p.x + 3, p.y + 3), RGB(0, 0, 0)) << p.x;
+    EXPECT_EQ(canvas.At(p.x + 4, p.y), RGB(255, 255, 255)) << p.x;
+  }
+  // Twice: gone again.
+  poly.DrawTracker(canvas.cdc());
+  for (const POINT& p : points) EXPECT_EQ(canvas.At(p.x, p.y), RGB(255, 255, 255)) << p.x;
 }
 
 TEST(DrawRect, AdjustingHandle) {

@@ -1,7 +1,9 @@
 // cardmain itself, started as a program: the profile defaults without an INI
 // and the two folder settings written at exit, a second start that brings the
-// first forward and ends, and the "/TYPE=" switch choosing the tool bar, the
-// status panes and the title, with the page painted in the middle.
+// first forward and ends, the "/TYPE=" switch choosing the tool bar, the
+// status panes and the title, with the page painted in the middle, and a
+// document edited by the view's commands and saved (check_docfile.py decodes
+// the saved file).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "docfile_json.h"
+#include "dtpdoc.h"
 #include "installed_copy.h"
 #include "screenshot.h"
 #include "testkit.h"
@@ -138,6 +142,63 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     EXPECT_TRUE(shot::Capture(view) == s);
     EXPECT_EQ(CloseAndWait(program), 0u);
   }
+}
+
+// A card with three overlapping shapes on its front.
+void FillCard(CDtpDocument& doc) {
+  doc.m_nKind = kDocCard;
+  doc.m_nPageWidth = 827;
+  doc.m_nPageHeight = 1169;
+  doc.m_strDescription = "Three shapes";
+  for (int n = 0; n < 3; n++) {
+    auto* page = new CDtpPage(400, 560, CPoint(n * 413, 0), n != 1);
+    page->m_pDocument = &doc;
+    doc.m_pages.AddTail(page);
+  }
+  const CRect rects[] = {{100, 100, 300, 250}, {200, 150, 400, 300}, {250, 200, 350, 330}};
+  const int shapes[] = {kShapeRectangle, kShapeEllipse, kShapeStar};
+  CDtpPage* front = doc.GetPage(0);
+  for (int i = 0; i < 3; i++) {
+    auto* shape = new CDrawRect(&rects[i], shapes[i], 20, 20, 0.25f);
+    shape->m_fillStyle = FillStyle{kBrushSolid, RGB(40 * i, 100, 200), RGB(0, 0, 0), 0, kDrawModeNormal};
+    front->AddObject(shape);
+  }
+}
+
+TEST(CardmainProgram, CommandsGroupTurnUndoAndSaveTheDocument) {
+  Installed app;
+  std::string path = testkit::JoinPath(testkit::TestOut(), "grouped.crd");
+  {
+    CDtpDocument doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    FillCard(doc);
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+  }
+  // What the saved file must hold: the three shapes grouped, the group's
+  // children in the reverse of their page order, the turn taken back.
+  {
+    CDtpDocument want;
+    ASSERT_TRUE(want.OnNewDocument());
+    FillCard(want);
+    CDtpPage* front = want.GetPage(0);
+    CRect bounds(100, 100, 400, 330);
+    auto* group = new CDrawGroup(&bounds);
+    while (!front->m_objects.IsEmpty()) group->AddChild(static_cast<CDtpObj*>(front->m_objects.RemoveTail()));
+    front->AddObject(group);
+    testkit::WriteFile(path + ".json", DescribeDocument(want, "{}"));
+  }
+
+  testkit::DialogWatcher watcher;  // nothing should ask; whatever does is seen
+  testkit::Process program;
+  ASSERT_TRUE(program.Start(app.exe, "\"" + path + "\""));
+  watcher.Watch(program.Pid());
+  HWND window = program.WaitForWindow(kWindowClass, 15000);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(TitleOf(window), "grouped.crd - Card");
+  // Select All, Group, Rotate Left, Undo, Save, as the menus and keys send them.
+  for (UINT command : {0xE12Au, 32844u, 32938u, 0xE12Bu, 0xE103u}) PostMessageA(window, WM_COMMAND, command, 0);
+  EXPECT_EQ(CloseAndWait(program), 0u);
+  EXPECT_TRUE(watcher.Seen().empty());
 }
 
 TEST(CardmainProgram, AModeOutsideTheFourEndsWithoutAWindow) {

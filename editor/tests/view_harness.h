@@ -24,7 +24,10 @@ class CViewTestApp : public CDtpApp {
 inline CViewTestApp& TheApp() {
   static CViewTestApp app;
   static bool bInit = AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_SHOW);
+  // OLE as the application starts it (the clipboard commands need it).
+  static bool bOle = AfxOleInit();
   (void)bInit;
+  (void)bOle;
   return app;
 }
 

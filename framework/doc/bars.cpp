@@ -404,19 +404,40 @@ void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage) {
   SendMessage(TB_AUTOSIZE);
 }
 
+CToolBar::~CToolBar() {
+  // The bar copied the pictures; its window may still refer to the handle, so
+  // the handle goes with the window.
+  DestroyWindow();
+  if (m_hbmImageWell != nullptr) ::DeleteObject(m_hbmImageWell);
+}
+
 BOOL CToolBar::LoadBitmap(UINT nIDResource) {
   LPCSTR lpszResource = MAKEINTRESOURCEA(nIDResource);
   HINSTANCE hInst = AfxFindResourceHandle(lpszResource, RT_BITMAP);
   if (::FindResourceA(hInst, lpszResource, RT_BITMAP) == nullptr) return FALSE;
+  // Mapped as the bar maps the pictures it loads itself (a bitmap handed over
+  // by resource id to a replacement would keep its own grey and so no mask).
+  HBITMAP hbmNew = ::CreateMappedBitmap(hInst, (INT_PTR)nIDResource, 0, nullptr, 0);
+  if (hbmNew == nullptr) return FALSE;
   int nImages = 0;
   for (int i = 0; i < GetCount(); i++) nImages += GetItemID(i) != ID_SEPARATOR;
   TBREPLACEBITMAP replace = {};
-  replace.hInstOld = AfxFindResourceHandle(MAKEINTRESOURCEA(m_nIDBitmap), RT_BITMAP);
-  replace.nIDOld = m_nIDBitmap;
-  replace.hInstNew = hInst;
-  replace.nIDNew = nIDResource;
+  if (m_hbmImageWell != nullptr) {
+    replace.hInstOld = nullptr;
+    replace.nIDOld = (UINT_PTR)m_hbmImageWell;
+  } else {
+    replace.hInstOld = AfxFindResourceHandle(MAKEINTRESOURCEA(m_nIDBitmap), RT_BITMAP);
+    replace.nIDOld = m_nIDBitmap;
+  }
+  replace.hInstNew = nullptr;
+  replace.nIDNew = (UINT_PTR)hbmNew;
   replace.nButtons = nImages;
-  if (!SendMessage(TB_REPLACEBITMAP, 0, (LPARAM)&replace)) return FALSE;
+  if (!SendMessage(TB_REPLACEBITMAP, 0, (LPARAM)&replace)) {
+    ::DeleteObject(hbmNew);
+    return FALSE;
+  }
+  if (m_hbmImageWell != nullptr) ::DeleteObject(m_hbmImageWell);
+  m_hbmImageWell = hbmNew;
   m_nIDBitmap = nIDResource;
   return TRUE;
 }

@@ -118,6 +118,7 @@ class CStatusBar : public CControlBar {
 class CToolBar : public CControlBar {
   DECLARE_DYNAMIC(CToolBar)
  public:
+  ~CToolBar() override;
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
   // FALSE when the resource is missing or malformed, or its bitmap is missing.
   BOOL LoadToolBar(UINT nIDResource);
@@ -132,7 +133,10 @@ class CToolBar : public CControlBar {
   UINT GetButtonStyle(int nIndex) const;
   void SetButtonStyle(int nIndex, UINT nStyle);
 
-  // Button and picture sizes; the pictures of a bitmap resource in place of the others.
+  // Button and picture sizes; the pictures of a bitmap resource in place of the
+  // others. The resource's table colours black, dark grey, light grey and white
+  // become the system's button colours, light grey being the buttons' face, so
+  // that a greyed button is drawn from its picture's shape.
   void SetSizes(SIZE sizeButton, SIZE sizeImage);
   BOOL LoadBitmap(UINT nIDResource);
 
@@ -147,4 +151,5 @@ class CToolBar : public CControlBar {
   BOOL IsDragHandle(CPoint point) override;
   CSize m_sizeImage;
   UINT m_nIDBitmap = 0;
+  HBITMAP m_hbmImageWell = nullptr;  // the pictures LoadBitmap gave the bar
 };

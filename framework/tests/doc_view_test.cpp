@@ -167,6 +167,31 @@ TEST(DocumentView, NewEditSaveOpenAndCloseWithTheirPrompts) {
   EXPECT_TRUE(CloseMainFrameAndTemplate());
 }
 
+TEST(DocumentView, TheStartUpShowCommandIsForTheFirstShowingOnly) {
+  CToyApp& app = TheApp();
+  ASSERT_EQ(app.m_pMainWnd, nullptr);
+  app.AddDocTemplate(new CSingleDocTemplate(IDR_TOYDOC, RUNTIME_CLASS(CToyDoc), RUNTIME_CLASS(CFrameWnd),
+                                            RUNTIME_CLASS(CToyView)));
+  int nSavedShow = app.m_nCmdShow;
+  app.m_nCmdShow = SW_SHOWNORMAL;
+  ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
+  CWnd* pFrame = app.m_pMainWnd;
+  ASSERT_NE(pFrame, nullptr);
+  EXPECT_TRUE(pFrame->IsWindowVisible());
+  EXPECT_FALSE(::IsZoomed(pFrame->m_hWnd));
+  // The user maximises the frame: New keeps it so.
+  pFrame->ShowWindow(SW_SHOWMAXIMIZED);
+  ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
+  EXPECT_EQ(app.m_pMainWnd, pFrame);
+  EXPECT_TRUE(::IsZoomed(pFrame->m_hWnd));
+  // A minimised frame comes back.
+  pFrame->ShowWindow(SW_MINIMIZE);
+  ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
+  EXPECT_FALSE(::IsIconic(pFrame->m_hWnd));
+  app.m_nCmdShow = nSavedShow;
+  EXPECT_TRUE(CloseMainFrameAndTemplate());
+}
+
 }  // namespace
 
 namespace {

@@ -110,8 +110,22 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
   OnUpdateFrameTitle(TRUE);
   RecalcLayout();
   if (bMakeVisible) {
+    // The program's start-up show command is for the main frame's first
+    // showing only; later updates (a new or opened document) leave the frame
+    // as the user placed it, and bring back only a hidden or minimised one.
     CWinApp* pApp = AfxGetApp();
-    ShowWindow(pApp != nullptr && pApp->m_pMainWnd == this ? pApp->m_nCmdShow : SW_SHOW);
+    int nCmdShow = -1;
+    if (pApp != nullptr && pApp->m_pMainWnd == this) {
+      nCmdShow = pApp->m_nCmdShow;
+      pApp->m_nCmdShow = -1;
+    }
+    if (nCmdShow == -1) {
+      if (!IsWindowVisible())
+        nCmdShow = SW_SHOW;
+      else if (IsIconic())
+        nCmdShow = SW_RESTORE;
+    }
+    if (nCmdShow != -1) ShowWindow(nCmdShow);
     UpdateWindow();
     if (pView != nullptr) pView->SetFocus();
   }

@@ -153,8 +153,11 @@ class CWnd : public CCmdTarget {
   CWnd* GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
   CWnd* GetLastActivePopup() const { return FromHandle(::GetLastActivePopup(m_hWnd)); }
   static CWnd* PASCAL GetDesktopWindow() { return FromHandle(::GetDesktopWindow()); }
-  // The window a dialog or message box should be owned by: the enabled top-level
-  // window of pParent, else of the program's main window.
+  // The window a dialog or message box should be owned by: the top-level window of
+  // pParent, else of the program's main window, else (a library's dialog shown for
+  // a host that has no main window of this framework) the calling thread's active
+  // window or, without one, its enabled window in front; then that window's last
+  // active popup.
   static CWnd* PASCAL GetSafeOwner(CWnd* pParent = nullptr, HWND* pWndTop = nullptr);
 
   // Dialog items.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework.h"
+#include "suite/modal_owner.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -401,6 +402,7 @@ CWnd* CWnd::GetTopLevelParent() const {
 CWnd* PASCAL CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop) {
   HWND hWnd = SafeHwndOf(pParent);
   if (hWnd == nullptr) hWnd = SafeHwndOf(AfxGetMainWnd());
+  if (hWnd == nullptr) hWnd = suite::ThreadFrontWindow();
   while (hWnd != nullptr && (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD)) hWnd = ::GetParent(hWnd);
   if (pWndTop != nullptr) *pWndTop = hWnd;
   if (hWnd != nullptr) hWnd = ::GetLastActivePopup(hWnd);

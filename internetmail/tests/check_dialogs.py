@@ -4,6 +4,7 @@ recording SMTP server kept it, with Python's email parser."""
 import email
 import email.policy
 import os
+import runpy
 import sys
 
 OUT = os.environ["SUITE_TESTOUT_UNIX"]
@@ -13,6 +14,23 @@ failures = []
 def check(condition, what):
     if not condition:
         failures.append(what)
+
+
+def check_buttons():
+    """The button pictures the test took from the installed library are the ones
+    the generator draws."""
+    generator = os.path.join(os.environ["SUITE_SOURCE_UNIX"], "assets", "internetmail", "make_buttons.py")
+    drawing = runpy.run_path(generator)
+    for name in drawing["SIGNS"]:
+        for state in drawing["STATES"]:
+            path = os.path.join(OUT, "buttons", "%s_%s.dib" % (name, state))
+            if not os.path.exists(path):
+                failures.append("buttons: the library has no picture for %s %s" % (name, state))
+                continue
+            with open(path, "rb") as f:
+                resource = f.read()
+            # A bitmap resource is the file without its 14-byte file header.
+            check(resource == drawing["button"](name, state)[14:], "buttons: %s %s is not the drawn picture" % (name, state))
 
 
 def main():
@@ -44,6 +62,7 @@ def main():
         check(parts[2].get_payload(decode=True) == b"A note.\r\n", "note bytes %r" % parts[2].get_payload(decode=True))
 
 
+check_buttons()
 try:
     main()
 except (OSError, KeyError, IndexError) as error:

@@ -88,8 +88,11 @@ def check_injection():
     subject = re.sub(r"\r?\n[ \t]", " ", msg["Subject"] or "")
     check(subject == "Hi Bcc: evil@example.com fake body", "injection: subject %r" % msg["Subject"])
     check(msg.get_payload(decode=True) == b"real body\r\n", "injection: body %r" % msg.get_payload(decode=True))
+    # The two addresses typed one a line are a list of two for a mail reader.
     to = re.sub(r"\r?\n[ \t]", " ", msg["To"] or "")
-    check(to == "ann@example.com bob@example.com", "injection: To %r" % msg["To"])
+    check(to == "ann@example.com, bob@example.com", "injection: To %r" % msg["To"])
+    addresses = [address for _, address in email.utils.getaddresses([to])]
+    check(addresses == ["ann@example.com", "bob@example.com"], "injection: To reads as %r" % addresses)
 
 
 def check_base64():

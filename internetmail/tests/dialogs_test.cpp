@@ -224,6 +224,35 @@ TEST(AddressBookDialog, DelRemovesOnlyAddressesAndCancelKeepsIt) {
   EXPECT_EQ(dlg.m_pSelected, nullptr);
 }
 
+// The pictures of the Add and Del buttons as the installed library carries them,
+// for check_dialogs.py to compare with what the generator draws.
+TEST(AddressBookButtons, TheLibraryCarriesEightPictures) {
+  HMODULE library = LoadLibraryExA(testkit::JoinPath(testkit::InstallDir(), "Imvex.dll").c_str(), nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(library, nullptr);
+  std::string folder = testkit::JoinPath(testkit::TestOut(), "buttons");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const struct {
+    int id;
+    const char* name;
+  } pictures[] = {{152, "add_normal"}, {156, "add_pressed"}, {153, "add_focused"}, {157, "add_disabled"},
+                  {154, "del_normal"}, {159, "del_pressed"}, {155, "del_focused"}, {158, "del_disabled"}};
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    HRSRC found = FindResourceA(library, MAKEINTRESOURCEA(picture.id), MAKEINTRESOURCEA(2));  // RT_BITMAP
+    ASSERT_NE(found, nullptr);
+    DWORD size = SizeofResource(library, found);
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(library, found)));
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GE(size, sizeof(BITMAPINFOHEADER));
+    const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
+    EXPECT_EQ(header->biWidth, 22);
+    EXPECT_EQ(header->biHeight, 20);
+    testkit::WriteFile(testkit::JoinPath(folder, std::string(picture.name) + ".dib"), std::string(bytes, size));
+  }
+  FreeLibrary(library);
+}
+
 // ---------------------------------------------------------------------------
 // The attachments dialog
 
@@ -490,7 +519,7 @@ TEST_F(SendFilesTest, SenderWithoutDomainIsRefusedBeforeAnythingIsSent) {
 
 TEST_F(SendFilesTest, ServerRefusalIsShownAndTheDialogStaysOpen) {
   std::string folder = CaseFolder("refused");
-  ASSERT_TRUE(StartServer(folder, "--reply RCPT=550"));
+  if (!StartServer(folder, "--reply RCPT=550")) GTEST_SKIP() << "port 25 is taken here, or binding it needs privileges";
   std::vector<testkit::SeenDialog> boxes;
   std::vector<std::string> log;
   BOOL result = SendDriven(nullptr, [&](HWND window) {
@@ -509,6 +538,68 @@ TEST_F(SendFilesTest, ServerRefusalIsShownAndTheDialogStaysOpen) {
   EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - 2), "\r\n");
   EXPECT_FALSE(server_.HasMessage(1));
   EXPECT_EQ(Sender(), "me@127.0.0.1");
+}
+
+// The host calls the export from a thread that has no main window of the
+// framework's: the address book is still modal to the send dialog, which stays
+// disabled while the book is open (a second click on Mail To: cannot open a second
+// book, and the send dialog cannot end behind the book's back).
+TEST_F(SendFilesTest, AddressBookIsModalToTheSendDialog) {
+  std::vector<std::string> log;
+  BOOL result = SendDriven(nullptr, [&](HWND window) {
+    PostClick(window, 1010);
+    HWND book = FindOwnWindow("Address Book", 10000);
+    if (book == nullptr) {
+      log.push_back("no address book");
+      PostClick(window, IDCANCEL);
+      return;
+    }
+    log.push_back("owner " + std::to_string(GetWindow(book, GW_OWNER) == window) + " send dialog enabled " +
+                  std::to_string(IsWindowEnabled(window) != FALSE));
+    PostClick(book, IDCANCEL);
+    WaitGone(book, 5000);
+    for (int waited = 0; waited < 5000 && !IsWindowEnabled(window); waited += 20) Sleep(20);
+    log.push_back("after the book: enabled " + std::to_string(IsWindowEnabled(window) != FALSE));
+    PostClick(window, IDCANCEL);
+  });
+  EXPECT_FALSE(result);
+  EXPECT_EQ(log, (std::vector<std::string>{"owner 1 send dialog enabled 0", "after the book: enabled 1"}));
+}
+
+// Escape in the progress window while the transfer runs cancels the transfer, as
+// the send dialog's Cancel does: the window goes, the dialog is idle again and
+// nothing was sent.
+TEST_F(SendFilesTest, EscapeInTheProgressWindowCancelsTheTransfer) {
+  std::string folder = CaseFolder("escape");
+  if (!StartServer(folder, "--mute")) GTEST_SKIP() << "port 25 is taken here, or binding it needs privileges";
+  std::vector<std::string> log;
+  std::vector<testkit::SeenDialog> boxes;
+  BOOL result = SendDriven(nullptr, [&](HWND window) {
+    FillAndSend(window, "me@127.0.0.1", "ann@example.com", "Hi", "Text");
+    HWND progress = FindOwnWindow("Sending Message...", 15000);
+    if (progress == nullptr) {
+      log.push_back("no progress window");
+      PostClick(window, IDCANCEL);
+      return;
+    }
+    log.push_back("busy: cancel " + std::to_string(Enabled(window, IDCANCEL)));
+    PostMessageA(progress, WM_KEYDOWN, VK_ESCAPE, 0);
+    bool idle = false;
+    for (int waited = 0; waited < 15000 && !idle; waited += 20) {
+      idle = !IsWindow(progress) && Enabled(window, IDCANCEL) && Enabled(window, 1022);
+      if (!idle) Sleep(20);
+    }
+    log.push_back("idle " + std::to_string(idle) + " progress window " + std::to_string(IsWindow(progress) != FALSE));
+    // Cancel ends an idle dialog; a busy one takes it as the transfer's cancel first.
+    for (DWORD start = GetTickCount(); IsWindow(window) && GetTickCount() - start < 30000;) {
+      PostClick(window, IDCANCEL);
+      WaitGone(window, 2000);
+    }
+  }, &boxes);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(log, (std::vector<std::string>{"busy: cancel 0", "idle 1 progress window 0"}));
+  EXPECT_TRUE(boxes.empty()) << boxes.size() << " " << (boxes.empty() ? "" : boxes[0].text);
+  EXPECT_FALSE(server_.HasMessage(1));
 }
 
 }  // namespace

@@ -168,13 +168,24 @@ TEST_F(SendTest, LineBreaksInFieldsCannotAddHeadersOrRecipients) {
   ASSERT_TRUE(WaitForEnd(events_, 20000));
   EXPECT_TRUE(events_.errors.empty());
   EXPECT_EQ(server.Envelope(1), "MAIL FROM:<me@example.com>\nRCPT TO:<ann@example.com>\nRCPT TO:<bob@example.com>\n");
+  // The two addresses typed one a line are still two in the folded header.
+  EXPECT_NE(server.Message(1).find("\r\nTo: ann@example.com,\r\n bob@example.com\r\n"), std::string::npos)
+      << server.Message(1);
 
-  // An address that is no address is refused before anything is sent.
-  events_ = EventRecorder();
-  Compose("ann@example.com", "me@example.com>\r\nRCPT TO:<evil@example.com", "", "x", "y", none);
-  ASSERT_TRUE(WaitForEnd(events_, 20000));
-  ASSERT_EQ(events_.errors.size(), 1u);
-  EXPECT_NE(events_.errors[0].find("cannot be used"), std::string::npos);
+  // Text that is no address is refused before anything is sent, in any field.
+  const char* notAddresses[][2] = {
+      {"ann@example.com", "me@example.com>\r\nRCPT TO:<evil@example.com"},
+      {"Reply-To:evil@example.com", "me@example.com"},
+      {"ann@example.com, bob@example.com evil@example.com", "me@example.com"},
+  };
+  for (const auto& fields : notAddresses) {
+    SCOPED_TRACE(fields[0]);
+    events_ = EventRecorder();
+    Compose(fields[0], fields[1], "", "x", "y", none);
+    ASSERT_TRUE(WaitForEnd(events_, 20000));
+    ASSERT_EQ(events_.errors.size(), 1u);
+    EXPECT_NE(events_.errors[0].find("cannot be used"), std::string::npos);
+  }
   EXPECT_FALSE(server.HasMessage(2));
 }
 

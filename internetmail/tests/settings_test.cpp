@@ -2,6 +2,7 @@
 // buffer. The files written here are read again by the checker with configparser.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,48 @@ TEST(Settings, MimeTypesReplaceTheWholeSection) {
   EXPECT_TRUE(keys.IsEmpty());
   settings.SetTextCharSet("US");
   settings.SetTextEncoding("7bit");
+}
+
+// Sections and key names of a settings file as its lines lay them out.
+std::vector<std::string> Layout(const std::string& path) {
+  std::vector<std::string> layout;
+  std::string text = testkit::ReadFile(path);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    layout.push_back(line[0] == '[' ? line : "  " + line.substr(0, line.find('=')));
+  }
+  return layout;
+}
+
+// Values a caller set with line breaks in them (a field's text can be set to
+// anything) stay on their own line: no key or section of their own.
+TEST(Settings, LineBreaksInValuesNeverStartKeysOrSections) {
+  std::string path = SettingsFile("breaks.ini");
+  CMailSettings settings(path.c_str());
+  settings.SetSender("me@example.com\r\n[Address Book]\r\nUserNumber=99\nUser99=evil@example.com");
+  settings.SetTextCharSet("US\rTextEncoding=base64");
+  settings.SetTextEncoding("7bit\n[Charset]\nUS=x");
+  std::unique_ptr<CStringList> book(MakeList({"ann@example.com\r\nUserNumber=5", "bob@example.com"}));
+  EXPECT_TRUE(settings.SetAddressBook(*book));
+  std::unique_ptr<CStringList> types(MakeList({"text/plain\r\n[General]\r\nSender=x"}));
+  std::unique_ptr<CStringList> extensions(MakeList({"txt\r\nzip"}));
+  settings.SetMimeTypes(*types, *extensions);
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+
+  EXPECT_EQ(Layout(path), (std::vector<std::string>{"[General]", "  Sender", "  TextCharSet", "  TextEncoding",
+                                                     "[Address Book]", "  User1", "  User2", "  UserNumber",
+                                                     "[MIME Type]", "  txt  zip"}));
+  EXPECT_STREQ(settings.GetSender(), "me@example.com  [Address Book]  UserNumber=99 User99=evil@example.com");
+  EXPECT_STREQ(settings.GetTextEncoding(), "7bit [Charset] US=x");
+  std::unique_ptr<CStringList> read(settings.GetAddressBook());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(ToVector(*read), (std::vector<std::string>{"ann@example.com  UserNumber=5", "bob@example.com"}));
+  EXPECT_STREQ(settings.GetMimeType("txt  zip"), "text/plain  [General]  Sender=x");
 }
 
 }  // namespace

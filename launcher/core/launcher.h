@@ -90,6 +90,12 @@ void DispatchScannedFile(const char* path);
 BOOL MakeScanFileName(char* out, size_t size);
 BOOL GetListFileName(char* out, size_t size);
 BOOL WriteImageListFile(const char* listPath, const char* picturePath);
+// The "/lst=" argument that hands a list file to a program, in the form the page
+// editor reads: the path in double quotes after the "=" when it holds a space.
+std::string ListFileArgument(const std::string& listPath);
+// What a program target gets after its AppCommand: the scanned file (option 0) or
+// the list file naming it (option 1).
+std::string DispatchParameters(const char* appCommand, int appOption, const std::string& argument);
 
 // A list file as any program of the system reads it.
 struct ImageList {

@@ -211,6 +211,18 @@ std::string FirstListedPicture(const ImageList& list) {
 
 std::string QuoteArgument(const std::string& text) { return "\"" + text + "\""; }
 
+std::string ListFileArgument(const std::string& listPath) {
+  // The editor cuts its switches at spaces and takes a quoted value from between
+  // the quotes of the switch, so the quotes go after the "=", not around it.
+  if (listPath.find(' ') == std::string::npos) return "/lst=" + listPath;
+  return "/lst=\"" + listPath + "\"";
+}
+
+std::string DispatchParameters(const char* appCommand, int appOption, const std::string& argument) {
+  std::string parameters = std::string(appCommand) + " ";
+  return parameters + (appOption == 1 ? ListFileArgument(argument) : argument);
+}
+
 bool StartProcess(const char* application, std::string commandLine, int show) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -254,16 +266,14 @@ void DispatchScannedFile(const char* path) {
     case kTargetProgram:
       break;
   }
-  std::string parameters = std::string(entry.appCommand) + " ";
+  std::string argument = path;
   if (entry.appOption == 1) {
     char listPath[MAX_PATH] = {};
     GetListFileName(listPath, sizeof listPath);
     WriteImageListFile(listPath, path);
-    parameters += QuoteArgument(std::string("/lst=") + listPath);
-  } else {
-    parameters += QuoteArgument(path);
+    argument = listPath;
   }
-  StartTargetProgram(g_launcher.panel, entry.appFile, parameters);
+  StartTargetProgram(g_launcher.panel, entry.appFile, DispatchParameters(entry.appCommand, entry.appOption, argument));
 }
 
 void ScanAndDispatch() {

@@ -115,28 +115,34 @@ TEST_F(PluginPictures, DamagedFilesReadAsNothingAndSilently) {
     layout.height = 1;
     return layout;
   }());
+  // Every case but the last gives no picture. A file whose pixels end early still
+  // has a good header: the read does not check what the plug-in delivered, so a
+  // picture may come back, but only one whose every size adds up.
   const struct {
     const char* what;
     std::string bytes;
+    bool mayGivePicture;
   } cases[] = {
-      {"empty", ""},
-      {"only the file header", good.substr(0, 14)},
-      {"header cut short", good.substr(0, 30)},
-      {"zero width", patched(18, std::string(4, '\0'))},
-      {"zero height", patched(22, std::string(4, '\0'))},
-      {"32 bits per pixel", patched(28, std::string("\x20\0", 2))},
-      {"16 bits per pixel", patched(28, std::string("\x10\0", 2))},
-      {"unknown header size", patched(14, std::string("\x41\0\0\0", 4))},
-      {"width beyond 16 bits", wide},
-      {"pixels cut short", good.substr(0, good.size() - 5)},
+      {"empty", "", false},
+      {"only the file header", good.substr(0, 14), false},
+      {"header cut short", good.substr(0, 30), false},
+      {"zero width", patched(18, std::string(4, '\0')), false},
+      {"zero height", patched(22, std::string(4, '\0')), false},
+      {"32 bits per pixel", patched(28, std::string("\x20\0", 2)), false},
+      {"16 bits per pixel", patched(28, std::string("\x10\0", 2)), false},
+      {"unknown header size", patched(14, std::string("\x41\0\0\0", 4)), false},
+      {"width beyond 16 bits", wide, false},
+      {"pixels cut short", good.substr(0, good.size() - 5), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string path = Picture("damaged.bmp", c.bytes);
     ImageDescriptor image;
     HGLOBAL block = ReadImageByPlugin(path.c_str(), &image, FALSE);
+    if (!c.mayGivePicture) {
+      EXPECT_EQ(block, nullptr);
+    }
     if (block) {
-      // Only a picture whose every size adds up may come back.
       EXPECT_GE(GlobalSize(block), static_cast<SIZE_T>(image.height) * image.bytesPerLine);
       EXPECT_GE(image.bytesPerLine, (image.width * image.bitsPerPixel + 31) / 32 * 4);
       HBITMAP bitmap = MakeButtonBitmap(block, image);

@@ -228,6 +228,34 @@ TEST_F(Panel, CloseBoxClosesOnlyWhenReleasedOnIt) {
   }
 }
 
+// The preference button runs the installed preference library's dialog modal to
+// the panel: the panel is its owner and stays disabled while it is open, so the
+// button cannot open a second one.
+TEST_F(Panel, PreferenceDialogIsModalToThePanel) {
+  ASSERT_TRUE(SetDllDirectoryA(testkit::InstallDir().c_str()));
+  SetForegroundWindow(panel_);
+  SetActiveWindow(panel_);
+  HWND owner = nullptr;
+  BOOL panelEnabled = TRUE;
+  int shown = 0;
+  watcher_.SetAnswer([&](const testkit::SeenDialog& seen) {
+    if (seen.title != "TalvoShuttle Preference") return testkit::DefaultAnswer(seen);
+    ++shown;
+    owner = GetWindow(seen.hwnd, GW_OWNER);
+    panelEnabled = IsWindowEnabled(panel_);
+    return IDCANCEL;
+  });
+  Mouse(panel_, WM_LBUTTONDOWN, 560, 450);
+  EXPECT_EQ(g_launcher.pressState, kPressPreference);
+  Mouse(panel_, WM_LBUTTONUP, 560, 450);
+  SetDllDirectoryA(nullptr);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(owner, panel_);
+  EXPECT_FALSE(panelEnabled);
+  EXPECT_TRUE(IsWindowEnabled(panel_));
+  EXPECT_EQ(g_launcher.pressState, 0);
+}
+
 TEST_F(Panel, TitleStripMovesThePanel) {
   RECT before;
   GetWindowRect(panel_, &before);

@@ -8,6 +8,7 @@
 #include "../../tests/doubles/twainsource/test_source.h"
 #include "fixture.h"
 #include "playlist.h"
+#include "suite/switches.h"
 
 using namespace launchertest;
 
@@ -111,7 +112,8 @@ TEST_F(ScanRoad, ProgramTargetsGetTheFileOrAListOfIt) {
   std::string scanned = temp_ + "SCAN0002.BMP";
   EXPECT_EQ(testkit::ReadFile(temp_ + "SCAN0001.BMP"), "earlier");
   EXPECT_EQ(testkit::ReadFile(scanned).substr(0, 2), "BM");
-  EXPECT_EQ(WaitForFile(recorderLog_, 10000), "\"" + recorder_ + "\"  \"" + scanned + "\"\r\n");
+  // The picture's path follows the (empty) command as it is.
+  EXPECT_EQ(WaitForFile(recorderLog_, 10000), "\"" + recorder_ + "\"  " + scanned + "\r\n");
   // The first known source of that name gave the TWAIN default source.
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, MAX_PATH);
@@ -120,18 +122,36 @@ TEST_F(ScanRoad, ProgramTargetsGetTheFileOrAListOfIt) {
   EXPECT_EQ(std::string(source), std::string(windows) + "\\Twain_32\\flatbed.ds");
   EXPECT_NE(testkit::ReadFile(sourceLog_).find("OPENDS name=Test Flatbed A"), std::string::npos);
 
-  DeleteFileA(recorderLog_.c_str());
-  Press(1);
-  std::string second = temp_ + "SCAN0003.BMP";
-  std::string list = Out("lists\\~ROVEZAD.LST");
-  EXPECT_TRUE(testkit::FileExists(second));
-  EXPECT_EQ(WaitForFile(recorderLog_, 10000), "\"" + recorder_ + "\" /type=1 \"/lst=" + list + "\"\r\n");
-  EXPECT_EQ(testkit::ReadFile(list), "[TalvoShuttle]\r\n!" + second + "\r\n");
-  CopyFileA(list.c_str(), Out("written.lst").c_str(), FALSE);
-  ImageList read;
-  ASSERT_TRUE(ReadImageListFile(list.c_str(), ProgramFolder().c_str(), &read));
-  EXPECT_EQ(read.source, "TalvoShuttle");
-  EXPECT_EQ(FirstListedPicture(read), second);
+  // The list file, in a folder with or without a space, as the page editor reads
+  // the arguments: its "/type=" and the list file's path.
+  int scan = 3;
+  for (const char* folder : {"lists", "list folder"}) {
+    SCOPED_TRACE(folder);
+    CreateDirectoryA(Out(folder).c_str(), nullptr);
+    WritePrivateProfileStringA("Directory", "TempDir", Out(folder).c_str(), "QUENLOR.INI");
+    DeleteFileA(recorderLog_.c_str());
+    Press(1);
+    char name[16];
+    snprintf(name, sizeof name, "SCAN%.4X.BMP", scan++);
+    std::string picture = temp_ + name;
+    std::string list = Out(std::string(folder) + "\\~ROVEZAD.LST");
+    EXPECT_TRUE(testkit::FileExists(picture));
+    std::string line = WaitForFile(recorderLog_, 10000);
+    std::string program = "\"" + recorder_ + "\"";
+    ASSERT_EQ(line.compare(0, program.size(), program), 0) << line;
+    ASSERT_GE(line.size(), program.size() + 2);
+    suite::EditorSwitches read = suite::ReadEditorSwitches(line.substr(program.size(), line.size() - program.size() - 2));
+    EXPECT_TRUE(read.modeSet) << line;
+    EXPECT_EQ(read.mode, 1) << line;
+    EXPECT_TRUE(read.listSet) << line;
+    EXPECT_EQ(lstrcmpiA(read.listPath.c_str(), list.c_str()), 0) << line;
+    EXPECT_EQ(testkit::ReadFile(list), "[TalvoShuttle]\r\n!" + picture + "\r\n");
+    if (scan == 4) CopyFileA(list.c_str(), Out("written.lst").c_str(), FALSE);
+    ImageList listed;
+    ASSERT_TRUE(ReadImageListFile(list.c_str(), ProgramFolder().c_str(), &listed));
+    EXPECT_EQ(listed.source, "TalvoShuttle");
+    EXPECT_EQ(FirstListedPicture(listed), picture);
+  }
   EXPECT_TRUE(watcher_.Seen().empty());
 }
 

@@ -63,6 +63,12 @@ void CDib::Free() {
 }
 
 BOOL CDib::LoadBmp(CFile& file) {
+  if (LoadBmpQuietly(file)) return TRUE;
+  AfxMessageBox("Read error", MB_OK);
+  return FALSE;
+}
+
+BOOL CDib::LoadBmpQuietly(CFile& file) {
   try {
     ReadBmp(file);
     return TRUE;
@@ -71,7 +77,6 @@ BOOL CDib::LoadBmp(CFile& file) {
   } catch (std::bad_alloc&) {
   }
   Free();
-  AfxMessageBox("Read error", MB_OK);
   return FALSE;
 }
 

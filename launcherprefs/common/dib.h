@@ -13,6 +13,10 @@ class CDib : public CObject {
   // Replaces the content with the BMP file at the file's current position. On
   // failure the user is told ("Read error") and the object is left empty.
   BOOL LoadBmp(CFile& file);
+  // The same without telling anyone: for readers that must not open a message box
+  // (the slide show reads on its timer, where a box would take the activation
+  // that ends a full-screen saver).
+  BOOL LoadBmpQuietly(CFile& file);
   // Writes the content as a BMP file; on failure the user is told ("write error").
   BOOL SaveBmp(CFile& file);
   // Reads or writes the picture as a BMP file in the archive's file.

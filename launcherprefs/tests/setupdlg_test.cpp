@@ -162,32 +162,40 @@ TEST_F(PreferenceDialog, OpensOnTheWallpaperPageWithItsPicturesAndTheCurrentLayo
 TEST_F(PreferenceDialog, WallpaperChoicesReachTheDesktopSettings) {
   struct Case {
     const char* name;
+    std::string start;              // the desktop's wallpaper when the dialog opens
     std::function<void(HWND)> act;  // on the page
     const char* tile;
     std::string wallpaper;
+    bool readError;                 // the preview's reader said so
   };
   std::string start = folder_ + "a.bmp";
+  // A wallpaper the desktop shows but the preview cannot read.
+  std::string photo = folder_ + "photo.jpg";
+  testkit::WriteFile(photo, std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11) + std::string(200, '\x55'));
+  auto onlyTile = [](HWND hPage) { CheckRadio(hPage, 1034, 1034, 1035); };
   const std::vector<Case> cases = {
-      {"a picture, tiled",
+      {"a picture, tiled", start,
        [](HWND hPage) {
          HWND hList = GetDlgItem(hPage, 1033);
          SelectRows(hList, {FindRow(hList, "b.bmp")});
          CheckRadio(hPage, 1034, 1034, 1035);
        },
-       "1", folder_ + "b.bmp"},
-      {"(None)", [](HWND hPage) { SelectRows(GetDlgItem(hPage, 1033), {0}); }, "0", ""},
-      {"a file that is no picture turns into (None)",
+       "1", folder_ + "b.bmp", false},
+      {"(None)", start, [](HWND hPage) { SelectRows(GetDlgItem(hPage, 1033), {0}); }, "0", "", false},
+      {"a listed file that is no picture turns into (None)", start,
        [](HWND hPage) {
          HWND hList = GetDlgItem(hPage, 1033);
          SelectRows(hList, {FindRow(hList, "broken.bmp")});
        },
-       "0", ""},
-      {"only the layout", [](HWND hPage) { CheckRadio(hPage, 1034, 1034, 1035); }, "1", start},
+       "0", "", true},
+      {"only the layout", start, onlyTile, "1", start, false},
+      {"only the layout of a wallpaper the preview cannot read", photo, onlyTile, "1", photo, true},
+      {"only the layout of a wallpaper that is gone", folder_ + "gone.bmp", onlyTile, "1", "", false},
   };
   testkit::WriteFile(folder_ + "broken.bmp", "BM but nothing more");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetRegValue("Wallpaper", start);
+    SetRegValue("Wallpaper", c.start);
     SetRegValue("TileWallpaper", "0");
     ASSERT_TRUE(Show([&](HWND hDlg) {
       c.act(Page(hDlg));
@@ -198,7 +206,7 @@ TEST_F(PreferenceDialog, WallpaperChoicesReachTheDesktopSettings) {
     EXPECT_EQ(RegValue("Wallpaper"), c.wallpaper);
     bool readError = false;
     for (const auto& box : boxes_) readError = readError || box.text == "Read error";
-    EXPECT_EQ(readError, std::string(c.name).find("no picture") != std::string::npos);
+    EXPECT_EQ(readError, c.readError);
   }
 }
 

@@ -78,6 +78,101 @@ TEST(SaverModes, FullScreenIgnoresTheFirstPositionRepeatedAndSystemCommands) {
   EXPECT_EQ(code, 0u);
 }
 
+// A BMP file of one colour, bottom row first.
+std::string SolidBmp(int width, int height, BYTE red, BYTE green, BYTE blue) {
+  int stride = (width * 3 + 3) / 4 * 4;
+  std::string pixels;
+  for (int y = 0; y < height; y++) {
+    std::string row;
+    for (int x = 0; x < width; x++) row += std::string{(char)blue, (char)green, (char)red};
+    row.resize(stride, '\0');
+    pixels += row;
+  }
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  file.bfSize = file.bfOffBits + (DWORD)pixels.size();
+  BITMAPINFOHEADER info = {};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  return std::string((const char*)&file, sizeof file) + std::string((const char*)&info, sizeof info) + pixels;
+}
+
+// The colour at the middle of a window of another process, as the display shows it.
+COLORREF MiddlePixel(HWND hwnd) {
+  RECT rect;
+  GetClientRect(hwnd, &rect);
+  HDC dc = GetDC(hwnd);
+  COLORREF colour = GetPixel(dc, rect.right / 2, rect.bottom / 2);
+  ReleaseDC(hwnd, dc);
+  return colour;
+}
+
+// The slide show meets a playlist entry that is no picture: it goes on to the next
+// entry without a word and does not end by itself. talvosaver_heap_test runs this
+// with Wine's heap checks in the saver (TALVOSAVER_WINEDEBUG=+heap validates every
+// heap on every call) and reads what they reported.
+TEST(SaverModes, FullScreenShowSkipsAFileThatIsNoPicture) {
+  std::string folder = testkit::JoinPath(testkit::TestOut(), "inbox") + "\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(testkit::WriteFile(folder + "broken.bmp", "BM and then nothing"));
+  ASSERT_TRUE(testkit::WriteFile(folder + "green.bmp", SolidBmp(16, 16, 0, 200, 0)));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quenlor\\TalvoShuttle", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, "Inbox", 0, REG_SZ, (const BYTE*)folder.c_str(), (DWORD)folder.size() + 1);
+  RegCloseKey(key);
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  std::string playlist = std::string(windows) + "\\tlz.ini";
+  std::string saved = testkit::ReadFile(playlist);
+  ASSERT_TRUE(testkit::WriteFile(playlist, "[PlayFile]\r\nSpeed=10\r\nStep=40\r\nCount=2\r\n"
+                                           "[File1]\r\nFileName=broken.bmp\r\nEffect=0\r\n"
+                                           "[File2]\r\nFileName=green.bmp\r\nEffect=0\r\n"));
+
+  // The saver gets the debug channels asked for, this program keeps its own.
+  char channels[256] = "", previous[256] = "";
+  bool heapCheck = GetEnvironmentVariableA("TALVOSAVER_WINEDEBUG", channels, sizeof channels) != 0;
+  bool hadPrevious = GetEnvironmentVariableA("WINEDEBUG", previous, sizeof previous) != 0;
+  if (heapCheck) SetEnvironmentVariableA("WINEDEBUG", channels);
+  testkit::Process saver;
+  bool started = saver.Start(SaverPath(), "/s");
+  if (heapCheck) SetEnvironmentVariableA("WINEDEBUG", hadPrevious ? previous : nullptr);
+  ASSERT_TRUE(started);
+
+  // The window shows; the show passes the broken entry and brings the green one.
+  // (Checking every heap on every call makes the saver slow: the limits are wide.)
+  HWND hwnd = saver.WaitForWindow(nullptr, 60000);
+  ASSERT_NE(hwnd, nullptr) << "no window";
+  bool green = false;
+  for (DWORD start = GetTickCount(); !green && saver.Running() && GetTickCount() - start < 60000;) {
+    green = MiddlePixel(hwnd) == RGB(0, 200, 0);
+    if (!green) Sleep(20);
+  }
+  EXPECT_TRUE(green) << "the picture after the broken entry never showed";
+  EXPECT_TRUE(saver.Running()) << "the saver ended without input";
+  std::vector<std::string> boxes;
+  for (HWND window : testkit::TopLevelWindows(saver.Pid(), false))
+    if (testkit::WindowClass(window) == "#32770") boxes.push_back(testkit::WindowText(window));
+  EXPECT_TRUE(boxes.empty()) << "a message box";
+  if (saver.Running()) {
+    PostMessageA(hwnd, WM_KEYDOWN, 'A', 0);
+    DWORD code = 1;
+    EXPECT_TRUE(saver.WaitForExit(60000, &code));
+    EXPECT_EQ(code, 0u);
+  }
+  if (heapCheck) testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "heap-check.ran"), "");
+
+  if (saved.empty())
+    DeleteFileA(playlist.c_str());
+  else
+    testkit::WriteFile(playlist, saved);
+}
+
 TEST(SaverModes, PreviewDrawsInsideTheHostAndEndsWithIt) {
   HWND host = CreateWindowExA(0, "STATIC", "preview", WS_POPUP | WS_VISIBLE, 10, 10, 152, 112, nullptr, nullptr,
                               nullptr, nullptr);

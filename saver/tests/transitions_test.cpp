@@ -242,16 +242,22 @@ TEST_F(SlideShow, SkipsMissingAndUnknownPicturesAndStartsOverAtTheEnd) {
   EXPECT_TRUE(RecordingApp().m_boxes.empty());
 }
 
-TEST_F(SlideShow, AFileThatIsNoPictureIsReportedAndSkipped) {
+// No message box from the tick: its loop would take the activation that ends a
+// full-screen saver (the program is run that way in talvosaver_modes_test).
+TEST_F(SlideShow, AFileThatIsNoPictureIsSkippedInSilence) {
   Spill(folder_ + "broken.bmp", "BM and then nothing");
-  CSlideWnd* show = Start("[PlayFile]\r\nCount=1\r\n[File1]\r\nFilename=broken.bmp\r\nEffect=1\r\n");
+  Spill(folder_ + "a.bmp", dialogscript::SolidBmp(4, 4, RGB(0, 200, 0)));
+  CSlideWnd* show = Start("[PlayFile]\r\nCount=2\r\n[File1]\r\nFilename=broken.bmp\r\nEffect=1\r\n"
+                          "[File2]\r\nFilename=a.bmp\r\nEffect=1\r\n");
   ASSERT_NE(show, nullptr);
   show->Tick();
   EXPECT_FALSE(show->m_bInTransition);
   EXPECT_EQ(show->m_hPicture, nullptr);
   EXPECT_EQ(show->m_nPosition, 1u);
-  ASSERT_EQ(RecordingApp().m_boxes.size(), 1u);
-  EXPECT_EQ(RecordingApp().m_boxes[0], "Read error");
+  show->Tick();
+  EXPECT_TRUE(show->m_bInTransition);
+  EXPECT_NE(show->m_hPicture, nullptr);
+  EXPECT_TRUE(RecordingApp().m_boxes.empty());
 }
 
 TEST_F(SlideShow, AnEmptyPlaylistDoesNothingAndDefaultsApply) {

@@ -201,19 +201,38 @@ class Scanning : public ::testing::Test {
 };
 
 // Runs before any other test of this program: the scanning library is not loaded yet.
-TEST_F(Scanning, LibraryIsLoadedByNameAndReleasedOnRequest) {
+// The adapter takes it from its own folder, wherever its host lies (this program
+// and its current folder are elsewhere, and the search path does not lead there).
+TEST_F(Scanning, LibraryIsLoadedFromTheAdaptersFolderAndReleasedOnRequest) {
   ASSERT_EQ(GetModuleHandleA("TQ.dll"), nullptr);
-  // Nowhere to be found: nothing works, and says so.
-  EXPECT_FALSE(a_.init());
-  EXPECT_EQ(a_.startToScanImage(g_window, 0, FALSE, FALSE), 11);
-  EXPECT_FALSE(a_.selectScanner(g_window));
-  WORD sizes = 0;
-  EXPECT_FALSE(a_.getSupportedPaperSize(&sizes));
-  EXPECT_EQ(a_.getXferCount(), 9999);
+  {
+    // An adapter without the library beside it: nothing works, and says so, even
+    // with the library in a folder of the search path.
+    std::string alone = testkit::JoinPath(testkit::TestOut(), "alone");
+    CreateDirectoryA(alone.c_str(), nullptr);
+    std::string copy = testkit::JoinPath(alone, "TQTwainAlone.dll");
+    ASSERT_TRUE(CopyFileA(testkit::JoinPath(g_folder, "TQTwain.dll").c_str(), copy.c_str(), FALSE));
+    ASSERT_TRUE(SetDllDirectoryA(g_folder.c_str()));
+    HMODULE lone = LoadLibraryA(copy.c_str());
+    ASSERT_NE(lone, nullptr);
+    auto init = reinterpret_cast<decltype(&TQTwain_Init)>(GetProcAddress(lone, "TQTwain_Init"));
+    auto start = reinterpret_cast<decltype(&TQTwain_StartToScanImage)>(GetProcAddress(lone, "TQTwain_StartToScanImage"));
+    auto select = reinterpret_cast<decltype(&TQTwain_SelectScanner)>(GetProcAddress(lone, "TQTwain_SelectScanner"));
+    auto paper = reinterpret_cast<decltype(&TQTwain_GetSupportedPaperSize)>(GetProcAddress(lone, "TQTwain_GetSupportedPaperSize"));
+    auto count = reinterpret_cast<decltype(&TQTwain_GetXferCount)>(GetProcAddress(lone, "TQTwain_GetXferCount"));
+    EXPECT_FALSE(init());
+    EXPECT_EQ(start(g_window, 0, FALSE, FALSE), 11);
+    EXPECT_FALSE(select(g_window));
+    WORD sizes = 0;
+    EXPECT_FALSE(paper(&sizes));
+    EXPECT_EQ(count(), 9999);
+    SetDllDirectoryA(nullptr);
+    FreeLibrary(lone);
+    EXPECT_EQ(GetModuleHandleA("TQ.dll"), nullptr);
+  }
 
-  // Found beside the adapter: each initialisation takes one reference, each free
-  // request gives one back.
-  ASSERT_TRUE(SetDllDirectoryA(g_folder.c_str()));
+  // The adapter with the library beside it: each initialisation takes one
+  // reference, each free request gives one back.
   EXPECT_TRUE(a_.init());
   EXPECT_TRUE(a_.init());
   a_.freeTQDLL();
@@ -293,8 +312,27 @@ TEST_F(Scanning, SourceThatRefusesTheSavedSettingsShowsItsDialogFromThenOn) {
   ASSERT_TRUE(testkit::WriteFile(Settings(), "[Scanner Settings]\r\nSuppressTWAIN=1\r\nScanMode=1\r\nResolution=3\r\n"
                                              "ScanWidth=8.5\r\n[Scan Button]\r\nContrast=10\r\n"));
   Source("CloseAfter=1\r\n[Cap 0x1118]\r\nRefuseValues=300:0\r\n[Image]\r\nPixelType=1\r\nWidth=8\r\nHeight=8\r\n");
-  ASSERT_EQ(Scan(), 0);
+  // The host's window is in front but nothing has the focus: the box still belongs
+  // to the host's window, which it keeps disabled while it is up.
+  ShowWindow(g_window, SW_SHOW);
+  SetForegroundWindow(g_window);
+  SetActiveWindow(g_window);
+  SetFocus(nullptr);
+  HWND owner = nullptr;
+  BOOL hostEnabled = TRUE;
+  watcher_.SetAnswer([&](const testkit::SeenDialog& seen) {
+    owner = GetWindow(seen.hwnd, GW_OWNER);
+    hostEnabled = IsWindowEnabled(g_window);
+    return testkit::DefaultAnswer(seen);
+  });
+  int scanned = Scan();
+  watcher_.SetAnswer(testkit::DefaultAnswer);
+  ShowWindow(g_window, SW_HIDE);
+  ASSERT_EQ(scanned, 0);
   ASSERT_EQ(watcher_.Seen().size(), 1u);
+  EXPECT_EQ(owner, g_window);
+  EXPECT_FALSE(hostEnabled);
+  EXPECT_TRUE(IsWindowEnabled(g_window));
   const testkit::SeenDialog box = watcher_.Seen()[0];
   EXPECT_EQ(box.title, "");
   EXPECT_EQ(box.text, "Sorry, your TWAIN driver does not support TWAIN user interface suppression. This program will "
@@ -334,6 +372,23 @@ TEST_F(Scanning, FeederPagesAreScannedUntilTheFeederIsEmpty) {
   EXPECT_NE(enables[0].find("show=0 modal=0"), std::string::npos);
   EXPECT_NE(enables[1].find("show=0 modal=1"), std::string::npos) << "the next page without the dialog";
   EXPECT_EQ(Lines({"CLOSEDS"}).size(), 1u);
+  EXPECT_TRUE(watcher_.Seen().empty());
+}
+
+// The source will not run again for the next page in the feeder: it is closed and
+// the session is over (TRUE), so the host stops waiting for pages that cannot come.
+TEST_F(Scanning, AFeederPageTheSourceWillNotRunForEndsTheSession) {
+  const std::string image = "[Image]\r\nPixelType=0\r\nWidth=16\r\nHeight=8\r\n";
+  Source("[Cap 0x1003]\r\nGet=one BOOL 1\r\n" + image);
+  host_.beforeCloseRequest = [&](size_t) { Source("Enable=1,9\r\n[Cap 0x1003]\r\nGet=one BOOL 1\r\n" + image); };
+  ASSERT_EQ(Scan(), 0);
+  EXPECT_EQ(host_.sessionOver, std::vector<BOOL>{TRUE});
+  EXPECT_EQ(host_.images.size(), 1u);
+  std::vector<std::string> enables = Lines({"ENABLEDS"});
+  ASSERT_EQ(enables.size(), 2u) << "the first page, and the refused try for the next";
+  EXPECT_NE(enables[1].find("show=0 modal=1"), std::string::npos);
+  EXPECT_EQ(Lines({"CLOSEDS"}).size(), 1u);
+  EXPECT_EQ(a_.getXferCount(), 9999) << "no source is open";
   EXPECT_TRUE(watcher_.Seen().empty());
 }
 

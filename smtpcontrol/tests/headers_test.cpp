@@ -75,6 +75,23 @@ TEST(Headers, AddressListsGiveTheEnvelope) {
       {"me@example.com>\r\nRCPT TO:<evil@example.com", false, {}},
       {"<a\tb@example.com>", false, {}},
       {"<>", false, {}},
+      // Only addresses reach the envelope, never other text that has an '@' in it.
+      {"Reply-To:evil@example.com", false, {}},
+      {"Ann <Reply-To:evil@example.com>", false, {}},
+      {"ann@example.com, RCPT TO:evil@example.com", false, {}},
+      {"a@b@example.com", false, {}},
+      {"ann", false, {}},
+      {"@example.com", false, {}},
+      {"ann@", false, {}},
+      {".ann@example.com", false, {}},
+      {"ann..b@example.com", false, {}},
+      {"ann@example..com", false, {}},
+      {"ann@example.com.", false, {}},
+      {"ann@exa_mple.com", false, {}},
+      {"\xFCser@example.com", false, {}},
+      {"ann@[10.0.0.1", false, {}},
+      {"o'hara+photos@example.com, x@localhost", true, {"o'hara+photos@example.com", "x@localhost"}},
+      {"ann@[IPv6:2001:db8::1]", true, {"ann@[IPv6:2001:db8::1]"}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.value);
@@ -83,6 +100,29 @@ TEST(Headers, AddressListsGiveTheEnvelope) {
     EXPECT_EQ(smtpctl::ParseAddressList(test.value, &addresses, &bad), test.ok);
     if (test.ok) EXPECT_EQ(addresses, test.addresses);
     else EXPECT_EQ(bad.find_first_of("\r\n"), std::string::npos);  // shown to the user on one line
+  }
+}
+
+// Addresses typed one a line are still a list once the header is folded.
+TEST(Headers, AddressesSeparatedByLineBreaksKeepASeparator) {
+  struct Case {
+    const char* value;
+    const char* header;
+  };
+  const Case cases[] = {
+      {"ann@example.com\r\nbob@example.com", "To: ann@example.com,\r\n bob@example.com\r\n"},
+      {"ann@example.com\nbob@example.com\r\n\r\ncarl@example.com",
+       "To: ann@example.com,\r\n bob@example.com,\r\n carl@example.com\r\n"},
+      {"ann@example.com,\r\nbob@example.com", "To: ann@example.com,\r\n bob@example.com\r\n"},
+      {"ann@example.com ;\r\n bob@example.com", "To: ann@example.com ;\r\n bob@example.com\r\n"},
+      {"Ann Smith\r\n<ann@example.com>", "To: Ann Smith,\r\n <ann@example.com>\r\n"},
+      {"\"Smith,\r\nAnn\" <ann@example.com>", "To: \"Smith,\r\n Ann\" <ann@example.com>\r\n"},
+      {"\r\nann@example.com\r\n", "To: \r\n ann@example.com\r\n"},
+      {"ann@example.com", "To: ann@example.com\r\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.value);
+    EXPECT_EQ(smtpctl::HeaderLine("To", smtpctl::AddressHeaderValue(test.value)), test.header);
   }
 }
 

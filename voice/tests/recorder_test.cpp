@@ -181,7 +181,8 @@ TEST_F(Recorder, AFullBufferEndsTheRecordingByItself) {
 }
 
 TEST_F(Recorder, PauseAndResumeMakeOneFile) {
-  // Resumed after the device handed the first part back, and at once.
+  // Resumed after the device handed the first part back, and at once; the file
+  // holds what was recorded and shows its length.
   for (DWORD pauseMs : {400u, 0u}) {
     SCOPED_TRACE(pauseMs);
     std::string path = Path("paused" + std::to_string(pauseMs) + ".wav");
@@ -207,13 +208,42 @@ TEST_F(Recorder, PauseAndResumeMakeOneFile) {
     DWORD size = DataSize(file);
     EXPECT_EQ(file.size(), 60u + size);
     EXPECT_EQ(size % 65, 0u);
-    // Both parts: at least as long as the second part alone could be.
     int seconds = (int)(size / 1625);
     char expected[16];
     sprintf(expected, "%d : %02d", seconds / 60, seconds % 60);
     EXPECT_EQ(shown, expected);
     EXPECT_GT(size, 0u);
   }
+}
+
+// A resumed recording gets only what is left of the three minutes, and the file
+// holds both parts: recorded until the buffer is full, it holds the capacity (the
+// second part alone would be short of it by the whole first part). Wine's wave
+// mapper may hand a buffer that is not the whole capacity back one GSM block
+// short, so the last block may be missing.
+TEST_F(Recorder, PausedAndResumedRecordingFillsTheCapacityWithBothParts) {
+  std::string path = Path("paused full.wav");
+  std::string shown;
+  Run(path, [&] {
+    Click(kRecord);
+    Sleep(700);  // the rig's device records most of a minute in this time
+    Click(kPause);
+    ASSERT_EQ(Buttons(), "00110");
+    Click(kRecord);
+    ASSERT_EQ(Buttons(), "01100");
+    // The recording ends by itself when the buffer is full.
+    ASSERT_TRUE(WaitFor([&] { return Buttons() == "10011"; }, 30000)) << Buttons();
+    ASSERT_TRUE(WaitFor([&] { return SliderMax() >= 179 && SliderPos() == SliderMax(); }, 2000)) << SliderMax();
+    shown = LengthText();
+    Click(IDOK);
+  });
+  std::string file = testkit::ReadFile(path);
+  DWORD size = DataSize(file);
+  EXPECT_LE(size, 292500u);
+  EXPECT_GE(size, 292500u - 65);
+  EXPECT_EQ(size % 65, 0u);
+  EXPECT_EQ(file.size(), 60u + size);
+  EXPECT_EQ(shown, size == 292500u ? "3 : 00" : "2 : 59");
 }
 
 // Pausing holds the slider where it is; Stop ends the playback short of the end.
@@ -340,6 +370,7 @@ TEST_F(Recorder, FileFailuresShowTheirMessages) {
       Click(kPlay);
       ASSERT_TRUE(watcher_.WaitForCount(seenBefore + 2, 15000));
       EXPECT_TRUE(WaitFor([&] { return Buttons() == "00011"; }, 2000)) << Buttons();
+      EXPECT_EQ(!testkit::FileExists(path), c.fileDeleted);
       // Recording again works after the failure.
       EXPECT_TRUE(RecordFor(300));
       Click(IDOK);
@@ -391,6 +422,7 @@ TEST_F(Recorder, IsWaveExport) {
       {"tiny.wav", Riff(fmt + data), 1},
       {"tiny.avi", Riff(fmt + data, "AVI "), 0},
       {"nodata.wav", Riff(fmt), 0},
+      {"datafirst.wav", Riff(data + fmt), 0},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(testkit::WriteFile(Path(c.name), c.bytes));

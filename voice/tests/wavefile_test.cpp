@@ -179,7 +179,10 @@ std::vector<Malformed> MalformedFiles() {
   return {
       {"well formed", Riff(fmt + fact + data), true, kOpens, kVoiceOk, 130, 2},
       {"16-byte PCM format", Riff(Chunk("fmt ", Pcm16Format()) + data), true, kOpens, kVoiceOk, 130, 0},
-      {"data before format", Riff(data + fmt), true, kOpens, kVoiceOk, 130, 2},
+      // No WAVE file to IsWave, which looks for the data after the format, but
+      // playback finds both.
+      {"data before format", Riff(data + fmt), false, kOpens, kVoiceOk, 130, 2},
+      {"data before and after format", Riff(data + fmt + fact + data), true, kOpens, kVoiceOk, 130, 2},
       {"odd chunk padded", Riff(Chunk("LIST", "abc") + fmt + data), true, kOpens, kVoiceOk, 130, 2},
       {"RIFF size zero", "RIFF" + Le32(0) + "WAVE" + fmt + data, true, kOpens, kVoiceOk, 130, 2},
       {"empty file", "", false, kNotFound, 0, 0, 0},
