@@ -442,10 +442,28 @@ void CDtpView::OnRButtonUp(UINT nFlags, CPoint point) {
 
 void CDtpView::OnSize(UINT nType, int cx, int cy) {
   CScrollView::OnSize(nType, cx, cy);
+  // An item active in place keeps its place and its visible part.
+  if (CDtpDocument* pDoc = GetDocument())
+    if (COleClientItem* pActive = pDoc->GetInPlaceActiveItem(this)) pActive->SetItemRects();
   if (m_bFitAll) ResetScrollSizes();
 }
 
+void CDtpView::OnSetFocus(CWnd* pOldWnd) {
+  // While an item is active in place with its tools, the keyboard is its.
+  CDtpDocument* pDoc = GetDocument();
+  COleClientItem* pActive = pDoc != nullptr ? pDoc->GetInPlaceActiveItem(this) : nullptr;
+  if (pActive != nullptr && pActive->GetItemState() == COleClientItem::activeUIState) {
+    if (CWnd* pWnd = pActive->GetInPlaceWindow()) {
+      pWnd->SetFocus();
+      return;
+    }
+  }
+  CScrollView::OnSetFocus(pOldWnd);
+}
+
 void CDtpView::OnCancelEdit() {
+  if (CDtpDocument* pDoc = GetDocument())
+    if (COleClientItem* pActive = pDoc->GetInPlaceActiveItem(this)) pActive->Close();
   ::ReleaseCapture();
   if (CDtpTool* pTool = CDtpTool::FindTool(CDtpTool::c_nMode)) pTool->OnCancel();
 }

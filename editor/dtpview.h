@@ -118,6 +118,11 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   // Objects of ObjectClipFormat from the data object onto the page; FALSE and
   // nothing pasted when the data is not sound.
   BOOL PasteNative(COleDataObject* pDataObject);
+  // An embedded object (or a static picture) of whatever the data object
+  // offers, DefaultObjectSize at the centre of the visible part of the page,
+  // selected, with a "Paste" step; FALSE when no object could be made of it
+  // (the user has been told).
+  BOOL PasteEmbedded(COleDataObject* pDataObject);
 
   void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
   void OnInitialUpdate() override;
@@ -161,6 +166,7 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void OnMouseMove(UINT nFlags, CPoint point);
   void OnRButtonUp(UINT nFlags, CPoint point);
   void OnSize(UINT nType, int cx, int cy);
+  void OnSetFocus(CWnd* pOldWnd);
   void OnCancelEdit();
   void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
 

@@ -60,6 +60,8 @@ class COleClientItem : public CObject {
   // by an embedding format) or as a static picture.
   static BOOL CanCreateFromData(IDataObject* lpDataObject);
   static BOOL CanCreateStaticFromData(IDataObject* lpDataObject);
+  static BOOL CanCreateFromData(const COleDataObject* pDataObject);
+  static BOOL CanCreateStaticFromData(const COleDataObject* pDataObject);
   // The clipboard's data can become an item.
   static BOOL CanPaste();
   // The object the data's embedding formats describe, run by its server. FALSE
@@ -69,6 +71,10 @@ class COleClientItem : public CObject {
   // A static picture of the data: an enhanced metafile, a metafile picture, a
   // DIB or a bitmap, in that order of choice unless a format is given.
   BOOL CreateStaticFromData(IDataObject* lpDataObject, OLERENDER render = OLERENDER_DRAW, CLIPFORMAT cfFormat = 0,
+                            LPFORMATETC lpFormatEtc = nullptr);
+  BOOL CreateFromData(COleDataObject* pDataObject, OLERENDER render = OLERENDER_DRAW, CLIPFORMAT cfFormat = 0,
+                      LPFORMATETC lpFormatEtc = nullptr);
+  BOOL CreateStaticFromData(COleDataObject* pDataObject, OLERENDER render = OLERENDER_DRAW, CLIPFORMAT cfFormat = 0,
                             LPFORMATETC lpFormatEtc = nullptr);
   // The item becomes a copy of pSrcItem, with the server's data duplicated into a
   // sub-storage of its own (changes the source holds unsaved included) and loaded
@@ -114,6 +120,20 @@ class COleClientItem : public CObject {
   // Asks the server to bring the item up to date when it is not.
   BOOL UpdateLink();
   BOOL IsLinkUpToDate() const;
+
+  // ----- the clipboard
+  // The standard formats of the item for other programs, added to the data
+  // source: the item as an embedded object ("Embedded Object", a copy of its
+  // storage), its "Object Descriptor" (class, aspect, size, lpOffset, type
+  // names) and a metafile picture of it (lpSize or its extent in HIMETRIC).
+  // Links are never offered. Throws COleException when the item holds nothing.
+  void GetClipboardData(COleDataSource* pDataSource, BOOL bIncludeLink = FALSE, LPPOINT lpOffset = nullptr,
+                        LPSIZE lpSize = nullptr);
+  // A new data source with GetClipboardData's formats; a failure deletes it
+  // and is passed on.
+  virtual COleDataSource* OnGetClipboardData(BOOL bIncludeLink, LPPOINT lpOffset, LPSIZE lpSize);
+  // The item alone on the clipboard. Throws on failure.
+  void CopyToClipboard(BOOL bIncludeLink = FALSE);
 
   // ----- what the container's class overrides
   // The server's notifications. The base keeps the state for OLE_CHANGED_STATE
