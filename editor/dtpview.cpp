@@ -6,6 +6,7 @@
 #include "editor_res.h"
 #include "graphobj.h"
 #include "mainfrm.h"
+#include "oleobj.h"
 #include "viewmath.h"
 
 IMPLEMENT_DYNCREATE(CDtpView, CScrollView)
@@ -345,6 +346,11 @@ void CDtpView::Deselect(CDtpObj* pObj) {
 void CDtpView::RemoveFromSelection(CDtpObj* pObj) {
   POSITION pos = m_selection.Find(pObj);
   if (pos != nullptr) m_selection.RemoveAt(pos);
+  // An object leaving the page does not stay open for editing in the view.
+  if (auto* pOle = dynamic_cast<COleObj*>(pObj)) {
+    COleClientItem* pItem = pOle->m_pClientItem;
+    if (pItem != nullptr && pItem->IsInPlaceActive() && pItem->GetActiveView() == this) pItem->Close();
+  }
 }
 
 void CDtpView::ClearSelection() { m_selection.RemoveAll(); }

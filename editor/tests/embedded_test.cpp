@@ -255,11 +255,20 @@ TEST_F(Embedded, AServersObjectIsPastedDrawnSavedReloadedAndOpenedInPlace) {
   EXPECT_EQ(pObj->m_rect, CRect(rect.left, rect.top, rect.left + 2 * rect.Width(), rect.bottom));
   EXPECT_EQ(pObj->m_extent, CSize(10160, 2540));
 
-  // Cancel ends it too.
+  // Cancel ends it too, and so does deleting the object.
   pObj->OnOpen(view, FALSE);
   ASSERT_NE(doc->GetInPlaceActiveItem(view), nullptr);
   Command(ID_CANCEL_EDIT);
   EXPECT_EQ(doc->GetInPlaceActiveItem(view), nullptr);
+  pObj->OnOpen(view, FALSE);
+  ASSERT_EQ(Objects(view->m_selection), std::vector<CDtpObj*>{pObj});
+  ASSERT_NE(doc->GetInPlaceActiveItem(view), nullptr);
+  Command(ID_EDIT_CLEAR);
+  EXPECT_TRUE(page->m_objects.IsEmpty());
+  EXPECT_EQ(doc->GetInPlaceActiveItem(view), nullptr);
+  EXPECT_EQ(server.Window(), nullptr);
+  Command(ID_EDIT_UNDO);
+  EXPECT_EQ(OnlyObject(), pObj);
   EXPECT_TRUE(view->failures.empty());
 }
 
