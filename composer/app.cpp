@@ -136,6 +136,7 @@ BOOL PumpMessage(int* exitCode) {
 }
 
 void FreeResources() {
+  DiscardUndo();
   FreeFontList();
   if (GrayPalette) DeleteObject(GrayPalette);
   GrayPalette = nullptr;

@@ -79,10 +79,9 @@ class ScopedPen {
   HGDIOBJ old_;
 };
 
-// A button whose command is still to come is drawn greyed and is no button.
 int ButtonAt(POINT point) {
   for (int i = 0; i < kButtonCount; ++i) {
-    if (IsCommandBuilt(kButtons[i].command) && PtInRect(&kButtons[i].rect, point)) return i;
+    if (PtInRect(&kButtons[i].rect, point)) return i;
   }
   return -1;
 }
@@ -153,7 +152,6 @@ LRESULT CALLBACK CommandBarProc(HWND window, UINT message, WPARAM wParam, LPARAM
       for (const CommandButton& button : kButtons) {
         if (!IntersectRect(&meet, &button.rect, &paint.rcPaint)) continue;
         DrawResourceBitmapCentred(dc, button.bitmaps[0], &button.rect);
-        if (!IsCommandBuilt(button.command)) GreyOut(dc, &button.rect);
       }
       RECT client;
       GetClientRect(window, &client);
@@ -573,6 +571,8 @@ void ShowProgress(int percent) {
 }
 
 int ShownPercent() { return lastPercent; }
+
+BOOL CommandButtonHeld() { return pressState != 0; }
 
 void DrawBitmapButton(HDC dc, HBITMAP bitmap, int style, const RECT* rect) {
   FillRect(dc, rect, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));

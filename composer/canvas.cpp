@@ -24,7 +24,6 @@ namespace {
 const char kCanvasClass[] = "IMC_GLENVOPAINT10";
 constexpr int kHandleMargin = 5;
 constexpr int kMinPhotoSide = 32;
-constexpr int kTextEditId = 1152;
 
 // A device context on the canvas for one outline or handle step.
 class CanvasDc {
@@ -108,33 +107,10 @@ void ShiftIntoFrame(RECT* rect) {
   if (rect->bottom > frame.bottom) OffsetRect(rect, 0, frame.bottom - rect->bottom);
 }
 
-void UpdateStyleChecks(const LOGFONTA& font) {
-  if (!MainMenu) return;
-  CheckMenuItem(MainMenu, IDM_BOLD, MF_BYCOMMAND | (font.lfWeight == FW_BOLD ? MF_CHECKED : MF_UNCHECKED));
-  CheckMenuItem(MainMenu, IDM_ITALIC, MF_BYCOMMAND | (font.lfItalic ? MF_CHECKED : MF_UNCHECKED));
-  CheckMenuItem(MainMenu, IDM_UNDERLINE, MF_BYCOMMAND | (font.lfUnderline ? MF_CHECKED : MF_UNCHECKED));
-}
-
-// The field's text into the Text Setting dialog's edit field, lines joined by
-// line breaks.
-void ShowFieldText(const TextFieldRecord& field) {
-  if (!TextSetupDialog) return;
-  std::string text;
-  if (field.text) {
-    const auto* slots = static_cast<const char*>(GlobalLock(field.text));
-    const size_t available = GlobalSize(field.text) / kLineSlot;
-    for (size_t i = 0; slots && i < field.lineCount && i < available; ++i) {
-      if (i) text += "\r\n";
-      text.append(slots + i * kLineSlot, strnlen(slots + i * kLineSlot, kLineSlot));
-    }
-    if (slots) GlobalUnlock(field.text);
-  }
-  SetDlgItemTextA(TextSetupDialog, kTextEditId, text.c_str());
-}
-
+// The current text attributes take the picked field's style and colour.
 void TakeFieldAttributes() {
   CurrentTextFont = CurrentField.font;
-  UpdateStyleChecks(CurrentField.font);
+  UpdateStyleChecks();
   SetColorIndexFromColor(CurrentField.color);
 }
 
@@ -152,7 +128,7 @@ void OnPress(HWND window, int x, int y) {
     }
     Outline(CurrentField.rect);
     SelectedField = kNoField;
-    if (TextSetupDialog) SetDlgItemTextA(TextSetupDialog, kTextEditId, "");
+    if (TextSetupDialog) SetDlgItemTextA(TextSetupDialog, IDC_TEXT_EDIT, "");
   }
   if (PhotoSelected) {
     const int code = HitTestFrame(&Card.photoRect, x, y);
@@ -175,7 +151,10 @@ void OnPress(HWND window, int x, int y) {
     Outline(CurrentField.rect);
     DragMode = kDragField;
     SetCapture(window);
-    ShowFieldText(CurrentField);
+    if (TextSetupDialog) {
+      ShowFieldText(TextSetupDialog, IDC_TEXT_EDIT, &CurrentField);
+      SyncTextTools(&CurrentField);
+    }
     TakeFieldAttributes();
     UndoSnapshot(8);
   } else if (InPhotoWindow(x, y)) {
@@ -292,12 +271,15 @@ void OnRelease() {
 void OnDoubleClick(int x, int y) {
   SelectedField = HitTestFields(x, y);
   if (SelectedField != kNoField) {
-    // The Text Setting dialog that edits the field's words comes with the text
-    // tools; until then a double-click selects the field and takes its style.
     GetField(SelectedField, &CurrentField);
-    ShowFieldText(CurrentField);
-    if (TextSetupDialog) SetFocus(GetDlgItem(TextSetupDialog, kTextEditId));
-    TakeFieldAttributes();
+    CurrentTextFont = CurrentField.font;
+    if (OpenTextSetupDialog()) {
+      ShowFieldText(TextSetupDialog, IDC_TEXT_EDIT, &CurrentField);
+      SyncTextTools(&CurrentField);
+      SetFocus(GetDlgItem(TextSetupDialog, IDC_TEXT_EDIT));
+    }
+    UpdateStyleChecks();
+    SetColorIndexFromColor(CurrentField.color);
     return;
   }
   int list = kDeskWallpapers;
@@ -459,7 +441,7 @@ LRESULT CALLBACK CanvasWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       SetStatusText(window, IDS_CANVAS_STATUS, TRUE);
       break;
     case WM_SETFOCUS:
-      if (TextSetupDialog) SetFocus(GetDlgItem(TextSetupDialog, kTextEditId));
+      if (TextSetupDialog) SetFocus(GetDlgItem(TextSetupDialog, IDC_TEXT_EDIT));
       return 0;
     case WM_PAINT:
       PaintCanvas(window);

@@ -39,14 +39,11 @@ int remembered[6] = {-1, -1, -1, -1, -1, -1};
 
 RECT ButtonRect(int i) { return {0, 2 + 28 * (i - 1), 110, 29 + 28 * (i - 1)}; }
 
-// A button whose command is still to come is drawn greyed and is no button.
-bool ButtonBuilt(int i) { return i != kDeskAddText || IsCommandBuilt(IDM_ADD_TEXT); }
-
 int ButtonAt(int x, int y) {
   const POINT point = {x, y};
   for (int i = 1; i <= kButtonCount; ++i) {
     const RECT rect = ButtonRect(i);
-    if (ButtonBuilt(i) && PtInRect(&rect, point)) return i;
+    if (PtInRect(&rect, point)) return i;
   }
   return 0;
 }
@@ -56,7 +53,6 @@ enum Look { kNormalLook = 114, kPressedLook = 134, kHoverLook = 154 };
 void DrawButton(HDC dc, int i, Look look) {
   const RECT rect = ButtonRect(i);
   DrawResourceBitmapCentred(dc, look + i, &rect);
-  if (!ButtonBuilt(i)) GreyOut(dc, &rect);
 }
 
 void DrawButtonNow(int i, Look look) {
@@ -194,42 +190,9 @@ void DrawDeskItem(HWND, const DRAWITEMSTRUCT* item) {
   FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   char path[256];
   if (EntryPath(item->hwndItem, static_cast<int>(item->itemID), DeskMode, path)) {
-    switch (DeskMode) {
-      case kDeskTemplates:
-      case kDeskPhotos: {
-        char thumb[256];
-        if (ThumbnailOf(DeskMode, path, thumb)) DrawThumbnailFile(dc, &rect, thumb);
-        break;
-      }
-      case kDeskStamps:
-      case kDeskFrames:
-      case kDeskWallpapers: {
-        ImageDesc desc = {};
-        HGLOBAL picture = ReadImageFile(MainWindow, path, &desc, FALSE, TRUE, FALSE);
-        if (!picture) break;
-        if (DeskMode == kDeskStamps) {
-          DrawReducedImage(dc, &rect, 1, picture, &desc);
-        } else if (DeskMode == kDeskFrames) {
-          DrawReducedFrame(dc, &rect, ReductionStep(desc), picture, &desc);
-        } else {
-          DrawReducedImage(dc, &rect, ReductionStep(desc), picture, &desc);
-        }
-        FreeRead(picture, &desc);
-        break;
-      }
-      default:
-        break;
-    }
+    DrawElementEntry(dc, &rect, DeskMode, path);
   }
-  if (item->itemState == ODS_SELECTED) {
-    HBRUSH brush = CreateSolidBrush(kSelectionColour);
-    const RECT bars[4] = {{rect.left, rect.top, rect.right, rect.top + 6},
-                          {rect.left, rect.bottom - 6, rect.right, rect.bottom},
-                          {rect.left, rect.top, rect.left + 6, rect.bottom},
-                          {rect.right - 6, rect.top, rect.right, rect.bottom}};
-    for (const RECT& bar : bars) FillRect(dc, &bar, brush);
-    DeleteObject(brush);
-  }
+  if (item->itemState == ODS_SELECTED) DrawSelectionBars(dc, &rect);
 }
 
 // ---- filling the lists ----
@@ -408,8 +371,8 @@ void DeskButtonClick(HWND window, UINT message, int x, int y) {
         CreateDeskList(window);
         FillForMode(DeskMode);
       } else if (DeskMode == kDeskAddText) {
-        // The Text Setting dialog comes with the text tools.
         ClearSelection(1);
+        OpenTextSetupDialog();
         DeskMode = kDeskButtons;
       }
       InvalidateRect(window, nullptr, TRUE);
@@ -436,6 +399,8 @@ void ApplyTemplate(const char* path) {
     Card.photoImage = nullptr;
     Card.photoDesc.palette = nullptr;
   }
+  // The design's pictures and fields pass to the undo record before the
+  // template replaces them.
   UndoSnapshot(33);
   const int result = ReadCardFile(MainWindow, path);
   if (result == kCardRead) {
@@ -443,7 +408,7 @@ void ApplyTemplate(const char* path) {
     if (keepPhoto) Card.photoPath[0] = '\0';
     ReloadElementImages();
   } else {
-    DiscardUndo();
+    CancelUndoSnapshot();
     ShowMessageId(MainWindow, IDS_CANNOT_READ_CARD, path, MB_ICONHAND);
   }
   if (keepPhoto) {
@@ -506,9 +471,13 @@ void ApplyDeskItem(HWND, int id, HWND, int notification) {
     default:
       break;
   }
-  // The old picture stays in the card until the new one has loaded: a choice
-  // that cannot be read leaves the card as it was.
-  if (changed) cardModified = 1;
+  // The snapshot took the old picture out of the card for the undo record; a
+  // choice that cannot be read gives it back, and the card stays as it was.
+  if (changed) {
+    cardModified = 1;
+  } else if (DeskMode != kDeskTemplates) {
+    CancelUndoSnapshot();
+  }
   if (CanvasWindow) UpdateWindow(CanvasWindow);
 }
 
@@ -781,6 +750,63 @@ void PreviewCarriedPictures(const Preview& out, CardFileContents& contents) {
 }
 
 }  // namespace
+
+void DrawElementEntry(HDC dc, const RECT* rect, int mode, const char* path) {
+  switch (mode) {
+    case kDeskTemplates:
+    case kDeskPhotos: {
+      char thumb[256];
+      if (ThumbnailOf(mode, path, thumb)) DrawThumbnailFile(dc, rect, thumb);
+      break;
+    }
+    case kDeskStamps:
+    case kDeskFrames:
+    case kDeskWallpapers: {
+      ImageDesc desc = {};
+      HGLOBAL picture = ReadImageFile(MainWindow, path, &desc, FALSE, TRUE, FALSE);
+      if (!picture) break;
+      if (mode == kDeskStamps) {
+        DrawReducedImage(dc, rect, 1, picture, &desc);
+      } else if (mode == kDeskFrames) {
+        DrawReducedFrame(dc, rect, ReductionStep(desc), picture, &desc);
+      } else {
+        DrawReducedImage(dc, rect, ReductionStep(desc), picture, &desc);
+      }
+      FreeRead(picture, &desc);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void DrawSelectionBars(HDC dc, const RECT* rect) {
+  HBRUSH brush = CreateSolidBrush(kSelectionColour);
+  const RECT bars[4] = {{rect->left, rect->top, rect->right, rect->top + 6},
+                        {rect->left, rect->bottom - 6, rect->right, rect->bottom},
+                        {rect->left, rect->top, rect->left + 6, rect->bottom},
+                        {rect->right - 6, rect->top, rect->right, rect->bottom}};
+  for (const RECT& bar : bars) FillRect(dc, &bar, brush);
+  DeleteObject(brush);
+}
+
+int DeskRememberedSelection(int mode) { return mode >= 1 && mode <= 5 ? remembered[mode] : -1; }
+
+void SetDeskRememberedSelection(int mode, int index) {
+  if (mode >= 1 && mode <= 5) remembered[mode] = index;
+}
+
+void RefillDeskPhotoList() {
+  if (DeskMode == kDeskPhotos && DeskList) FillPhotoList(DeskList);
+}
+
+void RepaintDeskTemplateEntry() {
+  if (DeskMode != kDeskTemplates || !DeskList || CurrentTemplateItem < 0) return;
+  RECT entry;
+  if (SendMessageA(DeskList, LB_GETITEMRECT, CurrentTemplateItem, reinterpret_cast<LPARAM>(&entry)) != LB_ERR) {
+    InvalidateRect(DeskList, &entry, TRUE);
+  }
+}
 
 void RegisterDeskClass(HINSTANCE instance) {
   WNDCLASSA windowClass = {};

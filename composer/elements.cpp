@@ -255,6 +255,30 @@ void ReloadElementImages() {
   if (!Card.frameImage && Card.framePath[0]) LoadFrame(nullptr, Card.framePath, FALSE);
 }
 
+BOOL SaveAsPhotoFile(HGLOBAL picture, const ImageDesc* desc, char* name) {
+  name[0] = '\0';
+  const int bits = desc->bitsPerPixel;
+  if (!picture || (bits != 24 && bits != 8 && bits != 1)) return FALSE;
+  // The plug-ins take rows bottom row first.
+  const size_t rowBytes = desc->bytesPerLine, size = ImageBlockSize(*desc);
+  if (size == 0 || GlobalSize(picture) < size) return FALSE;
+  HGLOBAL upended = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  const auto* from = static_cast<const uint8_t*>(GlobalLock(picture));
+  auto* to = upended ? static_cast<uint8_t*>(GlobalLock(upended)) : nullptr;
+  if (from && to) {
+    for (int y = 0; y < desc->height; ++y) std::memcpy(to + rowBytes * y, from + rowBytes * (desc->height - 1 - y), rowBytes);
+  }
+  if (from) GlobalUnlock(picture);
+  if (to) GlobalUnlock(upended);
+  BOOL saved = FALSE;
+  if (from && to && MakeTempImageName(name, bits)) {
+    const int type = bits == 1 ? kTiffType : bits == 8 ? kBmpType : kJpegType;
+    saved = SaveImageFile(name, type, bits == 1 ? 4 : 0, desc, upended);
+  }
+  if (upended) GlobalFree(upended);
+  return saved;
+}
+
 BOOL ImportPictureAsPhoto(const char* path, BOOL* isPicture) {
   *isPicture = FALSE;
   if (!IsImageFile(path)) return FALSE;
@@ -268,25 +292,9 @@ BOOL ImportPictureAsPhoto(const char* path, BOOL* isPicture) {
     CommandLinePath[0] = '\0';
     return FALSE;
   }
-  // The plug-ins take rows bottom row first.
-  const size_t rowBytes = desc.bytesPerLine, size = ImageBlockSize(desc);
-  HGLOBAL upended = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-  const auto* from = static_cast<const uint8_t*>(GlobalLock(picture));
-  auto* to = upended ? static_cast<uint8_t*>(GlobalLock(upended)) : nullptr;
-  if (from && to) {
-    for (int y = 0; y < desc.height; ++y) std::memcpy(to + rowBytes * y, from + rowBytes * (desc.height - 1 - y), rowBytes);
-  }
-  if (from) GlobalUnlock(picture);
-  if (to) GlobalUnlock(upended);
-  GlobalFree(picture);
-
   char name[256] = "";
-  BOOL saved = FALSE;
-  if (from && to && MakeTempImageName(name, bits)) {
-    const int type = bits == 1 ? kTiffType : bits == 8 ? kBmpType : kJpegType;
-    saved = SaveImageFile(name, type, bits == 1 ? 4 : 0, &desc, upended);
-  }
-  if (upended) GlobalFree(upended);
+  const BOOL saved = SaveAsPhotoFile(picture, &desc, name);
+  GlobalFree(picture);
   if (desc.palette) DeleteObject(desc.palette);
   if (!saved) {
     ShowMessageId(MainWindow, IDS_CANNOT_CREATE, name[0] ? name : Settings.photoPath, MB_ICONHAND);

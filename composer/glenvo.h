@@ -89,8 +89,6 @@ void UpdateTitle(const char* path);
 int ShowMessageId(HWND owner, UINT stringId, const char* argument, UINT flags);
 BOOL SetupFileDialog(HWND owner, int mode, OPENFILENAMEA* dialog, char* fileBuffer);
 BOOL QueryMenuState(int action);
-// Commands whose work is still to come stay greyed and do nothing.
-BOOL IsCommandBuilt(int id);
 void UpdateMenuState(HMENU popup, int index);
 INT_PTR DialogBoxFromId(HWND owner, int dialogId, DLGPROC procedure);
 void OnDropFiles(HDROP drop);
@@ -126,6 +124,8 @@ int ShownPercent();
 void CreateHintWindow(HWND parent);
 void HideHint();
 void TrackHint();
+// A command bar button is held down.
+BOOL CommandButtonHeld();
 // Style 0 or 3 raised, 2 sunken, anything else flat.
 void DrawBitmapButton(HDC dc, HBITMAP bitmap, int style, const RECT* rect);
 // Desk panel.
@@ -152,6 +152,17 @@ HGLOBAL RenderTemplatePreview(HWND owner, const char* path, ImageDesc* desc, BOO
 void DrawReducedImage(HDC dc, const RECT* rect, int step, HGLOBAL picture, const ImageDesc* desc);
 void DrawReducedFrame(HDC dc, const RECT* rect, int step, HGLOBAL picture, const ImageDesc* desc);
 void DrawThumbnailFile(HDC dc, const RECT* rect, const char* thumbPath);
+// The picture of one file of a desk list's kind (mode), as its entries show it.
+void DrawElementEntry(HDC dc, const RECT* rect, int mode, const char* path);
+// The four bars around a chosen entry.
+void DrawSelectionBars(HDC dc, const RECT* rect);
+// The remembered entry of a list, shared with the Change dialog; -1 none.
+int DeskRememberedSelection(int mode);
+void SetDeskRememberedSelection(int mode, int index);
+// Fills the desk's photo list again when it is shown.
+void RefillDeskPhotoList();
+// Repaints the current template's entry when the template list is shown.
+void RepaintDeskTemplateEntry();
 // Canvas.
 constexpr int kCanvasId = 900;
 // Drag modes: 1 to 8 a photo resize by that handle, and these.
@@ -191,18 +202,72 @@ void FitRectKeepAspect(const ImageDesc* picture, RECT* result, LONG left, LONG t
 void TileWallpaper(uint8_t* outRows, size_t outStride, uint32_t width, uint32_t height, const uint8_t* tile,
                    const ImageDesc& tileDesc, bool bottomFirst);
 BOOL ImportPictureAsPhoto(const char* path, BOOL* isPicture);
+// Saves a picture (rows top first) under a new "~S" name of its depth in the
+// photo folder (TIFF for 1, BMP for 8, JPEG for 24 bits a pixel); name holds
+// 256 bytes and keeps the name tried, or stays empty when none was free.
+BOOL SaveAsPhotoFile(HGLOBAL picture, const ImageDesc* desc, char* name);
 // Text tools.
 extern HWND TextSetupDialog;
-void InitFontList();
+// One installed face of the font list.
+struct FontEntry {
+  DWORD type;  // font type bits: 1 raster, 4 TrueType
+  char face[LF_FACESIZE];
+  BYTE pitchAndFamily;
+  BYTE charSet;
+};
+constexpr int kMaxFonts = 256;
+BOOL InitFontList();
 void FreeFontList();
+int FontListCount();
+BOOL GetFontListEntry(int index, FontEntry* entry);
+// Item of the face chosen for the font, which takes that face's character set
+// and pitch (the first face when its own is not listed); -1 with no faces.
+int FillFaceList(HWND list, BOOL isCombo, LOGFONTA* font);
+void SelectFace(HWND list, BOOL isCombo, LOGFONTA* font);
 void LookupFace(LOGFONTA* font);
+void FillSizeList(HWND combo);
+void SelectSize(HWND combo, LONG size);
+void FillColorList(HWND combo, int index);
+void SyncTextTools(const TextFieldRecord* record);
+void UpdateStyleChecks();
+// Codes of ApplyTextAttribute.
+enum TextAttribute {
+  kAttrFace = 3, kAttrSize = 4, kAttrWeight = 5, kAttrItalic = 6, kAttrUnderline = 7, kAttrColor = 14,
+  kAttrStyle = 20, kAttrSmaller = 21, kAttrLarger = 22, kAttrAlign = 24,
+};
+void ApplyTextAttribute(uint16_t index, int code);
 void OnTextCommand(int id);
+void ShowFieldText(HWND dialog, int editId, const TextFieldRecord* record);
+// Opens the Text Setting dialog when it is closed; the focus goes to its edit field.
+BOOL OpenTextSetupDialog();
+INT_PTR CALLBACK TextSetupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TextToolWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void RepaintTextToolbar();
 // Edit commands and undo.
+struct FieldListState;
 void OnEditCommand(int id);
 BOOL HasUndoRecord();
+int UndoKind();
 void UndoSnapshot(int kind);
+void UndoRestore();
 void DiscardUndo();
+// The change a snapshot was taken for did not happen: the pictures it took go
+// back to the card, and there is nothing to undo.
+void CancelUndoSnapshot();
+BOOL CopyFieldTextToClipboard();
+BOOL CopyPhotoToClipboard();
+BOOL PastePhoto();
+BOOL PasteText();
+void DeleteSelection();
+void CopyFieldList(FieldListState* target, const FieldListState* source);
+// A packed DIB from outside (the clipboard) as a photo, rows top first, after
+// every size in it was checked against the block; FALSE for anything else.
+BOOL PhotoFromDib(const void* dib, size_t size, HGLOBAL* picture, ImageDesc* desc);
+// The Change dialog.
+extern int ChangeKind;  // 0 photo, 1 stamp, 2 frame, 3 wallpaper
+// The last run of the Change dialog put a file into the card.
+BOOL ChangeChangedCard();
+INT_PTR CALLBACK ChangeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Printing.
 void ResetPrintDlg();
 void PrinterSetup(HWND owner);
@@ -210,11 +275,43 @@ void PrintCard(HWND owner);
 // Scanning and Send To.
 void OnScanCommand(int id);
 void SendCard(HWND owner);
+// Send To's paths live in buffers of this size.
+constexpr size_t kHandOverPathSize = 256;
+// How the dispatcher is started; a test puts its own in place.
+using DispatcherStartProc = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+extern DispatcherStartProc StartDispatcher;
+// The short form of [CardInfo] TempPath, ending with a backslash; FALSE after
+// a message when it is not set, not a folder, or a folder the program keeps
+// other files in.
+BOOL HandOverFolder(char* shortFolder);
+// "Parcelo.EXE" in the hand-over folder's parent; FALSE when it has none.
+BOOL DispatcherPath(const char* shortFolder, char* program);
+void DispatcherCommandLine(const char* shortFolder, char* commandLine, size_t size);
+// Deletes the files (not the sub-folders) of a folder given with its backslash.
+void EmptyTempFolder(const char* folder);
+// Saves the picture (rows bottom first) as JPEG beside the page and writes the
+// page; 1, or 0 after the failure was reported.
+int OutputCardPage(const char* pagePath, const ImageDesc* desc, HGLOBAL picture);
+// Scanning: the scanning library and the scan-to-file library, each loaded
+// from the program folder for one operation.
+BOOL LoadScanModule(HWND window);
+BOOL FreeScanModule(HWND window);
+void ScanSelectSource(HWND window);
+BOOL ScanCloseSource();
+void ScanDisableSource();
+void ShutdownScanModule(HWND window);
+BOOL IsScanModuleLoaded();
+BOOL FindScanModuleSource();
+void WriteDefaultSource();
+void AcquirePhoto();
+// Makes a scanned picture file the card's photo through a copy of its own in
+// the photo folder; the scanned file is deleted once that copy is saved, and
+// kept, with a message, when it is not.
+void ImportScannedPhoto(const char* path);
 // Painting routines.
 BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell);
 BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area);
 // The greyed look of a button whose command is still to come.
-void GreyOut(HDC dc, const RECT* area);
 // The screen fonts of the bars and the placeholder: height in pixels.
 HFONT CreateScreenFont(int height, int weight, const char* face);
 HFONT CreateFieldFont(const LOGFONTA* font);          // font height in points

@@ -18,10 +18,8 @@ const char* const kPluginFiles[] = {nullptr, "tifcodec.DLL", "pcxcodec.DLL", "bm
 class Plugin {
  public:
   explicit Plugin(int fileType) {
-    char path[MAX_PATH + 16];
-    if (lstrlenA(ProgramFolder) + lstrlenA(kPluginFiles[fileType]) >= MAX_PATH) return;
-    lstrcpyA(path, ProgramFolder);
-    lstrcatA(path, kPluginFiles[fileType]);
+    char path[MAX_PATH];
+    if (!ImagePluginPath(fileType, path, sizeof path)) return;
     OFSTRUCT of = {};
     if (OpenFile(path, &of, OF_EXIST) == HFILE_ERROR) return;
     module_ = LoadLibraryA(path);
@@ -355,5 +353,14 @@ BOOL DibInfo(HGLOBAL dib, BITMAPINFOHEADER* header) {
     }
     if (header->biClrUsed == 0) header->biClrUsed = DibNumColors(header);
   }
+  return TRUE;
+}
+
+BOOL ImagePluginPath(int fileType, char* path, size_t size) {
+  if (fileType < kTiffType || fileType > kTargaType) return FALSE;
+  const size_t length = std::strlen(ProgramFolder) + std::strlen(kPluginFiles[fileType]);
+  if (length >= size || length >= MAX_PATH) return FALSE;
+  lstrcpyA(path, ProgramFolder);
+  lstrcatA(path, kPluginFiles[fileType]);
   return TRUE;
 }

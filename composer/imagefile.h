@@ -26,6 +26,9 @@ HGLOBAL ReadImageFile(HWND owner, const char* path, ImageDesc* desc, BOOL showPr
 // The block's rows are bottom row first; the block stays the caller's.
 BOOL SaveImageFile(const char* path, int fileType, int subformat, const ImageDesc* desc, HGLOBAL block);
 int WINAPI ProgressToStatus(int first, int last, int current);
+// The plug-in file of a file type in the program folder; FALSE for a type
+// without one or a path that does not fit.
+BOOL ImagePluginPath(int fileType, char* path, size_t size);
 
 BOOL DibInfo(HGLOBAL dib, BITMAPINFOHEADER* header);
 WORD PaletteSize(const void* header);

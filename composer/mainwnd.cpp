@@ -87,6 +87,8 @@ int OpenCard(int fromCommandLine) {
   }
   // The reader replaces the card only when the whole file was good; a file it
   // refuses leaves the current card, its path and its changes as they were.
+  // What the undo record keeps belongs to the card being replaced.
+  DiscardUndo();
   if (ReadCardFile(MainWindow, OpenPath) != kCardRead) {
     ShowMessageId(MainWindow, IDS_CANNOT_READ_CARD, OpenPath, MB_ICONHAND);
     return 0;
@@ -332,24 +334,7 @@ int OnFileCommand(int id, int fromCommandLine) {
   }
 }
 
-BOOL IsCommandBuilt(int id) {
-  switch (id) {
-    case IDM_ACQUIRE:
-    case IDM_SELECT_SOURCE:
-    case IDM_SEND_TO:
-    case IDM_CHANGE_STAMP:
-    case IDM_CHANGE_PHOTO:
-    case IDM_CHANGE_FRAME:
-    case IDM_CHANGE_WALLPAPER:
-    case IDM_ADD_TEXT:
-      return FALSE;
-    default:
-      return TRUE;
-  }
-}
-
 void OnCommand(int id, HWND, int) {
-  if (!IsCommandBuilt(id)) return;
   if (id == IDM_CLOSE_TEXT_DIALOG) {
     if (TextSetupDialog) DestroyWindow(TextSetupDialog);
   } else if (id >= 108 && id <= 110) {
@@ -392,9 +377,9 @@ void UpdateMenuState(HMENU popup, int index) {
   switch (index) {
     case 0:
       for (int id : {IDM_OPEN, IDM_SAVE, IDM_SAVE_AS, IDM_PRINT, IDM_EXIT}) SetItem(popup, id, true);
-      SetItem(popup, IDM_ACQUIRE, IsCommandBuilt(IDM_ACQUIRE) && QueryMenuState(kActionAcquire));
-      SetItem(popup, IDM_SELECT_SOURCE, IsCommandBuilt(IDM_SELECT_SOURCE) && QueryMenuState(kActionSelectSource));
-      SetItem(popup, IDM_SEND_TO, IsCommandBuilt(IDM_SEND_TO));
+      SetItem(popup, IDM_ACQUIRE, QueryMenuState(kActionAcquire));
+      SetItem(popup, IDM_SELECT_SOURCE, QueryMenuState(kActionSelectSource));
+      SetItem(popup, IDM_SEND_TO, TRUE);
       break;
     case 1: {
       SetItem(popup, IDM_UNDO, QueryMenuState(kActionUndo));
@@ -403,12 +388,12 @@ void UpdateMenuState(HMENU popup, int index) {
       SetItem(popup, IDM_PASTE_PHOTO, QueryMenuState(kActionClipboardDib));
       SetItem(popup, IDM_PASTE_TEXT, QueryMenuState(kActionClipboardText));
       for (int id = 125; id <= 136; ++id) {
-        if (id != IDM_PASTE_TEXT) SetItem(popup, id, IsCommandBuilt(id));
+        if (id != IDM_PASTE_TEXT) SetItem(popup, id, TRUE);
       }
       break;
     }
     case 2: {
-      SetItem(popup, IDM_ADD_TEXT, IsCommandBuilt(IDM_ADD_TEXT) && TextSetupDialog == nullptr);
+      SetItem(popup, IDM_ADD_TEXT, TextSetupDialog == nullptr);
       LOGFONTA font;
       bool selected = SelectedFieldFont(&font);
       bool plain = selected && font.lfWeight == FW_NORMAL && !font.lfItalic && !font.lfUnderline;

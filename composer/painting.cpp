@@ -33,22 +33,6 @@ BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell) {
   });
 }
 
-void GreyOut(HDC dc, const RECT* area) {
-  // Every other pixel turned white: the picture stays readable but pale.
-  static const WORD checker[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
-  HBITMAP pattern = CreateBitmap(8, 8, 1, 1, checker);
-  HBRUSH brush = CreatePatternBrush(pattern);
-  HGDIOBJ old = SelectObject(dc, brush);
-  const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
-  const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
-  PatBlt(dc, area->left, area->top, area->right - area->left, area->bottom - area->top, 0x00FA0089 /* PATPAINT */);
-  SetBkColor(dc, oldBack);
-  SetTextColor(dc, oldText);
-  SelectObject(dc, old);
-  DeleteObject(brush);
-  DeleteObject(pattern);
-}
-
 BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area) {
   return WithResourceBitmap(dc, bitmapId, [&](HDC memory, int width, int height) {
     if (width <= 0 || height <= 0) return;

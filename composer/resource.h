@@ -60,8 +60,34 @@
 
 // Dialogs.
 #define IDD_ABOUT 519
+#define IDD_CHANGE 522
+#define IDC_CHANGE_LIST 1120
+#define IDC_CHANGE_REMOVE 1024
+#define IDC_TEXT_EDIT 1152
 #define IDD_PRINTING 510
 #define IDS_PRINT_ERROR 18
+
+// The text tool bar of the Text Setting dialog: its window, its lists and the
+// bitmaps of its buttons.
+#define IDC_TEXT_TOOLBAR 901
+#define IDC_FACE_LIST 906
+#define IDC_SIZE_LIST 907
+#define IDC_COLOR_LIST 908
+#define IDB_TOOL_BOLD 302
+#define IDB_TOOL_ITALIC 303
+#define IDB_TOOL_UNDERLINE 304
+#define IDB_TOOL_LEFT 305
+#define IDB_TOOL_CENTRE 306
+#define IDB_TOOL_RIGHT 307
+#define IDB_TOOL_APPLY 309
+
+// Send To's page lines (9000 to 9016) and the messages of Send To and scanning.
+#define IDS_NO_HANDOVER_FOLDER 9100
+#define IDS_BAD_HANDOVER_FOLDER 9101
+#define IDS_NO_JPEG_PLUGIN 9102
+#define IDS_NO_CARD_PICTURE 9103
+#define IDS_CANNOT_START_DISPATCHER 9104
+#define IDS_SCAN_KEPT 9105
 
 // Private message: open the path stored in [CardInfo] "CommandLine".
 #define WM_OPEN_COMMAND_LINE (WM_USER + 101)

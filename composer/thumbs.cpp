@@ -281,6 +281,8 @@ void SaveThumbIndex() {
 
 int ThumbIndexCount() { return IndexCount; }
 
+BOOL IsThumbnailFilePath(const char* path) { return path && InThumbFolder(path); }
+
 int FindThumbnail(const char* sourcePath, char* thumbPath) {
   if (!IndexBlock || !IndexCount || !sourcePath) return 0;
   const ThumbEntry* entries = LockEntries();

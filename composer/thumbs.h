@@ -26,6 +26,8 @@ void SaveThumbIndex();
 int ThumbIndexCount();
 // 1 found (thumbPath gets up to 256 bytes), 0 not found.
 int FindThumbnail(const char* sourcePath, char* thumbPath);
+// A plain ".THM" file directly in the thumbnail folder.
+BOOL IsThumbnailFilePath(const char* path);
 // Index of the new entry, -1 when it cannot be kept.
 int AddThumbEntry(const char* sourcePath, const char* thumbPath);
 // thumbPath holds at least 256 bytes.

@@ -30,6 +30,34 @@ class CDtpDocument : public COleDocument, public CDtpDocCore {
   BOOL SaveModified() override;
   // Every view's selection emptied, every page and object deleted, the history reset.
   void DeleteContents() override;
+  // The compound file, read-write or else read-only, then the open rule: a
+  // kind the application mode does not open fails like an unreadable file.
+  // After any failure the document is empty and still has a storage of its
+  // own, so what is put into it afterwards has somewhere to live.
+  BOOL OnOpenDocument(LPCSTR lpszPathName) override;
+  // Save: back to the document's file while it can be written there (it
+  // exists and is not read-only, and the document was not opened read-only);
+  // otherwise Save As.
+  BOOL DoFileSave() override;
+  // Saves under lpszPathName, or under the name the Save As prompt returns
+  // (NULL or empty). A prompted name with a picture extension (".bmp",
+  // ".jpg", ...) exports the printed sheet instead, leaving the document's
+  // name and modified flag alone. A failed save leaves any existing file as it
+  // was.
+  BOOL DoSave(LPCSTR lpszPathName, BOOL bReplace = TRUE) override;
+  // Failures of documents that nobody shows (previews, templates) are not
+  // reported: their callers decide what the user sees.
+  void ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
+
+  // Every page drawn at its place on the sheet, in list order.
+  void DrawAllPages(CDC* pDC, CDtpViewBase* pView);
+  // The whole printed sheet as a picture file in an imaging-library format, at
+  // the profile's "SaveBitmap" resolution and depth (JPEG always 24 bits).
+  // Errors are shown with the imaging library's message; FALSE.
+  BOOL SaveAsImage(LPCSTR lpszFileName, int nFormat);
+  // Page 0 as a BMP of at most 120 x 120 pixels, for the layout gallery.
+  // Errors are not shown; FALSE.
+  BOOL SavePreviewBitmap(LPCSTR lpszFileName);
   // The pages of a new document, with the printer orientation set in the
   // application's printer settings.
   void CreatePagesForPrinter(BOOL bDesignMode);
@@ -53,6 +81,15 @@ class CDtpDocument : public COleDocument, public CDtpDocCore {
   // TRUE inside a message sent by another thread or program (the system's
   // end-of-session queries among them).
   virtual BOOL InSendMessage() const { return ::InSendMessage(); }
+  // The application mode, the Save As prompt and the palette, from the
+  // editor's application (CDtpAppLink).
+  virtual int GetAppMode();
+  virtual BOOL PromptSaveFileName(LPSTR lpszPath);
+  virtual HPALETTE GetFramePalette();
+  // The first view that is an editing view, or NULL.
+  CDtpViewBase* GetFirstEditingView();
+  // A fresh temporary root storage when the document has none.
+  void EnsureRootStorage();
   void OnUpdateYearMonth(CCmdUI* pCmdUI);
   void OnGenerateCalendar();
   DECLARE_MESSAGE_MAP()

@@ -3,13 +3,16 @@
 #include "dtpdoc.h"
 #include "dtpview.h"
 #include "editor_res.h"
+#include "fileprint_res.h"
 #include "mainfrm.h"
 #include "objectdlgs.h"
+#include "savedlg.h"
 #include "viewmath.h"
 
 BEGIN_MESSAGE_MAP(CDtpApp, CWinApp)
   ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
   ON_COMMAND(ID_FILE_NEW, OnFileNew)
+  ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 END_MESSAGE_MAP()
 
 CDtpApp::CDtpApp() = default;
@@ -75,6 +78,57 @@ CDocument* CDtpApp::OpenDocumentFile(LPCSTR lpszFileName) {
   g_nCurDocKind = pDoc->m_nKind;
   g_nCurDocSubKind = pDoc->m_nSubKind;
   return pDoc;
+}
+
+void CDtpApp::OnFileOpen() {
+  CString strPath;
+  if (!PromptOpenFileName(strPath)) return;
+  if (OpenDocumentFile(strPath) == nullptr && m_pMainWnd != nullptr)
+    m_pMainWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+namespace {
+
+// The document file dialog as both prompts use it: the kind's one file type,
+// the projects folder, a child template of the program's, a path of at most
+// MAX_PATH characters.
+void PrepareFileDialog(CSaveDlg& dlg, UINT nTemplate, const CString& strFolder) {
+  dlg.m_ofn.Flags |= OFN_ENABLETEMPLATE;
+  dlg.m_ofn.lpTemplateName = MAKEINTRESOURCEA(nTemplate);
+  dlg.m_ofn.hInstance = AfxGetResourceHandle();
+  dlg.m_ofn.lpstrInitialDir = strFolder.IsEmpty() ? nullptr : static_cast<LPCSTR>(strFolder);
+  dlg.m_ofn.nMaxFile = MAX_PATH;
+}
+
+}  // namespace
+
+BOOL CDtpApp::PromptOpenFileName(CString& strPath) {
+  CString strFilter = FileFilterOfKind(g_nCurDocKind);
+  CSaveDlg dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+               strFilter.IsEmpty() ? nullptr : static_cast<LPCSTR>(strFilter), m_pMainWnd);
+  PrepareFileDialog(dlg, IDD_FILE_OPEN_PREVIEW, m_strProjectsDir);
+  CString strTitle;
+  strTitle.LoadString(IDS_FW_OPENFILE);
+  dlg.m_ofn.lpstrTitle = strTitle;
+  if (dlg.DoModal() != IDOK) return FALSE;
+  strPath = dlg.GetPathName();
+  return TRUE;
+}
+
+BOOL CDtpApp::PromptSaveFileName(LPSTR lpszPath) {
+  CString strFilter = FileFilterOfKind(g_nCurDocKind);
+  CSaveDlg dlg(FALSE, FileTypeOfKind(g_nCurDocKind).lpszDefExt, lpszPath, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+               strFilter.IsEmpty() ? nullptr : static_cast<LPCSTR>(strFilter), m_pMainWnd);
+  PrepareFileDialog(dlg, IDD_FILE_SAVE, m_strProjectsDir);
+  if (dlg.DoModal() != IDOK) return FALSE;
+  lstrcpynA(lpszPath, dlg.GetPathName(), MAX_PATH);
+  return TRUE;
+}
+
+HPALETTE CDtpApp::GetFramePalette() {
+  auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+  return pFrame != nullptr && pFrame->GetPalette() != nullptr ? (HPALETTE)pFrame->GetPalette()->GetSafeHandle()
+                                                               : nullptr;
 }
 
 int CDtpApp::ExitInstance() {

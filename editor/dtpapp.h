@@ -3,11 +3,12 @@
 #pragma once
 
 #include "appcore.h"
+#include "docsave.h"
 #include "dtpapp_res.h"
 #include "framework.h"
 #include "skin.h"
 
-class CDtpApp : public CWinApp, public CDtpAppCore {
+class CDtpApp : public CWinApp, public CDtpAppCore, public CDtpAppLink {
  public:
   CDtpApp();
 
@@ -25,6 +26,17 @@ class CDtpApp : public CWinApp, public CDtpAppCore {
   // The "/TYPE=" switch of the command line; TRUE when the line has switches.
   BOOL ParseCommandLine();
 
+  // The document file dialogs, in the projects folder, listing the current
+  // kind's files only (every file while no kind is chosen): Open with a
+  // preview of the selected document's first page; Save As adding the kind's
+  // extension to a name without one. FALSE when the user cancels.
+  BOOL PromptOpenFileName(CString& strPath);
+  BOOL PromptSaveFileName(LPSTR lpszPath) override;  // MAX_PATH characters
+
+  // CDtpAppLink
+  int GetAppMode() const override { return m_nMode; }
+  HPALETTE GetFramePalette() override;
+
  protected:
   // The document template, the command line and the main window; FALSE when
   // there is no main window afterwards.
@@ -33,6 +45,9 @@ class CDtpApp : public CWinApp, public CDtpAppCore {
   void OnAppAbout();
   // File New: a new document of the application mode's kind with its pages.
   void OnFileNew();
+  // File Open: the Open dialog, then the chosen document; the main window is
+  // repainted when it does not open.
+  void OnFileOpen();
   DECLARE_MESSAGE_MAP()
 };
 

@@ -71,7 +71,10 @@ BOOL CDtpView::PreCreateWindow(CREATESTRUCTA& cs) {
 
 void CDtpView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
   CScrollView::OnPrepareDC(pDC, pInfo);
-  if (pDC->IsPrinting()) return;
+  if (pDC->IsPrinting()) {
+    PreparePrintingDC(pDC, pInfo);
+    return;
+  }
   pDC->SetMapMode(MM_ANISOTROPIC);
   pDC->SetWindowExt(100, 100);
   CDtpPage* pPage = GetCurrentPage();

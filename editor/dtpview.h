@@ -132,6 +132,13 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
   void OnBeginPrinting(CDC*, CPrintInfo*) override {}
   void OnEndPrinting(CDC*, CPrintInfo*) override {}
+  // Printing: the page range (a poster's tiles), the print dialog, the
+  // orientation of a card, and the printer's DC.
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  // One printed page: the cover or the inner half of a two-sided card, one
+  // poster tile, or every page at its place on the sheet.
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView) override;
 
   CObList m_selection;
   BOOL m_bActive;
@@ -154,6 +161,12 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void DrawSurroundings(CDC* pDC, CPalette* pPalette, CDtpPage* pPage);
   void DrawTrackers(CDC* pDC);
   void FreeTileSelection();
+  // The mapping of a printing DC for the document kind and the print options.
+  void PreparePrintingDC(CDC* pDC, CPrintInfo* pInfo);
+  void PrintPosterTile(CDC* pDC, CPrintInfo* pInfo);
+  // Print Option: the dialog, and the view's options from it on Close.
+  void OnPrintOption();
+  void OnUpdatePrintOption(CCmdUI* pCmdUI);
 
   // The tool that gets the mouse: only while the view is active, and for
   // everything but moves only while a page is on show. NULL otherwise.

@@ -110,12 +110,10 @@ BEGIN_MESSAGE_MAP(CDtpView, CScrollView)
   ON_UPDATE_COMMAND_UI(ID_BACK_COVER, OnUpdateBackCover)
   ON_COMMAND(ID_INDICATOR_PAGE, OnPageIndicator)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_PAGE, OnUpdatePageIndicator)
-  // Printing comes with its own layouts; until then the framework's plain
-  // page must not be printed in their place.
-  ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_OPTION, OnUpdateNotBuilt)
-  ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateNotBuilt)
-  ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_DIRECT, OnUpdateNotBuilt)
-  ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, OnUpdateNotBuilt)
+  // Print and Print Preview are the framework's commands, always offered; the
+  // view supplies their steps (dtpprint.cpp).
+  ON_COMMAND(ID_FILE_PRINT_OPTION, OnPrintOption)
+  ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_OPTION, OnUpdatePrintOption)
 END_MESSAGE_MAP()
 
 namespace {

@@ -4,7 +4,8 @@
 24-bit pictures without a colour table: the command buttons (normal, hover and
 pressed, 43 x 38), the desk panel's buttons and list headers (110 x 27, their
 captions drawn with Pillow's built-in font), the backgrounds of the main window
-and the command bar (100 x 67) and the frame tiles (10 x 10). 8-bit pictures with a grey ramp: the
+and the command bar (100 x 67), the frame tiles (10 x 10), the text tool bar's
+button glyphs (16 x 16) and the TrueType mark of its face list (12 x 12). 8-bit pictures with a grey ramp: the
 two postage-stamp masks (97 x 88 and 88 x 97), 255 inside the stamp, 0 outside
 and grey along the perforated edge. Also the pointing-finger cursor and the canvas's open-hand cursor.
 """
@@ -201,6 +202,36 @@ def finger_cursor():
     return head + entry + image
 
 
+# The text tool bar's buttons, 16 x 16 glyphs on the button face: Bold, Italic,
+# Underline, the three alignments and the apply check mark.
+TOOL_GLYPHS = {
+    302: ["", "", "  XXXXXXX", "   XX   XX", "   XX   XX", "   XX   XX", "   XXXXXX", "   XX   XX",
+          "   XX    XX", "   XX    XX", "   XX   XX", "  XXXXXXXX"],
+    303: ["", "", "      XXXXX", "        XX", "        XX", "       XX", "       XX", "      XX",
+          "      XX", "     XX", "     XX", "   XXXXX"],
+    304: ["", "", "  XXX   XXX", "   X     X", "   X     X", "   X     X", "   X     X", "   X     X",
+          "   X     X", "    XXXXX", "", "  XXXXXXXXXXX"],
+    305: ["", "", "  XXXXXXXXXXX", "", "  XXXXXXX", "", "  XXXXXXXXXXX", "", "  XXXXXXX", "",
+          "  XXXXXXXXXXX", "", "  XXXXXXX"],
+    306: ["", "", "  XXXXXXXXXXX", "", "    XXXXXXX", "", "  XXXXXXXXXXX", "", "    XXXXXXX", "",
+          "  XXXXXXXXXXX", "", "    XXXXXXX"],
+    307: ["", "", "  XXXXXXXXXXX", "", "      XXXXXXX", "", "  XXXXXXXXXXX", "", "      XXXXXXX", "",
+          "  XXXXXXXXXXX", "", "      XXXXXXX"],
+    309: ["", "", "", "            XX", "           XX", "          XX", "  XX     XX", "   XX   XX",
+          "    XX XX", "     XXX", "      X"],
+}
+
+
+def tool_glyph(rows, ink=(0, 0, 0), face=(192, 192, 192)):
+    def pixel(x, y):
+        line = rows[y] if y < len(rows) else ""
+        return ink if x < len(line) and line[x] == "X" else face
+    return bmp24(16, 16, pixel)
+
+
+TT_MARK = ["", " XXXXX", "   X", "   X XXXXX", "   X   X", "   X   X", "       X", "       X", "       X"]
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -215,6 +246,13 @@ def main():
     (out / "bitmap201.bmp").write_bytes(stamp_mask(88, 97))
     (out / "finger.cur").write_bytes(finger_cursor())
     (out / "hand.cur").write_bytes(hand_cursor())
+    for number, rows in TOOL_GLYPHS.items():
+        (out / f"bitmap{number}.bmp").write_bytes(tool_glyph(rows))
+    # The TrueType mark beside a face name: on white, and on the navy of a chosen entry.
+    (out / "bm_ttfont.bmp").write_bytes(bmp24(12, 12, lambda x, y: (128, 128, 128) if (
+        y < len(TT_MARK) and x < len(TT_MARK[y]) and TT_MARK[y][x] == "X") else (255, 255, 255)))
+    (out / "bm_ttfont_x.bmp").write_bytes(bmp24(12, 12, lambda x, y: (255, 255, 255) if (
+        y < len(TT_MARK) and x < len(TT_MARK[y]) and TT_MARK[y][x] == "X") else (0, 0, 128)))
     for index, caption in enumerate(DESK_CAPTIONS, start=1):
         for state, base in (("normal", 114), ("pressed", 134), ("hover", 154)):
             face, ink = DESK_FACES[state]

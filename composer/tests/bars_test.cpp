@@ -124,9 +124,8 @@ TEST_F(BarsTest, ReleasingOverAButtonRunsItsCommand) {
       {"press Open, release on Save", {{20, 20}, {60, 20}}, {IDM_SAVE}},
       {"press Open, slide off everything", {{20, 20}, {60, 20}, {300, 20}}, {}},
       {"slide off and back onto Print", {{150, 20}, {300, 20}, {150, 20}}, {IDM_PRINT}},
-      // Scan and Mail stay greyed until scanning and sending are built.
-      {"click the greyed Mail", {{200, 20}}, {}},
-      {"press Print, release on the greyed Scan", {{150, 20}, {100, 20}}, {}},
+      {"click Mail", {{200, 20}}, {IDM_SEND_TO}},
+      {"press Print, release on Scan", {{150, 20}, {100, 20}}, {IDM_ACQUIRE}},
       {"press between buttons", {{48, 20}}, {}},
   };
   for (const Case& c : cases) {

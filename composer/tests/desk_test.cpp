@@ -133,7 +133,7 @@ TEST_F(DeskTest, ButtonsOpenTheListOfTheButtonReleasedOn) {
       {"press Photos, slide off every button", {{55, 71}, {55, 300}}, kDeskButtons},
       {"press Wallpapers, off and back", {{55, 127}, {200, 127}, {55, 127}}, kDeskWallpapers},
       {"click between two buttons", {{55, 29}}, kDeskButtons},
-      {"click the greyed Add Text", {{55, 155}}, kDeskButtons},
+      {"click Add Text", {{55, 155}}, kDeskButtons},
   };
   for (const Case& c : cases) {
     CloseList();
@@ -142,6 +142,11 @@ TEST_F(DeskTest, ButtonsOpenTheListOfTheButtonReleasedOn) {
     EXPECT_EQ(List() != nullptr, c.mode != kDeskButtons) << c.what;
     EXPECT_NE(GetCapture(), DeskWindow) << c.what;
   }
+  // Add Text opened the Text Setting dialog, with the focus in its edit field.
+  ASSERT_NE(TextSetupDialog, nullptr);
+  EXPECT_EQ(GetFocus(), GetDlgItem(TextSetupDialog, IDC_TEXT_EDIT));
+  DestroyWindow(TextSetupDialog);
+  EXPECT_EQ(TextSetupDialog, nullptr);
   // In a list, a press on the header goes back to the buttons; lower ones are the list's.
   Mouse({{55, 15}});
   SendMessageA(DeskWindow, WM_LBUTTONDOWN, MK_LBUTTON, At(50, 40));
@@ -258,12 +263,16 @@ TEST_F(DeskTest, ATemplateReplacesTheDesignAndKeepsThePhoto) {
   EXPECT_EQ(std::string(written), cards + "PLAIN.CTP");
   EXPECT_EQ(cardModified, 1);
 
-  // A file that is not a card leaves the design, and says so.
+  // A file that is not a card leaves the design, and says so: the pictures the
+  // undo record had taken are the card's again, and there is nothing to undo.
+  const std::string design = DumpCard(0);
   Choose("BROKEN.CTP");
   ASSERT_TRUE(watcher.WaitForCount(1, 5000));
   EXPECT_EQ(watcher.Seen()[0].text, "Can not read " + cards + "BROKEN.CTP file!");
   EXPECT_EQ(Card.width, 200u);
   EXPECT_EQ(Card.photoImage, photo);
+  EXPECT_EQ(DumpCard(0), design);
+  EXPECT_FALSE(HasUndoRecord());
   ResetCard();
 }
 

@@ -212,8 +212,9 @@ TEST_F(ImageFileTest, WithoutItsPlugInAPictureFailsSilently) {
   EXPECT_FALSE(IsImageFile(bmp.c_str()));
   EXPECT_FALSE(SaveImageFile(Out("none.bmp").c_str(), 3, 0, &desc, nullptr));
   lstrcpynA(ProgramFolder, (testkit::InstallDir() + "\\").c_str(), sizeof ProgramFolder);
-  if (!testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), "tgacodec.dll")))
+  if (!testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), "tgacodec.dll"))) {
     EXPECT_EQ(ReadImageFile(nullptr, frame.c_str(), &desc, FALSE, FALSE), nullptr);
+  }
   EXPECT_FALSE(IsImageFile(frame.c_str())) << "frames are never probed";
   Sleep(300);
   EXPECT_TRUE(watcher.Seen().empty());

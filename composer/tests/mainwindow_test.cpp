@@ -101,13 +101,10 @@ TEST_F(MainWindowTest, MenuStatesFollowTheCard) {
   GetProfileStringA("TWAIN", "Default Source", "", source, sizeof source);
   OFSTRUCT found = {};
   bool manager = OpenFile("TWAIN_32.DLL", &found, OF_EXIST) != HFILE_ERROR;
-  (void)manager;
-  // Scanning, Send To, the Change dialog and the text tools are still to come:
-  // their items stay greyed whatever the machine offers, and their commands do
-  // nothing.
-  EXPECT_FALSE(Enabled(0, IDM_SELECT_SOURCE));
-  EXPECT_FALSE(Enabled(0, IDM_ACQUIRE));
-  EXPECT_FALSE(Enabled(0, IDM_SEND_TO));
+  // The scanner items follow what the machine offers; Send To is always there.
+  EXPECT_EQ(Enabled(0, IDM_SELECT_SOURCE), manager);
+  EXPECT_EQ(Enabled(0, IDM_ACQUIRE), manager && source[0] != '\0');
+  EXPECT_TRUE(Enabled(0, IDM_SEND_TO));
 
   struct Row {
     const char* what;
@@ -130,8 +127,8 @@ TEST_F(MainWindowTest, MenuStatesFollowTheCard) {
     if (row.select) SelectNewField(row.points, row.weight, row.italic, row.underline, row.withText);
     for (int id : {IDM_CUT, IDM_COPY, IDM_CLEAR}) EXPECT_EQ(Enabled(1, id), row.cut) << id;
     EXPECT_FALSE(Enabled(1, IDM_UNDO));
-    for (int id = IDM_CHANGE_STAMP; id <= IDM_CHANGE_WALLPAPER; ++id) EXPECT_FALSE(Enabled(1, id)) << id;
-    EXPECT_FALSE(Enabled(2, IDM_ADD_TEXT));
+    for (int id = IDM_CHANGE_STAMP; id <= IDM_CHANGE_WALLPAPER; ++id) EXPECT_TRUE(Enabled(1, id)) << id;
+    EXPECT_TRUE(Enabled(2, IDM_ADD_TEXT)) << "while the Text Setting dialog is closed";
     EXPECT_EQ(Enabled(2, IDM_REDUCE_FONT), row.reduce);
     EXPECT_EQ(Enabled(2, IDM_ENLARGE_FONT), row.enlarge);
     EXPECT_EQ(Enabled(2, IDM_REGULAR), row.regular);

@@ -21,6 +21,7 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
 std::string BlockCrc(HGLOBAL block, size_t size) {
   if (!block || size == 0) return "none";
   auto* data = static_cast<const uint8_t*>(GlobalLock(block));
+  if (!data) return "unlockable";  // a block that was freed under the card
   char text[16];
   std::snprintf(text, sizeof text, "%08x", Crc32(data, size));
   GlobalUnlock(block);
@@ -64,6 +65,8 @@ void InitComposerForTest() {
 }
 
 void ResetCard() {
+  // What the undo record keeps belongs to the card that goes.
+  DiscardUndo();
   FreeElementImages();
   FreeFieldList();
   std::memset(&Card, 0, sizeof Card);

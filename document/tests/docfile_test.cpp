@@ -431,6 +431,9 @@ TEST_F(DocFileTest, BadStickerHeadersChangeNothing) {
   WriteCompound(path, HandMade(0x0201, kDocSticker, cases[0].layout));
   testkit::DialogWatcher watcher([](const testkit::SeenDialog&) { return IDOK; });
   CDtpDocument doc;
+  doc.m_bAutoDelete = FALSE;
+  CShownView view;  // a document on show reports its failed open
+  doc.AddView(&view);
   ASSERT_TRUE(doc.OnNewDocument());
   EXPECT_FALSE(doc.OnOpenDocument(path.c_str()));
   EXPECT_EQ(watcher.Seen().size(), 1u);
@@ -464,6 +467,9 @@ TEST_F(DocFileTest, TruncatedFilesFailWithoutLeaks) {
   WriteCompound(path, good.substr(0, good.size() / 2));
   testkit::DialogWatcher watcher([](const testkit::SeenDialog&) { return IDOK; });
   CDtpDocument doc;
+  doc.m_bAutoDelete = FALSE;
+  CShownView view;  // a document on show reports its failed open
+  doc.AddView(&view);
   ASSERT_TRUE(doc.OnNewDocument());
   EXPECT_FALSE(doc.OnOpenDocument(path.c_str()));
   EXPECT_EQ(watcher.Seen().size(), 1u);

@@ -81,6 +81,15 @@ struct FakeView : CDtpViewBase {
   std::vector<CRect> invalidated;
 };
 
+// A view without a window: a document with one counts as shown, so its failed
+// opens are reported to the user. Documents that hold one on the stack clear
+// m_bAutoDelete.
+class CShownView : public CView {
+ public:
+  void OnDraw(CDC*) override {}
+  void PostNcDestroy() override {}
+};
+
 // An object that counts the live instances of its kind and its OnRemove calls,
 // and records where it was drawn.
 struct CountedObj : CDtpObj {

@@ -474,9 +474,10 @@ TEST_F(Rules, EachCommandForEachSelectionAndDocumentKind) {
       {ID_SELECT_IMPORT, "00000", "00000"},
       {ID_SELECT_TEXT, "00000", "00000"},
       {ID_SELECT_CAPTION, "00000", "00000"},
-      {ID_FILE_PRINT, "00000", "00000"},
-      {ID_FILE_PRINT_PREVIEW, "00000", "00000"},
-      {ID_FILE_PRINT_OPTION, "00000", "00000"},
+      // Print and Print Preview have no rule of their own (Print Option's is
+      // tested with its dialog).
+      {ID_FILE_PRINT, "11111", "11111"},
+      {ID_FILE_PRINT_PREVIEW, "11111", "11111"},
   };
   // Per kind, and the page commands (Next, Previous, Front, Inner, Back) on page 0.
   const struct {
@@ -547,9 +548,6 @@ TEST_F(Rules, DisabledCommandsDoNothingEvenFromTheirKeys) {
   editor.frame->SendMessage(WM_COMMAND, ID_ROTATE_LEFT);
   EXPECT_EQ(cell->m_nAngle, angle);
   EXPECT_FALSE(editor.doc->m_undo.CanUndo());
-  // Print and Print Preview wait for the printing layouts.
-  CRecordingCmdUI print = UpdateOf(editor.frame, ID_FILE_PRINT);
-  EXPECT_FALSE(print.enabled);
 }
 
 // ----- Undo and Redo as the user reaches them -----------------------------------------------

@@ -8,6 +8,8 @@
 #define IDP_FW_ASK_TO_SAVE           61699
 #define IDS_FW_IDLEMESSAGE           57345 /* "Ready" */
 #define IDS_FW_PRINTTOFILE_TITLE     61450 /* "Print to File" */
+#define IDS_FW_OPENFILE              61440 /* "Open" */
+#define IDS_FW_PREVIEWPAGEDESC       61508 /* the preview's page description */
 #define IDP_FW_FAILED_TO_START_PRINT 61722
 #define IDD_FW_PRINTING              30721 /* the printing-progress dialog */
 #define IDC_FW_PRINT_DOCNAME         30722

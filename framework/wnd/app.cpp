@@ -184,8 +184,11 @@ CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName) {
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
   delete m_pDocTemplate;
+  // The printer settings go with the old template; the next print job fetches
+  // them anew (a freed handle left here would be lent to it).
   if (m_hDevMode != nullptr) ::GlobalFree(m_hDevMode);
   if (m_hDevNames != nullptr) ::GlobalFree(m_hDevNames);
+  m_hDevMode = m_hDevNames = nullptr;
   m_pDocTemplate = pTemplate;
 }
 
