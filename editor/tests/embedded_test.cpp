@@ -284,11 +284,21 @@ TEST_F(Embedded, OneEmbeddedObjectIsCopiedForOtherProgramsAsWell) {
   EXPECT_TRUE(Offers("Object Descriptor"));
   EXPECT_TRUE(Offers(nullptr, CF_METAFILEPICT));
   {
-    // Another container can embed it from there.
+    // Another container embeds it from there: a running object of its own.
     IDataObject* data = nullptr;
     ASSERT_TRUE(SUCCEEDED(OleGetClipboard(&data)));
     EXPECT_EQ(OleQueryCreateFromData(data), S_OK);
+    COleDocument other;
+    other.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(other.OnNewDocument());
+    auto* pItem = new COleClientItem(&other);
+    EXPECT_TRUE(pItem->CreateFromData(data));
     data->Release();
+    EXPECT_TRUE(pItem->IsConnected());
+    Canvas canvas(40, 40);
+    CRect bounds(0, 0, 40, 40);
+    EXPECT_TRUE(pItem->Draw(canvas.cdc(), &bounds));
+    EXPECT_EQ(canvas.At(20, 20), kGreen);
   }
 
   // Pasted here, the private format wins: a second object with an item of its own.
