@@ -2,6 +2,8 @@
 
 #include "appcore.h"
 #include "captiondlg.h"
+#include "galleries.h"
+#include "importdlg.h"
 #include "textdlg.h"
 
 namespace {
@@ -79,6 +81,37 @@ class CEditorObjectDialogs : public CObjectDialogs {
     data.wYear = dlg.m_wYear;
     data.wMonth = dlg.m_wMonth;
     return TRUE;
+  }
+
+  BOOL ChooseClipArt(CWnd* pParent, ClipArtDialogData& data) override {
+    CImageDlg dlg(pParent);
+    dlg.m_strName = data.strName;
+    dlg.m_strCategory = data.strCategory;
+    dlg.m_nFrameKind = data.nFrameKind;
+    dlg.m_bShading = data.bShading;
+    dlg.m_bKeepProportions = data.bKeepProportions;
+    if (dlg.DoModal() != IDOK) return FALSE;
+    data.strName = dlg.m_strName;
+    data.strCategory = dlg.m_strCategory;
+    data.bShading = dlg.m_bShading;
+    data.bKeepProportions = dlg.m_bKeepProportions;
+    return TRUE;
+  }
+
+  BOOL ChooseBackdrop(CWnd*) override {
+    CBackdropDlg dlg;
+    return dlg.DoModal() == IDOK;
+  }
+
+  BOOL ChooseImportFile(CWnd* pParent, ImportDialogData& data) override { return RunImportDialog(pParent, data); }
+
+  CString GetImportFolder() override {
+    CDtpAppCore* app = dynamic_cast<CDtpAppCore*>(AfxGetApp());
+    return app != nullptr ? app->m_strImportDir : CString();
+  }
+
+  void SetImportFolder(const CString& folder) override {
+    if (CDtpAppCore* app = dynamic_cast<CDtpAppCore*>(AfxGetApp())) app->m_strImportDir = folder;
   }
 };
 

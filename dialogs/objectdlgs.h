@@ -1,4 +1,5 @@
-// The Text and Caption dialogs behind the objects' open command.
+// The dialogs behind the objects' open command: Text and Caption, the
+// clip-art and backdrop galleries and the picture import dialog.
 #pragma once
 
 #include "objdialogs.h"

@@ -13,6 +13,8 @@ enum SkinPicture {
   kSkinHelp = 5, kSkinHelpDown = 6,
   kSkinCalAttr = 11, kSkinCalAttrDown = 12,
   kSkinPrint = 15, kSkinPrintDown = 16,
+  kSkinImport = 19, kSkinImportDown = 20,
+  kSkinShading = 21, kSkinShadingDown = 22,
   kSkinFont = 27, kSkinFontDown = 28,
 };
 

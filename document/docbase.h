@@ -66,6 +66,8 @@ class CDtpViewBase {
   virtual void Select(CDtpObj* pObj, BOOL bAdd) = 0;
   // The selected objects in selection order; NULL for a view without a selection.
   virtual CObList* GetSelectionList() { return nullptr; }
+  // The print option that prints the outlines of label cells.
+  virtual BOOL IsCutLineOn() { return FALSE; }
 };
 
 // Kinds of drawing object that pages and undo treat apart, as the classes that

@@ -42,6 +42,37 @@ struct CaptionDialogData {
   WORD wMonth = 0;
 };
 
+// What the clip-art gallery starts from and gives back.
+struct ClipArtDialogData {
+  CString strName;           // in: the frame's picture; out: the key of the chosen one
+  CString strCategory;       // in: the frame's category; out: the category shown at OK
+  int nFrameKind = 0;        // 2: a page frame (the gallery shows its one category)
+  BOOL bShading = FALSE;     // in and out: the load option
+  BOOL bKeepProportions = FALSE;
+};
+
+// What the picture import dialog starts from and gives back.
+struct ImportDialogData {
+  CString strFolder;      // the folder it opens in
+  CString strFileName;    // the file name it proposes
+  int nFilterIndex = 0;   // in and out: the file-type filter (1 the first)
+  int nLoadOption = 0;    // the preview's shading
+  int nPictureKind = 0;   // handed back unchanged
+  CString strPath;        // out: the chosen file's full path
+  int nFileOffset = 0;    // out: where its file name starts in the path
+};
+
+// The backdrop gallery reads its starting choice from these and writes the
+// user's choice back on OK: the picture key (empty for none), the category
+// key and the shading option.
+extern CString g_strBackdropName;
+extern CString g_strBackdropCategory;
+extern BOOL g_bBackdropShading;
+
+// The file types the import dialog offers, as the common dialog takes them
+// (pairs of NUL-terminated texts ending in a second NUL).
+extern const char kImportFilter[];
+
 class CObjectDialogs {
  public:
   virtual ~CObjectDialogs() = default;
@@ -49,6 +80,14 @@ class CObjectDialogs {
   // values then holding the user's choice.
   virtual BOOL EditText(CWnd* pParent, TextDialogData& data) = 0;
   virtual BOOL EditCaption(CWnd* pParent, CaptionDialogData& data) = 0;
+  // The picture galleries and the import dialog; TRUE for OK. Without them a
+  // picture frame cannot be filled.
+  virtual BOOL ChooseClipArt(CWnd* pParent, ClipArtDialogData& data) { return FALSE; }
+  virtual BOOL ChooseBackdrop(CWnd* pParent) { return FALSE; }
+  virtual BOOL ChooseImportFile(CWnd* pParent, ImportDialogData& data) { return FALSE; }
+  // The folder pictures were last imported from, which the application keeps.
+  virtual CString GetImportFolder() { return CString(); }
+  virtual void SetImportFolder(const CString& folder) {}
 };
 
 // The dialogs the objects open; without any, opening an object changes nothing.

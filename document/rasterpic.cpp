@@ -21,10 +21,15 @@ constexpr int kPrintPoor = 33;
 constexpr int kShadingAmount = 500;
 constexpr COLORREF kCornerFill = 0xFFFFFF;
 
-BOOL NameContains(LPCSTR lpszName, LPCSTR lpszUpperPart) {
-  CString upper(lpszName);
-  upper.MakeUpper();
-  return upper.Find(lpszUpperPart) >= 0;
+// The file's extension decides, not a folder or a name that merely holds the text.
+BOOL HasExtension(LPCSTR lpszName, LPCSTR lpszUpperExtension) {
+  CString name(lpszName);
+  name = name.Mid(name.ReverseFind('\\') + 1);
+  int dot = name.ReverseFind('.');
+  if (dot < 0) return FALSE;
+  CString extension = name.Mid(dot);
+  extension.MakeUpper();
+  return extension == lpszUpperExtension;
 }
 
 }  // namespace
@@ -58,14 +63,14 @@ CLeadTool::CLeadTool(LPCSTR lpszName, int nLoadOption, BOOL bCacheable)
   if (ImgGetFileInfo(lpszName, &m_fileInfo, 0, nullptr) != IMG_SUCCESS) return;
   ImgInitBitmap(&m_own, m_fileInfo.Width, m_fileInfo.Height, m_fileInfo.BitsPerPixel);
   // GIF pictures are not shown.
-  if (NameContains(lpszName, ".GIF")) return;
+  if (HasExtension(lpszName, ".GIF")) return;
   if (ImgLoadFile(lpszName, &m_own, m_fileInfo.BitsPerPixel, IMG_ORDER_BGR, nullptr) != IMG_SUCCESS) {
     ImgFreeBitmap(&m_own);
     m_own = ImgBitmap{};
     return;
   }
   if (nLoadOption != 0) ImgShade(&m_own, kShadingAmount);
-  if ((m_own.BitsPerPixel == 16 || m_own.BitsPerPixel == 32) && NameContains(lpszName, ".TGA")) {
+  if ((m_own.BitsPerPixel == 16 || m_own.BitsPerPixel == 32) && HasExtension(lpszName, ".TGA")) {
     ImgBitmap temporary{};
     if (ImgCopyToTemporary(&m_own, &temporary) == IMG_SUCCESS) {
       ImgConvertBack(&m_own, 0, &temporary, 1);
@@ -155,10 +160,19 @@ void CLeadTool::SetRotation(int nDegrees) {
       m_working = *m_pSource;
     } else if (ImgCopyBitmap(&m_working, m_pSource) == IMG_SUCCESS) {
       m_bWorkingOwned = TRUE;
+      BOOL done = TRUE;
       if (!rightAngle && m_nDisplayWidth > 0 && m_nDisplayHeight > 0)
-        ImgResize(&m_working, m_nDisplayWidth, m_nDisplayHeight, IMG_RESIZE_SMOOTH);
-      if (m_bFlipped) ImgFlip(&m_working);
-      ImgRotate(&m_working, (360 - nDegrees) * 100, IMG_ROTATE_GROW | IMG_ROTATE_SMOOTH, kCornerFill);
+        done = ImgResize(&m_working, m_nDisplayWidth, m_nDisplayHeight, IMG_RESIZE_SMOOTH) == IMG_SUCCESS;
+      if (done && m_bFlipped) done = ImgFlip(&m_working) == IMG_SUCCESS;
+      if (done)
+        done = ImgRotate(&m_working, (360 - nDegrees) * 100, IMG_ROTATE_GROW | IMG_ROTATE_SMOOTH, kCornerFill) ==
+               IMG_SUCCESS;
+      if (!done) {
+        // A transform that failed half way leaves nothing worth painting: the
+        // plain picture is shown instead.
+        FreeWorking();
+        m_working = *m_pSource;
+      }
     } else {
       // No memory for the turned copy: the plain picture still paints.
       m_working = *m_pSource;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "docres.h"
+#include "drawimage.h"
 #include "drawline.h"
 #include "drawtitle.h"
 
@@ -282,6 +283,10 @@ BOOL CAttributeAction::Do() {
   m_pObj->CopyAttributes(m_pClone);
   // A caption's outline follows its attributes only when it is shaped again.
   if (CDrawTitle* pCaption = dynamic_cast<CDrawTitle*>(m_pObj)) pCaption->Rebuild(nullptr);
+  // Choosing a picture may reshape its frame, so the frame comes back with it.
+  CDrawImage* pPicture = dynamic_cast<CDrawImage*>(m_pObj);
+  if (CDrawImage* pOld = dynamic_cast<CDrawImage*>(m_pClone); pPicture != nullptr && pOld != nullptr)
+    pPicture->TakeFrameFrom(*pOld);
   m_pObj->Invalidate();
   DisposeObject(m_pClone, true);
   m_pClone = pNewClone;

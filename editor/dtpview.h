@@ -50,6 +50,7 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void RemoveFromSelection(CDtpObj* pObj) override;
   void ClearSelection() override;
   CObList* GetSelectionList() override { return &m_selection; }
+  BOOL IsCutLineOn() override { return m_bCutLine; }
 
   void ClientToDocPoint(POINT& point);
   void DocToClientRect(RECT& rect);
@@ -212,8 +213,11 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void OnRotateMode();
   void OnUpdateRotateMode(CCmdUI* pCmdUI);
   // Creating commands.
+  void OnInsertClipart();
+  void OnFileImport();
   void OnInsertBackdrop();
   void OnInsertFrame();
+  void OnUpdateInsertFrame(CCmdUI* pCmdUI);
   // Selection.
   void OnEditSelectAll();
   void OnSelectClipart();

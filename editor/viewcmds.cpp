@@ -7,6 +7,7 @@
 #include "cmdundo.h"
 #include "docres.h"
 #include "drawgroup.h"
+#include "drawimage.h"
 #include "dtpdoc.h"
 #include "dtptool.h"
 #include "dtpview.h"
@@ -30,16 +31,18 @@ BEGIN_MESSAGE_MAP(CDtpView, CScrollView)
   ON_UPDATE_COMMAND_UI(ID_SELECT_MODE, OnUpdateSelectMode)
   ON_COMMAND(ID_ROTATE_MODE, OnRotateMode)
   ON_UPDATE_COMMAND_UI(ID_ROTATE_MODE, OnUpdateRotateMode)
-  // Creating commands. Texts, captions, clip art and imported pictures come
-  // with their object classes; InsertAndOpen is their mechanics.
+  // Creating commands. Texts and captions come with their object classes;
+  // InsertAndOpen is their mechanics.
   ON_UPDATE_COMMAND_UI(ID_INSERT_TEXT, OnUpdateNotBuilt)
-  ON_UPDATE_COMMAND_UI(ID_INSERT_CLIPART, OnUpdateNotBuilt)
+  ON_COMMAND(ID_INSERT_CLIPART, OnInsertClipart)
+  ON_UPDATE_COMMAND_UI(ID_INSERT_CLIPART, OnUpdatePageExists)
   ON_UPDATE_COMMAND_UI(ID_INSERT_CAPTION, OnUpdateNotBuilt)
-  ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT, OnUpdateNotBuilt)
+  ON_COMMAND(ID_FILE_IMPORT, OnFileImport)
+  ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT, OnUpdatePageExists)
   ON_COMMAND(ID_INSERT_BACKDROP, OnInsertBackdrop)
-  ON_UPDATE_COMMAND_UI(ID_INSERT_BACKDROP, OnUpdateNotBuilt)
+  ON_UPDATE_COMMAND_UI(ID_INSERT_BACKDROP, OnUpdatePageExists)
   ON_COMMAND(ID_INSERT_FRAME, OnInsertFrame)
-  ON_UPDATE_COMMAND_UI(ID_INSERT_FRAME, OnUpdateNotBuilt)
+  ON_UPDATE_COMMAND_UI(ID_INSERT_FRAME, OnUpdateInsertFrame)
   // Edit.
   ON_COMMAND(ID_EDIT_CLEAR, OnEditDelete)
   ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, OnUpdateDeletable)
@@ -52,9 +55,9 @@ BEGIN_MESSAGE_MAP(CDtpView, CScrollView)
   ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
   ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdatePageHasObjects)
   ON_COMMAND(ID_SELECT_CLIPART, OnSelectClipart)
-  ON_UPDATE_COMMAND_UI(ID_SELECT_CLIPART, OnUpdateNotBuilt)
+  ON_UPDATE_COMMAND_UI(ID_SELECT_CLIPART, OnUpdatePageHasObjects)
   ON_COMMAND(ID_SELECT_IMPORT, OnSelectImport)
-  ON_UPDATE_COMMAND_UI(ID_SELECT_IMPORT, OnUpdateNotBuilt)
+  ON_UPDATE_COMMAND_UI(ID_SELECT_IMPORT, OnUpdatePageHasObjects)
   ON_UPDATE_COMMAND_UI(ID_SELECT_TEXT, OnUpdateNotBuilt)
   ON_UPDATE_COMMAND_UI(ID_SELECT_CAPTION, OnUpdateNotBuilt)
   ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
@@ -264,7 +267,27 @@ CDtpObj* CDtpView::InsertAndOpen(CRuntimeClass* pClass) {
   return OpenInserted(pObj, IDS_UNDO_ADD_OBJECT, -1) ? pObj : nullptr;
 }
 
-CDtpObj* CDtpView::CreatePagePicture(int) { return nullptr; }
+void CDtpView::OnInsertClipart() { InsertAndOpen(RUNTIME_CLASS(CDrawImage)); }
+
+void CDtpView::OnFileImport() {
+  // An imported picture: the frame kind decides which dialog opening runs.
+  CDrawImage* pPicture = dynamic_cast<CDrawImage*>(InsertNewObject(RUNTIME_CLASS(CDrawImage), FALSE));
+  if (pPicture == nullptr) return;
+  pPicture->m_nFrameKind = kFrameImport;
+  OpenInserted(pPicture, IDS_UNDO_ADD_OBJECT, -1);
+}
+
+void CDtpView::OnUpdateInsertFrame(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(GetCurrentPage() != nullptr && g_nCurDocKind == kDocCard);
+}
+
+CDtpObj* CDtpView::CreatePagePicture(int nFrameKind) {
+  CDrawImage* pPicture = new CDrawImage(nullptr, FALSE, 0);
+  pPicture->m_nFrameKind = nFrameKind;
+  // Page frames are chosen from the clip-art gallery's frame category.
+  if (nFrameKind == kFramePageFrame) pPicture->m_strCategory = "CTGY_003";
+  return pPicture;
+}
 
 CDtpObj* CDtpView::FindBackdrop() {
   CDtpPage* pPage = GetCurrentPage();

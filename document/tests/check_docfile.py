@@ -244,6 +244,44 @@ def decode_title_record(ar):
     return obj
 
 
+def decode_image_record(ar):
+    """ImageRecord: version, name, mirrored, flipped, picture kind, then the frame
+    kind from version 1, the category from 2, the load option from 3 and the
+    label-cell flag and shape from 4. No picture data."""
+    obj = decode_graph_record(ar)
+    r = ar.r
+    obj["record_version"] = version = r.word()
+    obj["name"] = r.string()
+    obj["mirrored"], obj["flipped"], obj["picture_kind"] = r.word(), r.word(), r.word()
+    if version >= 1:
+        obj["frame_kind"] = r.word()
+    if version >= 2:
+        obj["category"] = r.string()
+    if version >= 3:
+        obj["load_option"] = r.word()
+    if version >= 4:
+        obj["label_cell"], obj["cell_shape"] = r.word(), r.word()
+        if obj["cell_shape"] > 2:
+            raise Malformed(f"label cell shape {obj['cell_shape']} out of range")
+    return obj
+
+
+def decode_label_record(ar):
+    """ImageRecord, then StickImgRecord: version, alignment, fit, transparent
+    caption, show caption, caption, colour index, LOGFONT, extra text."""
+    obj = decode_image_record(ar)
+    r = ar.r
+    label = {"version": r.word()}
+    label["alignment"], label["fit"], label["transparent"], label["show"] = r.unpack("4H")
+    label["caption"] = r.string()
+    label["colour"] = r.word()
+    label["font"] = r.take(60).hex()
+    label["extra"] = r.string()
+    if label["colour"] > 16:
+        raise Malformed(f"caption colour {label['colour']} outside the colour table")
+    obj["label"] = label
+
+
 def decode_client_item_record(ar):
     """The embedded item's record: version, item number, advise aspects (not
     kept), moniker flag, draw aspect."""
@@ -283,6 +321,8 @@ RECORDS = {
     "CDrawGroup": decode_group_record,
     "CDrawText": decode_text_record,
     "CDrawTitle": decode_title_record,
+    "CDrawImage": decode_image_record,
+    "CStickImg": decode_label_record,
     "CDtpClientItem": decode_client_item_record,
     "COleObj": decode_ole_record,
 }

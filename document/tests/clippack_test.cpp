@@ -232,4 +232,92 @@ TEST(MetaFilePack, BrokenMembersAreNotFoundOrNotLoaded) {
   }
 }
 
+// ---------------------------------------------------------------- packs the asset script builds
+
+std::string AssetFolder(const char* relative) {
+  return testkit::JoinPath(testkit::BinDir(), "..\\assets\\editor\\") + relative;
+}
+
+TEST(ScriptBuiltPacks, BitmapPackEdgeCases) {
+  struct Case {
+    const char* pack;
+    const char* member;
+    LONG width;  // 0: no picture
+  } cases[] = {
+      {"lowercase", "SMALL.BMP", 6},        // the index holds "small.bmp"
+      {"lowercase", "other.bmp", 3},        // the second of two records in a 50-byte index
+      {"lowercase", "xx", 0},               // the index's last 2 bytes are no record
+      {"short", "SMALL.BMP", 0},            // shorter than its real size
+      {"notbm", "SMALL.BMP", 0},            // no "BM"
+      {"outside", "PAST", 0},               // beyond the data file
+      {"outside", "WRAP", 0},               // offset plus length wraps
+      {"outside", "HUGE", 0},
+      {"outside", "ABCDEFGHIJKLMNOP", 6},   // a name filling all 16 bytes
+      {"outside", "ABCDEFGHIJKLMNOPQ", 0},  // compared within the 16 bytes only
+      {"outside", "ABCDEFGHIJKLMNO", 0},
+      {"outside", "BADINFO", 0},            // a bitmap header that is no bitmap
+      {"outside", "NOPIXELS", 0},           // a header whose pixels are missing
+  };
+  for (const Case& c : cases) {
+    std::string base = AssetFolder("packtests\\") + c.pack + "\\PACK";
+    EXPECT_EQ(WidthOf(LoadNamedPackBitmap(base.c_str(), c.member)), c.width) << c.pack << " " << c.member;
+  }
+  EXPECT_EQ(testkit::ReadFile(AssetFolder("packtests\\lowercase\\PACK.BIX")).size(), 50u);
+}
+
+TEST(ScriptBuiltPacks, MetafilePackEdgeCases) {
+  struct Case {
+    const char* pack;
+    const char* member;
+    bool found;
+    bool loads;
+  } cases[] = {
+      {"metafiles", "SUN.CWM", true, true},
+      {"metafiles", "TREE.CWM", true, true},   // the index holds "tree.cwm"
+      {"metafiles", "NOMARK.CWM", false, false},  // no mark: not found though the name matches
+      {"indexonly", "SUN.CWM", false, false},  // the data file is missing
+      {"brokenmeta", "LONG.CWM", true, false},  // a record past the end
+      {"brokenmeta", "CUT.CWM", true, false},   // no end record
+      {"brokenmeta", "EMPTY.CWM", false, false},  // the mark and nothing else
+  };
+  for (const Case& c : cases) {
+    std::string folder = AssetFolder("packtests\\") + c.pack + "\\";
+    CMetaFilePack pack((folder + "PACKCWM.DAT").c_str(), (folder + "CWMIDX.DAT").c_str());
+    EXPECT_EQ(pack.FindMember(c.member) != 0, c.found) << c.pack << " " << c.member;
+    HMETAFILE mf = pack.LoadMetaFile(c.member);
+    EXPECT_EQ(mf != nullptr, c.loads) << c.pack << " " << c.member;
+    if (mf != nullptr) DeleteMetaFile(mf);
+  }
+}
+
+TEST(ScriptBuiltPacks, TheInstalledClipArtAndThumbnailsLoad) {
+  // The kit's default bitmap pack is read beside the program: put it there.
+  char module[MAX_PATH];
+  GetModuleFileNameA(nullptr, module, MAX_PATH);
+  std::string exeFolder(module, strrchr(module, '\\') + 1);
+  for (const char* name : {"BMPIDX.DAT", "PACKBMP.DAT"}) {
+    std::string from = AssetFolder(("clipart\\" + std::string(name)).c_str());
+    ASSERT_TRUE(CopyFileA(from.c_str(), (exeFolder + name).c_str(), FALSE));
+  }
+  std::string folder = AssetFolder("clipart\\");
+  CMetaFilePack pack((folder + "PACKCWM.DAT").c_str(), (folder + "CWMIDX.DAT").c_str());
+  for (const char* key : {"SUN.CWM", "HEART.CWM", "STAR.CWM", "TREE.CWM", "FRAME1.CWM", "FRAME2.CWM"}) {
+    HMETAFILE mf = pack.LoadMetaFile(key);
+    EXPECT_NE(mf, nullptr) << key;
+    if (mf != nullptr) DeleteMetaFile(mf);
+    std::string thumb = std::string(key, (size_t)(strchr(key, '.') - key)) + ".BMP";
+    LONG width = WidthOf(LoadPackBitmap(thumb.c_str()));
+    EXPECT_GT(width, 0) << thumb;
+    EXPECT_LE(width, 80) << thumb;
+  }
+  for (const char* key : {"SKY.BMP", "PAPER.BMP", "DOTS.BMP"}) {
+    EXPECT_EQ(WidthOf(LoadPackBitmap(key)), 80) << key;
+    CFile file;
+    ASSERT_TRUE(file.Open((folder + key).c_str(), CFile::modeRead | CFile::shareDenyWrite)) << key;
+    EXPECT_EQ(WidthOf(ReadDibFile(&file)), 240) << key;
+  }
+  DeleteFileA((exeFolder + "BMPIDX.DAT").c_str());
+  DeleteFileA((exeFolder + "PACKBMP.DAT").c_str());
+}
+
 }  // namespace

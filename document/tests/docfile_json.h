@@ -9,12 +9,14 @@
 #include <string>
 
 #include "drawgroup.h"
+#include "drawimage.h"
 #include "drawline.h"
 #include "drawpoly.h"
 #include "drawrect.h"
 #include "drawtext.h"
 #include "drawtitle.h"
 #include "dtpdoc.h"
+#include "stickimg.h"
 
 inline std::string Json(const char* text) {
   std::string out = "\"";
@@ -115,6 +117,22 @@ inline std::string DescribeObject(CDtpObj* obj) {
     if (version != 0)
       out += ", \"reserved\": " + Json(caption->m_wReserved) + ", \"year\": " + Json(caption->m_wYear) +
              ", \"month\": " + Json(caption->m_wMonth);
+  }
+  if (auto* image = dynamic_cast<CDrawImage*>(obj)) {
+    out += ", \"record_version\": " + Json(image->m_bLabelCell ? 4 : 3) + ", \"name\": " + Json(image->m_strName);
+    out += ", \"mirrored\": " + Json(image->m_bMirrored) + ", \"flipped\": " + Json(image->m_bFlipped);
+    out += ", \"picture_kind\": " + Json(image->m_nPictureKind) + ", \"frame_kind\": " + Json(image->m_nFrameKind);
+    out += ", \"category\": " + Json(image->m_strCategory) + ", \"load_option\": " + Json(image->m_nLoadOption);
+    if (image->m_bLabelCell)
+      out += ", \"label_cell\": " + Json(image->m_bLabelCell) + ", \"cell_shape\": " + Json(image->m_nCellShape);
+  }
+  if (auto* label = dynamic_cast<CStickImg*>(obj)) {
+    out += ", \"label\": {\"version\": " + Json(label->m_wLabelVersion) + ", \"alignment\": " + Json(label->m_nAlignment);
+    out += ", \"fit\": " + Json(label->m_nFit) + ", \"transparent\": " + Json(label->m_nTransparentCaption);
+    out += ", \"show\": " + Json(label->m_nShowCaption) + ", \"caption\": " + Json(label->m_strCaption);
+    out += ", \"colour\": " + Json(label->m_nCaptionColor);
+    out += ", \"font\": " + Hex(reinterpret_cast<const BYTE*>(&label->m_captionFont), 60);
+    out += ", \"extra\": " + Json(label->m_strExtraText) + "}";
   }
   return out + "}";
 }

@@ -14,12 +14,14 @@
 #include "docfile_json.h"
 #include "docres.h"
 #include "drawgroup.h"
+#include "drawimage.h"
 #include "drawline.h"
 #include "drawpoly.h"
 #include "drawrect.h"
 #include "drawtext.h"
 #include "drawtitle.h"
 #include "dtpdoc.h"
+#include "stickimg.h"
 #include "fakes.h"
 #include "testkit.h"
 
@@ -151,6 +153,28 @@ struct DocFileTest : ::testing::Test {
     month->m_wMonth = 11;
     month->SetText("November");
     back->AddObject(month);
+    // Pictures whose files are not there: an imported photo turned and
+    // mirrored, a clip-art member, and an empty backdrop under everything.
+    CRect p(50, 60, 350, 260);
+    CDrawImage* photo = new CDrawImage(&p, FALSE, 0);
+    photo->m_strName = "C:\\Photos\\Beach.jpg";
+    photo->m_strCategory = "IMPORT";
+    photo->m_nFrameKind = 3;
+    photo->m_nAngle = 90;
+    photo->m_bMirrored = TRUE;
+    photo->m_nPictureKind = 5;
+    front->AddObject(photo);
+    CDrawImage* clip = new CDrawImage(&p, FALSE, 0);
+    clip->m_strName = "ROSE.CWM";
+    clip->m_strCategory = "CTGY_002";
+    clip->m_nLoadOption = 1;
+    clip->m_bFlipped = TRUE;
+    back->AddObject(clip);
+    CRect all(0, 0, 1169, 827);
+    CDrawImage* backdrop = new CDrawImage(&all, FALSE, 0);
+    backdrop->m_nFrameKind = 1;
+    front->m_objects.AddHead(backdrop);
+    backdrop->m_pDocument = &doc;
   }
 
   // A landscape sticker sheet: the A4 label layout turned, its first row of
@@ -174,6 +198,26 @@ struct DocFileTest : ::testing::Test {
       CRect cell = doc.m_labelLayout.GetCellRect(0, column);
       sheet->AddObject(new CDrawRect(&cell, kShapeEllipse, 16, 16, 0.25f));
     }
+    // Label cells of the second row: a default label picture, one with its
+    // caption set, and a plain picture marked as a cell.
+    CRect cell = doc.m_labelLayout.GetCellRect(1, 0);
+    sheet->AddObject(new CStickImg(&cell, TRUE, 2));
+    cell = doc.m_labelLayout.GetCellRect(1, 1);
+    CStickImg* label = new CStickImg(&cell, TRUE, 1);
+    label->m_strName = "Jam.bmp";
+    label->m_strCaption = "Strawberry 2026";
+    label->m_nShowCaption = 1;
+    label->m_nFit = 0;
+    label->m_nAlignment = 7;
+    label->m_nCaptionColor = 16;
+    label->m_nTransparentCaption = 1;
+    label->m_captionFont.lfWeight = 700;
+    label->m_strExtraText = "batch 4";
+    sheet->AddObject(label);
+    cell = doc.m_labelLayout.GetCellRect(1, 2);
+    CDrawImage* plain = new CDrawImage(&cell, FALSE, 0);
+    plain->SetLabelCell(0);
+    sheet->AddObject(plain);
   }
 
   // Same pages with the same objects, each of the same class with the same record.

@@ -78,7 +78,7 @@ TEST(AppCore, StartsWithDefaultsAndWritesTwoSettingsAtExit) {
     CStringList names;
     SplitNulList(names, keys);
     ASSERT_EQ(names.GetCount(), 4);
-    EXPECT_STREQ(names.GetHead(), "CTGY_001");
+    EXPECT_STREQ(names.GetHead(), "CTGY_002");  // the kit lists clip art first
     EXPECT_STREQ(names.GetTail(), "IMPORT");
     EXPECT_TRUE(app.GetConfigKeys("NOWHERE").IsEmpty());
     app.WriteConfigString("IMPORT", "scan.bmp", "My scan");

@@ -463,15 +463,15 @@ TEST_F(Rules, EachCommandForEachSelectionAndDocumentKind) {
       {ID_EDIT_UNDO, "00000", "00000"},
       {ID_EDIT_REDO, "00000", "00000"},
       {ID_EDIT_PASTE, "00000", "00000"},
+      // Pictures: on any page, whatever is selected (page frames: below).
+      {ID_INSERT_CLIPART, "11111", "11111"},
+      {ID_FILE_IMPORT, "11111", "11111"},
+      {ID_INSERT_BACKDROP, "11111", "11111"},
+      {ID_SELECT_CLIPART, "11111", "11111"},
+      {ID_SELECT_IMPORT, "11111", "11111"},
       // Commands whose objects or layouts the program does not have yet.
       {ID_INSERT_TEXT, "00000", "00000"},
-      {ID_INSERT_CLIPART, "00000", "00000"},
       {ID_INSERT_CAPTION, "00000", "00000"},
-      {ID_FILE_IMPORT, "00000", "00000"},
-      {ID_INSERT_BACKDROP, "00000", "00000"},
-      {ID_INSERT_FRAME, "00000", "00000"},
-      {ID_SELECT_CLIPART, "00000", "00000"},
-      {ID_SELECT_IMPORT, "00000", "00000"},
       {ID_SELECT_TEXT, "00000", "00000"},
       {ID_SELECT_CAPTION, "00000", "00000"},
       // Print and Print Preview have no rule of their own (Print Option's is
@@ -526,11 +526,16 @@ TEST_F(Rules, EachCommandForEachSelectionAndDocumentKind) {
       EXPECT_EQ(UpdateOf(editor.frame, pageCommands[i]).enabled, k.pages[i] == '1') << pageCommands[i];
     EXPECT_EQ(UpdateOf(editor.frame, ID_FRONT_COVER).checked, 1);
     EXPECT_EQ(UpdateOf(editor.frame, ID_INNER_PAGE).checked, 0);
+    // Page frames belong to cards.
+    EXPECT_EQ(UpdateOf(editor.frame, ID_INSERT_FRAME).enabled, k.kind == kDocCard);
     // An empty page: only what needs no object.
     view->Select(nullptr);
     page->DeleteObjects();
     EXPECT_FALSE(UpdateOf(editor.frame, ID_EDIT_SELECT_ALL).enabled);
+    EXPECT_FALSE(UpdateOf(editor.frame, ID_SELECT_CLIPART).enabled);
+    EXPECT_FALSE(UpdateOf(editor.frame, ID_SELECT_IMPORT).enabled);
     EXPECT_TRUE(UpdateOf(editor.frame, ID_SELECT_MODE).enabled);
+    EXPECT_TRUE(UpdateOf(editor.frame, ID_INSERT_CLIPART).enabled);
   }
 }
 
@@ -737,9 +742,13 @@ TEST_F(Commands, TheRightButtonOffersTheMenuOfTheSelectionAndTheKind) {
   ASSERT_NE(pInsert, nullptr);
   EXPECT_EQ(pInsert->GetMenuItemCount(), 4u);
   EXPECT_EQ(pInsert->GetMenuState(ID_INSERT_FRAME, MF_BYCOMMAND), (UINT)-1);
-  // Its Insert items wait for their objects.
+  // Clip art and backdrops are there; texts and captions wait for their objects.
   UpdatePopupMenuState(view, pInsert);
-  for (UINT i = 0; i < pInsert->GetMenuItemCount(); i++) EXPECT_TRUE(pInsert->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED);
+  for (UINT i = 0; i < pInsert->GetMenuItemCount(); i++) {
+    UINT id = pInsert->GetMenuItemID((int)i);
+    bool waiting = id == ID_INSERT_TEXT || id == ID_INSERT_CAPTION;
+    EXPECT_EQ((pInsert->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED) != 0, waiting) << id;
+  }
 
   // In rotate mode too; in no other mode.
   CDtpTool::c_nMode = 1;

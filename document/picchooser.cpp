@@ -1,0 +1,241 @@
+// The picture chooser: opening a picture frame runs the gallery or the file
+// dialog of its frame kind and puts the chosen picture into the frame (into
+// every selected frame for clip art and imports), as one undo step.
+#include <vector>
+
+#include "docres.h"
+#include "doccore.h"
+#include "drawimage.h"
+#include "objdialogs.h"
+#include "undo.h"
+
+namespace {
+
+void ShowResolveError(int nResult) { AfxMessageBox(LoadImagingErrorText(nResult).c_str(), MB_OK); }
+
+// The pictures a choice applies to: the selected ones, or the opened frame
+// alone when the view has no selection.
+std::vector<CDrawImage*> ChosenFrames(CDrawImage* pOpened, CDtpViewBase* pView) {
+  std::vector<CDrawImage*> frames;
+  CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
+  if (pSelection != nullptr && !pSelection->IsEmpty()) {
+    for (POSITION pos = pSelection->GetHeadPosition(); pos != nullptr;)
+      if (CDrawImage* pImage = dynamic_cast<CDrawImage*>(pSelection->GetNext(pos))) frames.push_back(pImage);
+  } else {
+    frames.push_back(pOpened);
+  }
+  return frames;
+}
+
+// The undo step of a choice: one attribute action per changed frame, straight
+// into the document's history for a single selected frame, else gathered into
+// one compound action. Nothing is recorded for a new frame, and nothing at all
+// when no frame changed.
+class ChoiceSteps {
+ public:
+  ChoiceSteps(CDtpObj* pOpened, BOOL bNewObject, UINT nNameId, size_t nFrames) {
+    CDtpDocCore* pCore = dynamic_cast<CDtpDocCore*>(pOpened->m_pDocument);
+    m_pHistory = !bNewObject && pCore != nullptr ? &pCore->m_undo : nullptr;
+    m_strName.LoadString(nNameId);
+    if (m_pHistory != nullptr && nFrames > 1) m_pSteps = new CUndoManager(120);
+  }
+  ~ChoiceSteps() { delete m_pSteps; }
+  ChoiceSteps(const ChoiceSteps&) = delete;
+  ChoiceSteps& operator=(const ChoiceSteps&) = delete;
+
+  // Called just before the frame changes.
+  void Record(CDtpObj* pObj) {
+    if (m_pHistory == nullptr) return;
+    CUndoAction* pAction = new CAttributeAction(pObj, m_strName);
+    if (!(m_pSteps != nullptr ? m_pSteps : m_pHistory)->AddAction(pAction, TRUE)) delete pAction;
+  }
+
+  void Finish() {
+    if (m_pSteps == nullptr || m_pSteps->m_actions.IsEmpty()) return;
+    CCompoundAction* pCompound = new CCompoundAction(m_strName, m_pSteps);
+    m_pSteps = nullptr;
+    if (!m_pHistory->AddAction(pCompound, TRUE)) delete pCompound;
+  }
+
+ private:
+  CUndoManager* m_pHistory = nullptr;
+  CUndoManager* m_pSteps = nullptr;
+  CString m_strName;
+};
+
+// The initial folder and file name of the import dialog from a picture's path:
+// split at the last backslash or colon; a drive root keeps its backslash and a
+// drive its colon.
+void SplitPicturePath(const CString& name, ImportDialogData& data) {
+  int split = name.ReverseFind('\\');
+  int colon = name.ReverseFind(':');
+  if (colon > split) split = colon;
+  if (split < 0) {
+    data.strFileName = name;
+    return;
+  }
+  data.strFileName = name.Mid(split + 1);
+  const BOOL keepSeparator = split == colon || (split == 2 && name[1] == ':');
+  data.strFolder = name.Left(keepSeparator ? split + 1 : split);
+}
+
+}  // namespace
+
+BOOL CDrawImage::OnOpen(CDtpViewBase* pView, BOOL bNewObject) {
+  ClearCaches();
+  switch (m_nFrameKind) {
+    case kFrameBackdrop: return ChooseBackdrop(pView, bNewObject);
+    case kFrameClipArt:
+    case kFramePageFrame: return ChooseClipArt(pView, bNewObject);
+    case kFrameImport: return ChooseImportFile(pView, bNewObject);
+    default: return FALSE;
+  }
+}
+
+BOOL CDrawImage::ChooseBackdrop(CDtpViewBase* pView, BOOL bNewObject) {
+  CObjectDialogs* pDialogs = GetObjectDialogs();
+  if (pDialogs == nullptr) return FALSE;
+  g_strBackdropName = m_strName;
+  g_strBackdropCategory = m_strCategory;
+  g_bBackdropShading = m_nLoadOption;
+  if (!pDialogs->ChooseBackdrop(dynamic_cast<CWnd*>(pView))) return FALSE;
+  const CString chosen = g_strBackdropName;
+  const int shading = g_bBackdropShading;
+  ChoiceSteps steps(this, bNewObject, IDS_UNDO_BACKDROP, 1);
+
+  if (chosen.IsEmpty()) {
+    // Blank takes the picture away.
+    if (m_pImage == nullptr && m_strName.IsEmpty() && m_nLoadOption == shading) return FALSE;
+    steps.Record(this);
+    m_nLoadOption = shading;
+    delete m_pImage;
+    m_pImage = nullptr;
+    m_strName.Empty();
+    if (m_pDocument != nullptr) m_pDocument->MarkModified();
+    Invalidate();
+    return TRUE;
+  }
+
+  CString name = chosen;
+  ImageSourceInfo info = {};
+  int result = ResolveImageName(name, &info);
+  if (result != 1) {
+    ShowResolveError(result);
+    return FALSE;
+  }
+  CImage* pSource = CreateImageSource(name, &info, shading, TRUE);
+  if (pSource == nullptr) return FALSE;
+  steps.Record(this);
+  const CString oldName = m_strName;
+  m_nLoadOption = shading;
+  delete m_pImage;
+  m_pImage = pSource;
+  m_strName = chosen;
+  m_strCategory = g_strBackdropCategory;
+  if (m_pDocument != nullptr) m_pDocument->MarkModified();
+  m_pImage->SetDisplaySize(&m_rect);
+  ReapplyPicture(oldName);
+  Invalidate();
+  return TRUE;
+}
+
+BOOL CDrawImage::ChooseClipArt(CDtpViewBase* pView, BOOL bNewObject) {
+  CObjectDialogs* pDialogs = GetObjectDialogs();
+  if (pDialogs == nullptr) return FALSE;
+  ClipArtDialogData data;
+  data.strName = m_strName;
+  data.strCategory = m_strCategory;
+  data.nFrameKind = m_nFrameKind;
+  data.bShading = m_nLoadOption;
+  data.bKeepProportions = m_bFit;
+  if (!pDialogs->ChooseClipArt(dynamic_cast<CWnd*>(pView), data)) return FALSE;
+
+  CString name = data.strName;
+  ImageSourceInfo info = {};
+  int result = ResolveImageName(name, &info);
+  if (result != 1) {
+    ShowResolveError(result);
+    return FALSE;
+  }
+  std::vector<CDrawImage*> frames = ChosenFrames(this, pView);
+  ChoiceSteps steps(this, bNewObject, IDS_UNDO_SELECT_CLIPART, frames.size());
+  int changed = 0;
+  for (CDrawImage* pFrame : frames) {
+    CImage* pSource = CreateImageSource(name, &info, data.bShading, TRUE);
+    if (pSource == nullptr) continue;
+    steps.Record(pFrame);
+    pFrame->m_bFit = FALSE;
+    delete pFrame->m_pImage;
+    pFrame->m_pImage = nullptr;
+    pFrame->Invalidate();
+    pFrame->m_pImage = pSource;
+    if (pFrame->m_nFrameKind != kFramePageFrame && data.bKeepProportions) pFrame->FitFrameToPicture();
+    pFrame->m_rectSaved = pFrame->m_rect;
+    pFrame->m_ptCentre = GetRectCenter(pFrame->m_rect);
+    pSource->SetDisplaySize(&pFrame->m_rect);
+    const CString oldName = pFrame->m_strName;
+    pFrame->m_strName = data.strName;
+    pFrame->m_strCategory = data.strCategory;
+    pFrame->m_nLoadOption = data.bShading;
+    pFrame->ReapplyPicture(oldName);
+    pFrame->m_bGeometryChanged = TRUE;
+    pFrame->ClearCaches();
+    pFrame->Invalidate();
+    changed++;
+  }
+  if (changed == 0) return FALSE;
+  steps.Finish();
+  if (m_pDocument != nullptr) m_pDocument->MarkModified();
+  return TRUE;
+}
+
+BOOL CDrawImage::ChooseImportFile(CDtpViewBase* pView, BOOL bNewObject) {
+  CObjectDialogs* pDialogs = GetObjectDialogs();
+  if (pDialogs == nullptr) return FALSE;
+  ImportDialogData data;
+  data.strFolder = pDialogs->GetImportFolder();
+  data.nFilterIndex = m_nFilterIndex;
+  data.nLoadOption = 0;
+  data.nPictureKind = m_nPictureKind;
+  if (!m_strName.IsEmpty()) SplitPicturePath(m_strName, data);
+  if (!pDialogs->ChooseImportFile(dynamic_cast<CWnd*>(pView), data)) return FALSE;
+  pDialogs->SetImportFolder(ImportFolderOf(data.strPath, data.nFileOffset));
+
+  CString path = data.strPath;
+  ImageSourceInfo info = {};
+  int result = ResolveImageName(path, &info);
+  if (result != 1) {
+    ShowResolveError(result);
+    return FALSE;
+  }
+  std::vector<CDrawImage*> frames = ChosenFrames(this, pView);
+  ChoiceSteps steps(this, bNewObject, IDS_UNDO_IMPORT_IMAGE, frames.size());
+  int changed = 0;
+  for (CDrawImage* pFrame : frames) {
+    CImage* pSource = CreateImageSource(path, &info, 0, TRUE);
+    if (pSource == nullptr) continue;
+    steps.Record(pFrame);
+    pFrame->m_nFilterIndex = data.nFilterIndex;
+    pFrame->m_nPictureKind = data.nPictureKind;
+    pFrame->m_nLoadOption = 0;
+    delete pFrame->m_pImage;
+    pFrame->m_pImage = nullptr;
+    pFrame->Invalidate();
+    pFrame->m_pImage = pSource;
+    pFrame->FitFrameToPicture();
+    pFrame->m_rectSaved = pFrame->m_rect;
+    pFrame->m_ptCentre = GetRectCenter(pFrame->m_rect);
+    pSource->SetDisplaySize(&pFrame->m_rect);
+    const CString oldName = pFrame->m_strName;
+    pFrame->m_strName = data.strPath;
+    pFrame->ClearCaches();
+    pFrame->ReapplyPicture(oldName);
+    pFrame->m_bGeometryChanged = TRUE;
+    pFrame->Invalidate();
+    changed++;
+  }
+  if (changed == 0) return FALSE;
+  steps.Finish();
+  if (m_pDocument != nullptr) m_pDocument->MarkModified();
+  return TRUE;
+}

@@ -1,0 +1,452 @@
+// Pictures in the installed cardmain: a card holding an imported picture
+// turned by a quarter, opened from the command line, is shown as the picture
+// file turned that way; picture frames opened with a double click run the
+// clip-art gallery (with the kit's categories), the backdrop gallery and the
+// import dialog, and the gallery's Import adds the file to the "Import"
+// category with its small preview. check_pictures.py compares the turned view
+// with ImageMagick's rotation of the file, decodes the saved cards and reads
+// the configuration file and the preview.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <dlgs.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "drawimage.h"
+#include "editor_res.h"
+#include "dtppage.h"
+#include "dtpdoc.h"
+#include "installed_copy.h"
+#include "screenshot.h"
+#include "testkit.h"
+
+namespace {
+
+const char kWindowClass[] = "Cardwright32";
+using editortest::CloseAndWait;
+
+struct Installed : editortest::InstalledCopy {
+  Installed() : InstalledCopy(testkit::JoinPath(testkit::InstallDir(), "cardmain.exe"), "cardpics", "pics", true) {
+    // The kit beside the program: its configuration file with the gallery
+    // categories, the clip-art and thumbnail packs, the import-preview folder.
+    for (const char* name : {"cardmain.CFG", "PACKCWM.DAT", "CWMIDX.DAT", "PACKBMP.DAT", "BMPIDX.DAT"})
+      CopyFileA(testkit::JoinPath(testkit::InstallDir(), name).c_str(), (prog + name).c_str(), FALSE);
+    CreateDirectoryA((prog + "Import").c_str(), nullptr);
+  }
+};
+
+// A 24-bit BMP file of the pixels (0x00RRGGBB, rows from the top).
+std::string BmpOf(int width, int height, const std::vector<DWORD>& pixels) {
+  const int stride = (width * 3 + 3) & ~3;
+  std::string s(54 + (size_t)stride * height, '\0');
+  auto put32 = [&s](size_t at, unsigned v) {
+    for (int i = 0; i < 4; i++) s[at + i] = (char)(v >> (8 * i));
+  };
+  s[0] = 'B';
+  s[1] = 'M';
+  put32(2, (unsigned)s.size());
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, (unsigned)width);
+  put32(22, (unsigned)height);
+  s[26] = 1;
+  s[28] = 24;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      DWORD p = pixels[(size_t)y * width + x];
+      size_t at = 54 + (size_t)(height - 1 - y) * stride + (size_t)x * 3;
+      s[at] = (char)(p & 0xFF);
+      s[at + 1] = (char)((p >> 8) & 0xFF);
+      s[at + 2] = (char)((p >> 16) & 0xFF);
+    }
+  return s;
+}
+
+// Four coloured quarters with a black mark in the top-left one and a white one
+// in the bottom-right one, so every turn and flip looks different.
+DWORD Quarters(int x, int y) {
+  if (x >= 20 && x < 60 && y >= 20 && y < 50) return 0x000000;
+  if (x >= 240 && x < 280 && y >= 150 && y < 180) return 0xFFFFFF;
+  if (y < 100) return x < 150 ? 0xFF0000 : 0x00C000;
+  return x < 150 ? 0x0000FF : 0xFFD000;
+}
+
+bool Saturated(DWORD p) {
+  int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  int hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
+  int lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
+  return hi - lo > 150;
+}
+
+TEST(CardmainPictures, AQuarterTurnShowsTheFileTurnedThatWay) {
+  Installed app;
+  const std::string source = testkit::JoinPath(testkit::TestOut(), "quarters.bmp");
+  std::vector<DWORD> pixels;
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 300; x++) pixels.push_back(Quarters(x, y));
+  ASSERT_TRUE(testkit::WriteFile(source, BmpOf(300, 200, pixels)));
+
+  // A card whose one page holds the picture turned by 90 degrees.
+  const std::string card = testkit::JoinPath(testkit::TestOut(), "turned.crd");
+  {
+    CDtpDocument doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.m_nKind = 2;
+    doc.m_nPageWidth = 1169;
+    doc.m_nPageHeight = 827;
+    CDtpPage* page = new CDtpPage(1169, 827, CPoint(0, 0), FALSE);
+    page->m_pDocument = &doc;
+    doc.m_pages.AddTail(page);
+    CRect frame(100, 100, 400, 300);
+    CDrawImage* picture = new CDrawImage(&frame, FALSE, 0);
+    picture->m_strName = source.c_str();
+    picture->m_nFrameKind = kFrameImport;
+    picture->m_nAngle = 90;
+    page->AddObject(picture);
+    ASSERT_TRUE(doc.OnSaveDocument(card.c_str()));
+  }
+
+  testkit::Process program;
+  ASSERT_TRUE(program.Start(app.exe, card));
+  HWND window = program.WaitForWindow(kWindowClass, 15000);
+  ASSERT_NE(window, nullptr);
+  HWND view = GetDlgItem(window, 0xE900);
+  ASSERT_NE(view, nullptr);
+  // Wait for the picture to be painted: the bounding box of its colours.
+  shot::Shot s;
+  int left = 0, top = 0, right = -1, bottom = -1;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(100)) {
+    s = shot::Capture(view);
+    left = s.cx, top = s.cy, right = -1, bottom = -1;
+    for (int y = 0; y < s.cy; y++)
+      for (int x = 0; x < s.cx; x++)
+        if (Saturated(s.At(x, y))) {
+          if (x < left) left = x;
+          if (x > right) right = x;
+          if (y < top) top = y;
+          if (y > bottom) bottom = y;
+        }
+    if (right > left + 50 && bottom > top + 50) break;
+  }
+  ASSERT_GT(right, left + 50);
+  ASSERT_GT(bottom, top + 50);
+  // Turned, the 300 x 200 picture stands upright: taller than wide.
+  const int width = right - left + 1, height = bottom - top + 1;
+  EXPECT_NEAR((double)height / width, 1.5, 0.05);
+  std::vector<DWORD> crop;
+  for (int y = top; y <= bottom; y++)
+    for (int x = left; x <= right; x++) crop.push_back(s.At(x, y));
+  ASSERT_TRUE(testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "view_turned.bmp"), BmpOf(width, height, crop)));
+  EXPECT_EQ(CloseAndWait(program), 0u);
+}
+
+// A card of one page holding the given pictures, saved where the test says.
+void SaveCard(const std::string& path, const std::vector<CDrawImage*>& pictures) {
+  CDtpDocument doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  doc.m_nKind = 2;
+  doc.m_nPageWidth = 1169;
+  doc.m_nPageHeight = 827;
+  CDtpPage* page = new CDtpPage(1169, 827, CPoint(0, 0), FALSE);
+  page->m_pDocument = &doc;
+  doc.m_pages.AddTail(page);
+  for (CDrawImage* picture : pictures) page->AddObject(picture);
+  ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+}
+
+CDrawImage* Frame(const CRect& rect, int kind, const char* category = "") {
+  CDrawImage* frame = new CDrawImage(&rect, FALSE, 0);
+  frame->m_nFrameKind = kind;
+  frame->m_strCategory = category;
+  return frame;
+}
+
+// The rows of a list or combo box of the editor's process. Texts cross the
+// process boundary as wide strings, whatever the two sides use.
+std::string RowText(HWND control, UINT message, int row) {
+  wchar_t text[256] = L"";
+  SendMessageW(control, message, row, (LPARAM)text);
+  char narrow[256] = "";
+  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+  return narrow;
+}
+
+std::vector<std::string> Rows(HWND control, bool list) {
+  std::vector<std::string> rows;
+  int count = (int)SendMessageA(control, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+  for (int i = 0; i < count; i++) rows.push_back(RowText(control, list ? LB_GETTEXT : CB_GETLBTEXT, i));
+  return rows;
+}
+
+// The control of a gallery with that id: the gallery's own picture buttons
+// come after the template's hidden ones of the same id.
+HWND Control(HWND dialog, int id) {
+  HWND found = nullptr;
+  for (HWND h = GetWindow(dialog, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
+    if (GetDlgCtrlID(h) == id) found = h;
+  return found;
+}
+
+void Command(HWND dialog, int id, int code, bool post = false) {
+  WPARAM wParam = MAKEWPARAM(id, code);
+  LPARAM lParam = (LPARAM)Control(dialog, id);
+  if (post)
+    PostMessageA(dialog, WM_COMMAND, wParam, lParam);
+  else
+    SendMessageA(dialog, WM_COMMAND, wParam, lParam);
+}
+
+void ChooseRow(HWND dialog, int row) {
+  SendMessageA(Control(dialog, 1004), LB_SETCURSEL, row, 0);
+  Command(dialog, 1004, LBN_SELCHANGE);
+}
+
+bool IsGallery(const testkit::SeenDialog& seen) { return Control(seen.hwnd, 1004) != nullptr; }
+
+// The editor running a card, its view, and where the page lies in the view.
+struct Editor {
+  Editor(const Installed& app, const std::string& card) {
+    EXPECT_TRUE(program.Start(app.exe, card));
+    window = program.WaitForWindow(kWindowClass, 15000);
+    if (window == nullptr) return;
+    view = GetDlgItem(window, 0xE900);
+    // The page's black frame, once it is painted.
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(100)) {
+      shot::Shot s = shot::Capture(view);
+      if (s.cx == 0) continue;
+      page = shot::FindPage(s);
+      if (page.right - page.left > 200 && s.At(page.left, s.cy / 2) == shot::kBlack) break;
+    }
+  }
+  ~Editor() {
+    if (program.Running()) program.Kill();
+  }
+  // A page point in the view's client pixels.
+  POINT Client(int x, int y) const {
+    POINT p = {page.left + (int)((long long)x * (page.right - page.left) / 1169),
+               page.top + (int)((long long)y * (page.bottom - page.top) / 827)};
+    return p;
+  }
+  // A double click with the selection tool: the object under it is chosen and opened.
+  void DoubleClick(int x, int y) const {
+    POINT p = Client(x, y);
+    LPARAM at = MAKELPARAM(p.x, p.y);
+    PostMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(view, WM_LBUTTONUP, 0, at);
+    PostMessageA(view, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageA(view, WM_LBUTTONUP, 0, at);
+  }
+  // Saves with the File Save command and waits for the file to change.
+  bool Save(const std::string& path) const {
+    WIN32_FILE_ATTRIBUTE_DATA before = {}, after = {};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before);
+    PostMessageA(window, WM_COMMAND, 0xE103, 0);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(100)) {
+      if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &after) &&
+          CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime) != 0)
+        return true;
+    }
+    return false;
+  }
+  // Whether the view shows a colour somewhere.
+  bool Shows(DWORD colour) const {
+    shot::Shot s = shot::Capture(view);
+    for (DWORD p : s.pixels)
+      if (p == colour) return true;
+    return false;
+  }
+  bool WaitToShow(DWORD colour) const {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(100))
+      if (Shows(colour)) return true;
+    return false;
+  }
+
+  testkit::Process program;
+  HWND window = nullptr;
+  HWND view = nullptr;
+  shot::PageBox page = {0, 0, 0, 0};
+};
+
+// Waits until the watcher has seen n dialogs.
+bool Seen(testkit::DialogWatcher& watcher, size_t n) { return watcher.WaitForCount(n, 20000); }
+
+TEST(CardmainPictures, TheGalleriesListTheKitAndPlaceTheirChoice) {
+  Installed app;
+  const std::string card = testkit::JoinPath(testkit::TestOut(), "galleries.crd");
+  SaveCard(card, {Frame(CRect(0, 0, 1169, 827), kFrameBackdrop, "CTGY_001"),
+                  Frame(CRect(100, 100, 400, 400), kFrameClipArt, "CTGY_002")});
+  Editor editor(app, card);
+  ASSERT_NE(editor.window, nullptr);
+
+  std::mutex lock;
+  std::vector<std::string> categories, pictures, backdrops;
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) {
+    if (!IsGallery(seen)) return IDCANCEL;
+    std::lock_guard<std::mutex> guard(lock);
+    HWND combo = Control(seen.hwnd, 1003);
+    if (IsWindowVisible(combo)) {
+      // The clip-art gallery: the frame's category, then Heart.
+      categories = Rows(combo, false);
+      pictures = Rows(Control(seen.hwnd, 1004), true);
+      ChooseRow(seen.hwnd, 1);
+    } else {
+      // The backdrop gallery: Blank and the category's pictures; Sky, shaded.
+      backdrops = Rows(Control(seen.hwnd, 1004), true);
+      ChooseRow(seen.hwnd, 1);
+      Command(seen.hwnd, 1007, BN_CLICKED);
+    }
+    return IDOK;
+  });
+  watcher.Watch(editor.program.Pid());
+
+  editor.DoubleClick(250, 250);
+  ASSERT_TRUE(Seen(watcher, 1));
+  EXPECT_TRUE(editor.WaitToShow(0xDC0028));  // the heart's red
+  editor.DoubleClick(1000, 700);
+  ASSERT_TRUE(Seen(watcher, 2));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(categories, (std::vector<std::string>{"Clip Art", "Backdrops", "Frames", "Imported Pictures"}));
+    EXPECT_EQ(pictures, (std::vector<std::string>{"Sun", "Heart", "Star", "Tree"}));
+    EXPECT_EQ(backdrops, (std::vector<std::string>{"Blank", "Sky", "Paper", "Dots"}));
+  }
+  ASSERT_TRUE(editor.Save(card));
+  EXPECT_EQ(CloseAndWait(editor.program), 0u);
+  ASSERT_TRUE(testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "galleries.expect"),
+                                 "CDrawImage SKY.BMP CTGY_001 1\nCDrawImage HEART.CWM CTGY_002 0\n"));
+}
+
+TEST(CardmainPictures, ImportsThroughTheFrameAndThroughTheGallery) {
+  Installed app;
+  const std::string pics = testkit::JoinPath(testkit::TestOut(), "photos");
+  CreateDirectoryA(pics.c_str(), nullptr);
+  std::vector<DWORD> pixels;
+  for (int y = 0; y < 100; y++)
+    for (int x = 0; x < 400; x++) pixels.push_back(x < 200 ? 0x00C000 : 0xFF00FF);
+  const std::string band = pics + "\\Band.bmp";
+  ASSERT_TRUE(testkit::WriteFile(band, BmpOf(400, 100, pixels)));
+  pixels.clear();
+  for (int y = 0; y < 300; y++)
+    for (int x = 0; x < 150; x++) pixels.push_back(0x0080FF);
+  const std::string tower = pics + "\\Tower.bmp";
+  ASSERT_TRUE(testkit::WriteFile(tower, BmpOf(150, 300, pixels)));
+
+  const std::string card = testkit::JoinPath(testkit::TestOut(), "imports.crd");
+  SaveCard(card, {Frame(CRect(100, 100, 300, 300), kFrameImport), Frame(CRect(600, 100, 900, 400), kFrameClipArt,
+                                                                        "CTGY_002")});
+  Editor editor(app, card);
+  ASSERT_NE(editor.window, nullptr);
+
+  std::mutex lock;
+  HWND gallery = nullptr;
+  int opens = 0;
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) {
+    if (seen.title == "Open") {
+      std::lock_guard<std::mutex> guard(lock);
+      SetDlgItemTextA(seen.hwnd, cmb13, opens++ == 0 ? band.c_str() : tower.c_str());
+      return IDOK;
+    }
+    if (!IsGallery(seen)) return IDCANCEL;
+    std::lock_guard<std::mutex> guard(lock);
+    gallery = seen.hwnd;
+    // Import runs its own dialog: the click is posted so the watcher can answer it.
+    Command(seen.hwnd, 1016, BN_CLICKED, true);
+    return 0;
+  });
+  watcher.Watch(editor.program.Pid());
+
+  // The import frame runs the file dialog; the picture goes in, reshaped.
+  editor.DoubleClick(200, 200);
+  ASSERT_TRUE(Seen(watcher, 1));
+  EXPECT_TRUE(editor.WaitToShow(0x00C000));
+
+  // The clip-art gallery's Import: the file lands in the Import category,
+  // whose list draws its small preview into the import-preview folder.
+  editor.DoubleClick(750, 250);
+  ASSERT_TRUE(Seen(watcher, 3));
+  const std::string preview = app.prog + "Import\\TOWER.BMP";
+  bool made = false;
+  for (DWORD start = GetTickCount(); !made && GetTickCount() - start < 15000; Sleep(100))
+    made = testkit::FileExists(preview);
+  EXPECT_TRUE(made);
+  HWND chosen;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    chosen = gallery;
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(Rows(Control(chosen, 1004), true), std::vector<std::string>{"Tower"});
+    HWND combo = Control(chosen, 1003);
+    EXPECT_EQ(RowText(combo, CB_GETLBTEXT, (int)SendMessageA(combo, CB_GETCURSEL, 0, 0)), "Imported Pictures");
+  }
+  PostMessageA(chosen, WM_COMMAND, IDOK, (LPARAM)Control(chosen, IDOK));
+  EXPECT_TRUE(editor.WaitToShow(0x0080FF));
+  ASSERT_TRUE(editor.Save(card));
+  EXPECT_EQ(CloseAndWait(editor.program), 0u);
+  ASSERT_TRUE(CopyFileA(preview.c_str(), testkit::JoinPath(testkit::TestOut(), "import_preview.bmp").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA((app.prog + "cardmain.CFG").c_str(),
+                        testkit::JoinPath(testkit::TestOut(), "imports.CFG").c_str(), FALSE));
+  ASSERT_TRUE(testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "imports.expect"),
+                                 "CDrawImage " + band + " - 0\nCDrawImage " + tower + " IMPORT 0\n"));
+  ASSERT_TRUE(
+      testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "import_preview.expect"), tower + " Tower 150 300\n"));
+}
+
+TEST(CardmainPictures, TheInsertCommandsRunTheGalleriesAndTheImportDialog) {
+  Installed app;
+  const std::string photo = testkit::JoinPath(testkit::TestOut(), "Stripes.bmp");
+  std::vector<DWORD> pixels;
+  for (int y = 0; y < 120; y++)
+    for (int x = 0; x < 160; x++) pixels.push_back(y < 60 ? 0x40E0D0 : 0x8000FF);
+  ASSERT_TRUE(testkit::WriteFile(photo, BmpOf(160, 120, pixels)));
+  const std::string card = testkit::JoinPath(testkit::TestOut(), "inserted.crd");
+  DeleteFileA(card.c_str());
+
+  Editor editor(app, "");
+  ASSERT_NE(editor.window, nullptr);
+  std::mutex lock;
+  int galleries = 0;
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (seen.title == "Open") {
+      SetDlgItemTextA(seen.hwnd, cmb13, photo.c_str());
+      return IDOK;
+    }
+    if (seen.title == "Save As") {
+      SetDlgItemTextA(seen.hwnd, cmb13, card.c_str());
+      return IDOK;
+    }
+    if (!IsGallery(seen)) return IDCANCEL;
+    switch (galleries++) {
+      case 0: return IDCANCEL;  // the first clip art is cancelled: no object stays
+      case 1: ChooseRow(seen.hwnd, 0); return IDOK;  // Sun
+      default: ChooseRow(seen.hwnd, 3); return IDOK;  // the backdrop Dots
+    }
+  });
+  watcher.Watch(editor.program.Pid());
+  PostMessageA(editor.window, WM_COMMAND, ID_INSERT_CLIPART, 0);
+  ASSERT_TRUE(Seen(watcher, 1));
+  PostMessageA(editor.window, WM_COMMAND, ID_INSERT_CLIPART, 0);
+  ASSERT_TRUE(Seen(watcher, 2));
+  EXPECT_TRUE(editor.WaitToShow(0xFFC800));  // the sun's rays
+  PostMessageA(editor.window, WM_COMMAND, ID_FILE_IMPORT, 0);
+  ASSERT_TRUE(Seen(watcher, 3));
+  EXPECT_TRUE(editor.WaitToShow(0x40E0D0));
+  PostMessageA(editor.window, WM_COMMAND, ID_INSERT_BACKDROP, 0);
+  ASSERT_TRUE(Seen(watcher, 4));
+  EXPECT_TRUE(editor.WaitToShow(0xC8283C));  // the backdrop's dots
+  PostMessageA(editor.window, WM_COMMAND, 0xE103, 0);  // File Save of a new card: Save As
+  ASSERT_TRUE(Seen(watcher, 5));
+  for (DWORD start = GetTickCount(); !testkit::FileExists(card) && GetTickCount() - start < 15000;) Sleep(100);
+  ASSERT_TRUE(testkit::FileExists(card));
+  EXPECT_EQ(CloseAndWait(editor.program), 0u);
+  // The backdrop lies under the clip art and the photo, which follow in the
+  // order they came.
+  ASSERT_TRUE(testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "inserted.expect"),
+                                 "CDrawImage DOTS.BMP CTGY_001 0\nCDrawImage SUN.CWM CTGY_002 0\n"
+                                 "CDrawImage " + photo + " - 0\n"));
+}
+
+}  // namespace
