@@ -124,6 +124,11 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   // selected, with a "Paste" step; FALSE when no object could be made of it
   // (the user has been told).
   BOOL PasteEmbedded(COleDataObject* pDataObject);
+  // The object the user chose in the Insert Object dialog, sized by its server
+  // and placed at the centre of the visible part of the page, selected, with an
+  // "Add OLE" step, then shown by its server; FALSE when the object could not
+  // be made (the user has been told).
+  BOOL InsertObject(COleInsertDialog& dlg);
 
   void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
   void OnInitialUpdate() override;
@@ -236,6 +241,7 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void OnEditCut();
   void OnEditPaste();
   void OnUpdateEditPaste(CCmdUI* pCmdUI);
+  void OnInsertObject();
   // Arrangement and attributes.
   void OnEditDelete();
   void OnGroup();

@@ -144,6 +144,51 @@ BOOL CDtpView::PasteEmbedded(COleDataObject* pDataObject) {
   return TRUE;
 }
 
+void CDtpView::OnInsertObject() {
+  COleInsertDialog dlg(0, this);
+  if (dlg.DoModal() != IDOK) return;
+  InsertObject(dlg);
+}
+
+BOOL CDtpView::InsertObject(COleInsertDialog& dlg) {
+  CDtpPage* pPage = GetCurrentPage();
+  CDtpDocument* pDoc = GetDocument();
+  if (pPage == nullptr || pDoc == nullptr) return FALSE;
+  CWaitCursor wait;
+  // The top-left corner of DefaultObjectSize centred in the visible part of
+  // the page; the server's extent gives the size.
+  CRect visible;
+  GetClientRect(&visible);
+  ClientToDocRect(visible);
+  CPoint centre = visible.CenterPoint();
+  CRect rect(centre.x - 75, centre.y - 75, centre.x - 75, centre.y - 75);
+  auto* pObj = new COleObj(rect);
+  auto* pItem = new CDtpClientItem(pDoc, pObj);
+  pObj->m_pClientItem = pItem;
+  if (!dlg.CreateItem(pItem)) {
+    delete pObj;  // and its item
+    ReportClipboardFailure(IDP_FW_FAILED_TO_CREATE);
+    return FALSE;
+  }
+  pItem->UpdateExtent();
+  // A server that gives no size gets the size of every new object.
+  if (pObj->m_rect.IsRectEmpty()) {
+    pObj->m_rect.right = pObj->m_rect.left + 150;
+    pObj->m_rect.bottom = pObj->m_rect.top + 150;
+  }
+  pObj->m_rectSaved = pObj->m_rect;
+  Select(nullptr);
+  pPage->AddObject(pObj);
+  m_selection.AddTail(pObj);
+  CCommandUndo undo(pDoc, IDS_UNDO_ADD_OLE, FALSE);
+  undo.Add(new CAddDeleteAction(undo.ItemName(), &pPage->m_objects, pObj, -1, FALSE, kDisposeWithOnRemove));
+  pDoc->SetModifiedFlag(TRUE);
+  InvalidateObject(pObj);
+  // The server shows its new object for editing, in place where it can.
+  pItem->DoVerb(OLEIVERB_SHOW, this);
+  return TRUE;
+}
+
 BOOL CDtpView::PasteNative(COleDataObject* pDataObject) {
   CDtpPage* pPage = GetCurrentPage();
   CDtpDocument* pDoc = GetDocument();

@@ -9,6 +9,8 @@
 #include "fwcore.h"
 #include "wnd/fwgdi.h"
 
+#include <oledlg.h>
+
 class COleDocument;
 class COleDataSource;
 class COleDataObject;
@@ -76,6 +78,14 @@ class COleClientItem : public CObject {
                       LPFORMATETC lpFormatEtc = nullptr);
   BOOL CreateStaticFromData(COleDataObject* pDataObject, OLERENDER render = OLERENDER_DRAW, CLIPFORMAT cfFormat = 0,
                             LPFORMATETC lpFormatEtc = nullptr);
+  // A new object of the class, made by its server on the item's storage. FALSE
+  // (and the item left blank) when the class has no server or the server fails.
+  BOOL CreateNewItem(REFCLSID clsid, OLERENDER render = OLERENDER_DRAW, CLIPFORMAT cfFormat = 0,
+                     LPFORMATETC lpFormatEtc = nullptr);
+  // An object made of a file by the server its kind names. FALSE (and the item
+  // left blank) when no server takes the file.
+  BOOL CreateFromFile(LPCSTR lpszFileName, OLERENDER render = OLERENDER_DRAW, CLIPFORMAT cfFormat = 0,
+                      LPFORMATETC lpFormatEtc = nullptr);
   // The item becomes a copy of pSrcItem, with the server's data duplicated into a
   // sub-storage of its own (changes the source holds unsaved included) and loaded
   // as the source's was. FALSE (and the item left blank) when the source is
@@ -236,4 +246,27 @@ class CRectTracker {
 
   CRect m_rect;
   UINT m_nStyle;
+};
+
+// The system's Insert Object dialog: the user picks a class registered as
+// insertable (or a file) and the dialog's item is made of the choice. Links and
+// icons are not offered.
+class COleInsertDialog {
+ public:
+  enum Selection { createNewItem = 0, insertFromFile = 1 };
+  explicit COleInsertDialog(DWORD dwFlags = 0, CWnd* pParentWnd = nullptr);
+  // IDOK when the user chose, IDCANCEL when not, -1 when the dialog failed.
+  INT_PTR DoModal();
+  UINT GetSelectionType() const;
+  REFCLSID GetClassID() const { return m_io.clsid; }
+  CString GetPathName() const { return CString(m_szFileName); }
+  // Makes pItem of the choice (a new object or one of the file); FALSE when
+  // that fails.
+  BOOL CreateItem(COleClientItem* pItem);
+
+  OLEUIINSERTOBJECTA m_io;
+
+ private:
+  CWnd* m_pParentWnd;
+  char m_szFileName[MAX_PATH];
 };

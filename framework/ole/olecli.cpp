@@ -467,6 +467,51 @@ BOOL COleClientItem::CreateFromData(IDataObject* lpDataObject, OLERENDER render,
   return TRUE;
 }
 
+BOOL COleClientItem::CreateNewItem(REFCLSID clsid, OLERENDER render, CLIPFORMAT cfFormat, LPFORMATETC lpFormatEtc) {
+  if (m_lpObject != nullptr || m_lpViewObject != nullptr || !IsBlank()) return FALSE;
+  IStorage* lpStorage = GetItemStorage();
+  if (lpStorage == nullptr) return FALSE;
+  FORMATETC format = {cfFormat, nullptr, DVASPECT_CONTENT, -1, TymedOf(cfFormat)};
+  if (lpFormatEtc == nullptr && cfFormat != 0) lpFormatEtc = &format;
+  IUnknown* lpUnknown = nullptr;
+  HRESULT hr = ::OleCreate(clsid, IID_IUnknown, render, lpFormatEtc, m_pSite->ClientSite(), lpStorage,
+                           reinterpret_cast<void**>(&lpUnknown));
+  if (FAILED(hr) || lpUnknown == nullptr) return CreateFailed();
+  try {
+    FinishCreate(lpUnknown, FALSE);
+  } catch (CException* e) {
+    e->Delete();
+    lpUnknown->Release();
+    return CreateFailed();
+  }
+  lpUnknown->Release();
+  return TRUE;
+}
+
+BOOL COleClientItem::CreateFromFile(LPCSTR lpszFileName, OLERENDER render, CLIPFORMAT cfFormat,
+                                    LPFORMATETC lpFormatEtc) {
+  if (m_lpObject != nullptr || m_lpViewObject != nullptr || !IsBlank() || lpszFileName == nullptr ||
+      *lpszFileName == '\0')
+    return FALSE;
+  IStorage* lpStorage = GetItemStorage();
+  if (lpStorage == nullptr) return FALSE;
+  FORMATETC format = {cfFormat, nullptr, DVASPECT_CONTENT, -1, TymedOf(cfFormat)};
+  if (lpFormatEtc == nullptr && cfFormat != 0) lpFormatEtc = &format;
+  IUnknown* lpUnknown = nullptr;
+  HRESULT hr = ::OleCreateFromFile(CLSID_NULL, Wide(lpszFileName).c_str(), IID_IUnknown, render, lpFormatEtc,
+                                   m_pSite->ClientSite(), lpStorage, reinterpret_cast<void**>(&lpUnknown));
+  if (FAILED(hr) || lpUnknown == nullptr) return CreateFailed();
+  try {
+    FinishCreate(lpUnknown, FALSE);
+  } catch (CException* e) {
+    e->Delete();
+    lpUnknown->Release();
+    return CreateFailed();
+  }
+  lpUnknown->Release();
+  return TRUE;
+}
+
 BOOL COleClientItem::CreateStaticFromData(IDataObject* lpDataObject, OLERENDER, CLIPFORMAT cfFormat,
                                           LPFORMATETC lpFormatEtc) {
   if (m_lpObject != nullptr || m_lpViewObject != nullptr || !IsBlank() || lpDataObject == nullptr) return FALSE;
