@@ -4,7 +4,8 @@
 // saved, reloaded, opened in place by a double click, sized by the server,
 // closed by a click beside it, by Cancel and kept in place through focus and
 // window size), Copy of one embedded object with the embedding formats and
-// its native paste, and what cannot be pasted.
+// its native paste, and what cannot be pasted; Insert Object through the
+// system's dialog.
 #include <shlobj.h>
 
 #include <memory>
@@ -317,6 +318,12 @@ TEST_F(Embedded, OneEmbeddedObjectIsCopiedForOtherProgramsAsWell) {
   page->Draw(canvas.cdc(), nullptr);
   EXPECT_EQ(canvas.At(pCopy->m_rect.right - 5, pCopy->m_rect.bottom - 5), kGreen);
 
+  // The item put on the clipboard alone offers its standard formats only: the
+  // private format holds object lists, which an item's record is not.
+  pObj->m_pClientItem->CopyToClipboard();
+  EXPECT_TRUE(Offers("Embedded Object"));
+  EXPECT_FALSE(Offers(nullptr, ObjectClipFormat));
+
   // Two objects: only the private format.
   SelectOnly({pObj, pCopy});
   Command(ID_EDIT_COPY);
@@ -358,6 +365,84 @@ TEST_F(Embedded, WhatNoObjectCanBeMadeOfIsNotPasted) {
   ASSERT_TRUE(watcher.WaitForCount(1, 30000));
   EXPECT_EQ(watcher.Seen()[0].text,
             "Failed to create object.  Make sure the application is entered in the system registry.");
+}
+
+// Answers the system's Insert Object dialog: the row of the shape server's
+// class, then OK; or Cancel.
+int ChooseShape(const testkit::SeenDialog& seen, bool ok) {
+  if (seen.title != "Insert Object") return IDCANCEL;
+  if (!ok) return IDCANCEL;
+  HWND list = FindWindowExA(seen.hwnd, nullptr, "ListBox", nullptr);
+  LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Suite Test Shape");
+  if (row == LB_ERR) return IDCANCEL;
+  SendMessageA(list, LB_SETCURSEL, row, 0);
+  SendMessageA(seen.hwnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE), (LPARAM)list);
+  return IDOK;
+}
+
+TEST_F(Embedded, InsertObjectPutsANewObjectOfTheChosenServerOnThePage) {
+  ASSERT_TRUE(State(ID_INSERT_OBJECT).enabled);
+  CPoint centre = VisibleCentre();
+  {
+    testkit::DialogWatcher watcher([](const testkit::SeenDialog& seen) { return ChooseShape(seen, true); });
+    Command(ID_INSERT_OBJECT);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].pressed, IDOK);
+  }
+  COleObj* pObj = OnlyObject();
+  ASSERT_NE(pObj, nullptr);
+  ASSERT_NE(pObj->m_pClientItem, nullptr);
+  EXPECT_EQ(pObj->m_pClientItem->GetType(), OT_EMBEDDED);
+  // The new shape's 2540 x 2540 HIMETRIC: 100 x 100 page units from the
+  // corner where DefaultObjectSize would start.
+  EXPECT_EQ(pObj->m_rect, CRect(centre.x - 75, centre.y - 75, centre.x + 25, centre.y + 25));
+  EXPECT_EQ(pObj->m_extent, CSize(2540, 2540));
+  EXPECT_EQ(Objects(view->m_selection), std::vector<CDtpObj*>{pObj});
+  EXPECT_TRUE(doc->IsModified());
+  ASSERT_NE(CurrentAction(), nullptr);
+  EXPECT_EQ(CurrentAction()->m_strName, "Add OLE");
+  // The server shows it for editing where it lies.
+  EXPECT_EQ(server.LastVerb(), OLEIVERB_SHOW);
+  EXPECT_EQ(server.State(), kShapeUIActive);
+  EXPECT_EQ(GetParent(server.Window()), view->m_hWnd);
+  EXPECT_EQ(ServerWindowPlace(), ClientRect(pObj->m_rect));
+
+  // Its editing ended, the view draws it.
+  Command(ID_CANCEL_EDIT);
+  EXPECT_EQ(doc->GetInPlaceActiveItem(view), nullptr);
+  {
+    Canvas canvas(1000, 800);
+    page->Draw(canvas.cdc(), nullptr);
+    EXPECT_EQ(canvas.At(pObj->m_rect.left + 50, pObj->m_rect.top + 50), RGB(0, 128, 255));
+  }
+  // One Undo takes it off the page.
+  Command(ID_EDIT_UNDO);
+  EXPECT_TRUE(page->m_objects.IsEmpty());
+  EXPECT_TRUE(view->failures.empty());
+}
+
+TEST_F(Embedded, InsertObjectCancelledOrFailingLeavesNothing) {
+  int nItems = doc->GetItemCount();
+  LONG nCreated = server.Created();
+  {
+    testkit::DialogWatcher watcher([](const testkit::SeenDialog& seen) { return ChooseShape(seen, false); });
+    Command(ID_INSERT_OBJECT);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+  }
+  EXPECT_TRUE(page->m_objects.IsEmpty());
+  EXPECT_EQ(CurrentAction(), nullptr);
+  EXPECT_EQ(server.Created(), nCreated);
+
+  // A class whose server is not there: the message, and nothing on the page,
+  // in the history or among the document's items.
+  COleInsertDialog dlg;
+  dlg.m_io.clsid = {0x5a1b2c3d, 0x0001, 0x4002, {0x80, 0x03, 0, 0, 0, 0, 0, 0x04}};
+  EXPECT_FALSE(view->InsertObject(dlg));
+  EXPECT_EQ(view->failures, std::vector<UINT>{IDP_FW_FAILED_TO_CREATE});
+  EXPECT_TRUE(page->m_objects.IsEmpty());
+  EXPECT_TRUE(view->m_selection.IsEmpty());
+  EXPECT_EQ(CurrentAction(), nullptr);
+  EXPECT_EQ(doc->GetItemCount(), nItems);
 }
 
 }  // namespace
