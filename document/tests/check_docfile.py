@@ -280,6 +280,7 @@ def decode_label_record(ar):
     if label["colour"] > 16:
         raise Malformed(f"caption colour {label['colour']} outside the colour table")
     obj["label"] = label
+    return obj
 
 
 def decode_client_item_record(ar):
