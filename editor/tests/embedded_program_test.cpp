@@ -2,13 +2,14 @@
 // shape server (registered by the test) through Insert Object and the
 // system's dialog, shown by its server in place, drawn by the view once its
 // editing ends, and saved; started again on the saved card, the view draws it
-// and Open Object runs its verb, the server's window in the view again.
+// and a double click runs its verb, the server's window in the view again.
 // check_inserted.py reads the saved card with olefile.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <dlgs.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,22 @@ bool ShowsColour(HWND view, DWORD colour) {
       if (p == colour) return true;
   }
   return false;
+}
+
+// The middle of the area of the colour in the view's client area, or (-1, -1).
+POINT MiddleOf(HWND view, DWORD colour) {
+  shot::Shot s = shot::Capture(view);
+  RECT area = {s.cx, s.cy, -1, -1};
+  for (int y = 0; y < s.cy; y++)
+    for (int x = 0; x < s.cx; x++)
+      if (s.At(x, y) == colour) {
+        area.left = std::min<LONG>(area.left, x);
+        area.top = std::min<LONG>(area.top, y);
+        area.right = std::max<LONG>(area.right, x);
+        area.bottom = std::max<LONG>(area.bottom, y);
+      }
+  if (area.right < 0) return {-1, -1};
+  return {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
 }
 
 // The server's in-place window inside the view, waited for to come (or to go).
@@ -125,9 +142,14 @@ TEST(CardmainEmbedded, AnObjectInsertedSavedOpenedAgainAndRunWithItsVerb) {
     // Drawn as it was saved, and nothing of the server's in the view yet.
     EXPECT_TRUE(ShowsColour(view, kShapeBlue));
     EXPECT_EQ(FindWindowExA(view, nullptr, kInPlaceClass, nullptr), nullptr);
-    // Open Object runs its primary verb: the server edits it in place.
-    PostMessageA(window, WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
-    PostMessageA(window, WM_COMMAND, ID_OPEN_OBJECT, 0);
+    // A double click on it runs its primary verb: the server edits it in place.
+    POINT at = MiddleOf(view, kShapeBlue);
+    ASSERT_GE(at.x, 0);
+    LPARAM where = MAKELPARAM(at.x, at.y);
+    PostMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    PostMessageA(view, WM_LBUTTONUP, 0, where);
+    PostMessageA(view, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+    PostMessageA(view, WM_LBUTTONUP, 0, where);
     EXPECT_NE(InPlaceWindow(view, true), nullptr);
     PostMessageA(window, WM_COMMAND, ID_CANCEL_EDIT, 0);
     EXPECT_EQ(InPlaceWindow(view, false), nullptr);
