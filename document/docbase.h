@@ -62,8 +62,8 @@ class CDtpViewBase {
   virtual void RemoveFromSelection(CDtpObj* pObj) = 0;
   virtual void ClearSelection() = 0;
   // Without bAdd the selection is replaced; the object (when given) is added
-  // and its tracker drawn.
-  virtual void Select(CDtpObj* pObj, BOOL bAdd) = 0;
+  // and its tracker drawn. A view without a selection ignores it.
+  virtual void Select(CDtpObj* /*pObj*/, BOOL /*bAdd*/) {}
   // The selected objects in selection order; NULL for a view without a selection.
   virtual CObList* GetSelectionList() { return nullptr; }
   // The print option that prints the outlines of label cells.
