@@ -55,3 +55,4 @@ endfunction()
 
 suite_delay_import(comdlg32 comdlg32.dll)
 suite_delay_import(winspool winspool.drv)
+suite_delay_import(oledlg oledlg.dll)

@@ -48,6 +48,10 @@ class CDtpViewBase {
   // Page units to client pixels and back, with the view's mapping.
   virtual void DocToClientPoint(POINT& point) = 0;
   virtual void ClientToDocRect(RECT& rect) = 0;
+  virtual void DocToClientRect(RECT& rect) {
+    DocToClientPoint(reinterpret_cast<POINT*>(&rect)[0]);
+    DocToClientPoint(reinterpret_cast<POINT*>(&rect)[1]);
+  }
   // A client DC prepared with the view's mapping; give it back with ReleasePreparedDC.
   virtual CDC* GetPreparedDC() = 0;
   virtual void ReleasePreparedDC(CDC* pDC) = 0;
@@ -57,6 +61,9 @@ class CDtpViewBase {
   // Drops one object, or every object, from the selection without repainting.
   virtual void RemoveFromSelection(CDtpObj* pObj) = 0;
   virtual void ClearSelection() = 0;
+  // Without bAdd the selection is replaced; the object (when given) is added
+  // and its tracker drawn. A view without a selection ignores it.
+  virtual void Select(CDtpObj* /*pObj*/, BOOL /*bAdd*/) {}
   // The selected objects in selection order; NULL for a view without a selection.
   virtual CObList* GetSelectionList() { return nullptr; }
   // The print option that prints the outlines of label cells.

@@ -9,6 +9,7 @@
 #include "drawtable.h"
 #include "drawtext.h"
 #include "drawtitle.h"
+#include "oleobj.h"
 #include "stickimg.h"
 
 IMPLEMENT_DYNCREATE(CDtpDocument, COleDocument)
@@ -33,7 +34,8 @@ void ForEachEditingView(CDocument* pDoc, Fn fn) {
 const CRuntimeClass* const g_dtpDrawingClasses[] = {
     RUNTIME_CLASS(CDtpPage),  RUNTIME_CLASS(CDtpObj),  RUNTIME_CLASS(CGraphObj), RUNTIME_CLASS(CDrawLine),
     RUNTIME_CLASS(CDrawPoly), RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawGroup), RUNTIME_CLASS(CDrawText),
-    RUNTIME_CLASS(CDrawTitle), RUNTIME_CLASS(CDrawImage), RUNTIME_CLASS(CStickImg), RUNTIME_CLASS(CDrawTable)};
+    RUNTIME_CLASS(CDrawTitle), RUNTIME_CLASS(CDrawImage), RUNTIME_CLASS(CStickImg), RUNTIME_CLASS(CDrawTable),
+    RUNTIME_CLASS(COleObj), RUNTIME_CLASS(CDtpClientItem)};
 const int g_nDtpDrawingClasses = sizeof g_dtpDrawingClasses / sizeof g_dtpDrawingClasses[0];
 
 CDtpDocument::CDtpDocument() = default;

@@ -101,8 +101,9 @@ CDtpTool* CDtpTool::FindTool(int nMode) {
 // ----- what the tools share ---------------------------------------------------------
 
 void CDtpTool::OnLButtonDown(CDtpView* pView, UINT nFlags, const CPoint& point) {
-  // (Embedded items are not activated in place in this editor, so there is no
-  // in-place session to end here.)
+  // A click in the view ends the editing of an item active in place there.
+  if (CDtpDocument* pDoc = pView->GetDocument())
+    if (COleClientItem* pActive = pDoc->GetInPlaceActiveItem(pView)) pActive->Close();
   pView->SetCapture();
   c_pDragView = pView;
   c_nDownFlags = nFlags;

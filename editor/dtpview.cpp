@@ -6,6 +6,7 @@
 #include "editor_res.h"
 #include "graphobj.h"
 #include "mainfrm.h"
+#include "oleobj.h"
 #include "viewmath.h"
 
 IMPLEMENT_DYNCREATE(CDtpView, CScrollView)
@@ -348,6 +349,11 @@ void CDtpView::Deselect(CDtpObj* pObj) {
 void CDtpView::RemoveFromSelection(CDtpObj* pObj) {
   POSITION pos = m_selection.Find(pObj);
   if (pos != nullptr) m_selection.RemoveAt(pos);
+  // An object leaving the page does not stay open for editing in the view.
+  if (auto* pOle = dynamic_cast<COleObj*>(pObj)) {
+    COleClientItem* pItem = pOle->m_pClientItem;
+    if (pItem != nullptr && pItem->IsInPlaceActive() && pItem->GetActiveView() == this) pItem->Close();
+  }
 }
 
 void CDtpView::ClearSelection() { m_selection.RemoveAll(); }
@@ -445,10 +451,28 @@ void CDtpView::OnRButtonUp(UINT nFlags, CPoint point) {
 
 void CDtpView::OnSize(UINT nType, int cx, int cy) {
   CScrollView::OnSize(nType, cx, cy);
+  // An item active in place keeps its place and its visible part.
+  if (CDtpDocument* pDoc = GetDocument())
+    if (COleClientItem* pActive = pDoc->GetInPlaceActiveItem(this)) pActive->SetItemRects();
   if (m_bFitAll) ResetScrollSizes();
 }
 
+void CDtpView::OnSetFocus(CWnd* pOldWnd) {
+  // While an item is active in place with its tools, the keyboard is its.
+  CDtpDocument* pDoc = GetDocument();
+  COleClientItem* pActive = pDoc != nullptr ? pDoc->GetInPlaceActiveItem(this) : nullptr;
+  if (pActive != nullptr && pActive->GetItemState() == COleClientItem::activeUIState) {
+    if (CWnd* pWnd = pActive->GetInPlaceWindow()) {
+      pWnd->SetFocus();
+      return;
+    }
+  }
+  CScrollView::OnSetFocus(pOldWnd);
+}
+
 void CDtpView::OnCancelEdit() {
+  if (CDtpDocument* pDoc = GetDocument())
+    if (COleClientItem* pActive = pDoc->GetInPlaceActiveItem(this)) pActive->Close();
   ::ReleaseCapture();
   if (CDtpTool* pTool = CDtpTool::FindTool(CDtpTool::c_nMode)) pTool->OnCancel();
 }

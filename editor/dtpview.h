@@ -119,6 +119,16 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   // Objects of ObjectClipFormat from the data object onto the page; FALSE and
   // nothing pasted when the data is not sound.
   BOOL PasteNative(COleDataObject* pDataObject);
+  // An embedded object (or a static picture) of whatever the data object
+  // offers, DefaultObjectSize at the centre of the visible part of the page,
+  // selected, with a "Paste" step; FALSE when no object could be made of it
+  // (the user has been told).
+  BOOL PasteEmbedded(COleDataObject* pDataObject);
+  // The object the user chose in the Insert Object dialog, sized by its server
+  // and placed at the centre of the visible part of the page, selected, with an
+  // "Add OLE" step, then shown by its server; FALSE when the object could not
+  // be made (the user has been told).
+  BOOL InsertObject(COleInsertDialog& dlg);
 
   void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
   void OnInitialUpdate() override;
@@ -175,6 +185,7 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void OnMouseMove(UINT nFlags, CPoint point);
   void OnRButtonUp(UINT nFlags, CPoint point);
   void OnSize(UINT nType, int cx, int cy);
+  void OnSetFocus(CWnd* pOldWnd);
   void OnCancelEdit();
   void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
 
@@ -230,6 +241,7 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void OnEditCut();
   void OnEditPaste();
   void OnUpdateEditPaste(CCmdUI* pCmdUI);
+  void OnInsertObject();
   // Arrangement and attributes.
   void OnEditDelete();
   void OnGroup();

@@ -50,6 +50,7 @@
 #define ID_SELECT_IMPORT       32789
 #define ID_FILE_OPEN_TEMPLATE  32790
 #define ID_OPEN_OBJECT         32795
+#define ID_INSERT_OBJECT       32796
 #define ID_FILE_PRINT_OPTION   32817
 #define ID_BRING_TO_FRONT      32838
 #define ID_SEND_TO_BACK        32839

@@ -8,6 +8,7 @@
 #include "dtpdoc.h"
 #include "dtpview.h"
 #include "editor_res.h"
+#include "oleobj.h"
 
 // Registered before the application starts, as every copy of the program
 // must name the format alike.
@@ -65,6 +66,21 @@ BOOL CDtpView::CopySelection() {
   }
   auto* pSource = new COleDataSource;
   pSource->CacheGlobalData(ObjectClipFormat, hData);
+  // One embedded object alone is offered to other programs as well, in the
+  // standard formats of embedded objects.
+  if (m_selection.GetCount() == 1) {
+    auto* pOle = dynamic_cast<COleObj*>(static_cast<CDtpObj*>(m_selection.GetHead()));
+    if (pOle != nullptr && pOle->m_pClientItem != nullptr) {
+      try {
+        pOle->m_pClientItem->GetClipboardData(pSource, FALSE, nullptr, nullptr);
+      } catch (CException* e) {
+        e->Delete();
+        delete pSource;
+        ReportClipboardFailure(IDP_COPY_FAILED);
+        return FALSE;
+      }
+    }
+  }
   if (!pSource->SetClipboard()) {
     delete pSource;
     ReportClipboardFailure(IDP_COPY_FAILED);
@@ -82,14 +98,95 @@ void CDtpView::OnEditCut() {
 
 void CDtpView::OnUpdateEditPaste(CCmdUI* pCmdUI) {
   COleDataObject data;
-  pCmdUI->Enable(GetCurrentPage() != nullptr && data.AttachClipboard() && data.IsDataAvailable(ObjectClipFormat));
+  pCmdUI->Enable(GetCurrentPage() != nullptr && data.AttachClipboard() &&
+                 (data.IsDataAvailable(ObjectClipFormat) || COleClientItem::CanCreateFromData(&data) ||
+                  COleClientItem::CanCreateStaticFromData(&data)));
 }
 
 void CDtpView::OnEditPaste() {
   COleDataObject data;
   if (!data.AttachClipboard()) return;
   Select(nullptr);
-  if (data.IsDataAvailable(ObjectClipFormat)) PasteNative(&data);
+  if (data.IsDataAvailable(ObjectClipFormat))
+    PasteNative(&data);
+  else
+    PasteEmbedded(&data);
+  if (CDtpDocument* pDoc = GetDocument()) pDoc->SetModifiedFlag(TRUE);
+}
+
+BOOL CDtpView::PasteEmbedded(COleDataObject* pDataObject) {
+  CDtpPage* pPage = GetCurrentPage();
+  CDtpDocument* pDoc = GetDocument();
+  if (pPage == nullptr || pDoc == nullptr) return FALSE;
+  CWaitCursor wait;
+  // DefaultObjectSize, centred in the visible part of the page.
+  CRect visible;
+  GetClientRect(&visible);
+  ClientToDocRect(visible);
+  CPoint centre = visible.CenterPoint();
+  CRect rect(centre.x - 75, centre.y - 75, centre.x + 75, centre.y + 75);
+  auto* pObj = new COleObj(rect);
+  auto* pItem = new CDtpClientItem(pDoc, pObj);
+  pObj->m_pClientItem = pItem;
+  // Embedded when the data names its server, else a static picture of it.
+  if (!pItem->CreateFromData(pDataObject) && !pItem->CreateStaticFromData(pDataObject)) {
+    delete pObj;  // and its item
+    ReportClipboardFailure(IDP_FW_FAILED_TO_CREATE);
+    return FALSE;
+  }
+  pPage->AddObject(pObj);
+  m_selection.AddTail(pObj);
+  CCommandUndo undo(pDoc, IDS_UNDO_PASTE, FALSE);
+  undo.Add(new CAddDeleteAction(undo.ItemName(), &pPage->m_objects, pObj, -1, FALSE, kDisposeWithOnRemove));
+  pItem->UpdateLink();
+  pItem->UpdateExtent();
+  InvalidateObject(pObj);
+  return TRUE;
+}
+
+void CDtpView::OnInsertObject() {
+  COleInsertDialog dlg(0, this);
+  if (dlg.DoModal() != IDOK) return;
+  InsertObject(dlg);
+}
+
+BOOL CDtpView::InsertObject(COleInsertDialog& dlg) {
+  CDtpPage* pPage = GetCurrentPage();
+  CDtpDocument* pDoc = GetDocument();
+  if (pPage == nullptr || pDoc == nullptr) return FALSE;
+  CWaitCursor wait;
+  // The top-left corner of DefaultObjectSize centred in the visible part of
+  // the page; the server's extent gives the size.
+  CRect visible;
+  GetClientRect(&visible);
+  ClientToDocRect(visible);
+  CPoint centre = visible.CenterPoint();
+  CRect rect(centre.x - 75, centre.y - 75, centre.x - 75, centre.y - 75);
+  auto* pObj = new COleObj(rect);
+  auto* pItem = new CDtpClientItem(pDoc, pObj);
+  pObj->m_pClientItem = pItem;
+  if (!dlg.CreateItem(pItem)) {
+    delete pObj;  // and its item
+    ReportClipboardFailure(IDP_FW_FAILED_TO_CREATE);
+    return FALSE;
+  }
+  pItem->UpdateExtent();
+  // A server that gives no size gets the size of every new object.
+  if (pObj->m_rect.IsRectEmpty()) {
+    pObj->m_rect.right = pObj->m_rect.left + 150;
+    pObj->m_rect.bottom = pObj->m_rect.top + 150;
+  }
+  pObj->m_rectSaved = pObj->m_rect;
+  Select(nullptr);
+  pPage->AddObject(pObj);
+  m_selection.AddTail(pObj);
+  CCommandUndo undo(pDoc, IDS_UNDO_ADD_OLE, FALSE);
+  undo.Add(new CAddDeleteAction(undo.ItemName(), &pPage->m_objects, pObj, -1, FALSE, kDisposeWithOnRemove));
+  pDoc->SetModifiedFlag(TRUE);
+  InvalidateObject(pObj);
+  // The server shows its new object for editing, in place where it can.
+  pItem->DoVerb(OLEIVERB_SHOW, this);
+  return TRUE;
 }
 
 BOOL CDtpView::PasteNative(COleDataObject* pDataObject) {

@@ -283,6 +283,25 @@ def decode_label_record(ar):
     return obj
 
 
+def decode_client_item_record(ar):
+    """The embedded item's record: version, item number, advise aspects (not
+    kept), moniker flag, draw aspect."""
+    r = ar.r
+    version, number, _advise, moniker, aspect = r.dword(), r.dword(), r.dword(), r.word(), r.dword()
+    if version != 0x100:
+        raise Malformed(f"item record version {version:#x}")
+    return {"item_number": number, "moniker": moniker, "draw_aspect": aspect}
+
+
+def decode_ole_record(ar):
+    """OleObjRecord: ObjRecord, type word, extent, the item as a reference."""
+    obj = decode_obj_record(ar)
+    ar.r.word()
+    obj["extent"] = list(ar.r.unpack("2i"))
+    obj["item"] = ar.reference()
+    return obj
+
+
 def decode_table_record(ar):
     """TableRecord: version, scratch text, default LOGFONT and colour, the
     alignments, columns, rows, line style, reserved option, one 32-bit mask a
@@ -332,6 +351,8 @@ RECORDS = {
     "CDrawTitle": decode_title_record,
     "CDrawImage": decode_image_record,
     "CStickImg": decode_label_record,
+    "CDtpClientItem": decode_client_item_record,
+    "COleObj": decode_ole_record,
     "CDrawTable": decode_table_record,
 }
 
@@ -394,7 +415,7 @@ def differences(want, got, path="document"):
             return [f"{path}: {got!r}, expected an object"]
         found = []
         for key in want:
-            if key == "record_of_class":
+            if key in ("record_of_class", "storages"):
                 continue
             if key not in got:
                 found.append(f"{path}.{key}: missing")
@@ -427,7 +448,8 @@ def check(out, name):
     if not olefile.isOleFile(path):
         return [f"{name}: not a compound file"]
     with olefile.OleFileIO(path) as ole:
-        if ole.listdir() != [["Contents"]]:
+        # Besides "Contents", the streams of the embedded items' sub-storages.
+        if sorted(ole.listdir()) != sorted([["Contents"]] + want.get("storages", [])):
             return [f"{name}: unexpected streams {ole.listdir()}"]
         data = ole.openstream("Contents").read()
     try:

@@ -71,6 +71,9 @@ struct FakeView : CDtpViewBase {
     if (selected == pObj) selected = nullptr;
   }
   void ClearSelection() override { selected = nullptr; }
+  void Select(CDtpObj* pObj, BOOL bAdd) override {
+    if (!bAdd || pObj != nullptr) selected = pObj;
+  }
 
   CDtpPage* page;
   const CDtpObj* selected = nullptr;

@@ -24,6 +24,8 @@
 #define IDP_FW_PARSE_UINT            61719
 #define IDP_FW_NO_OLE_SAVE_AT_EXIT   61838
 #define IDP_FW_FAILED_TO_CREATE      61839
+#define IDP_FW_FAILED_TO_LAUNCH      61840
+#define IDP_FW_STATIC_OBJECT         61841
 
 /* Standard command ids of the framework's menus. */
 #define ID_FILE_NEW            0xE100

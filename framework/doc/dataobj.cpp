@@ -28,9 +28,50 @@ HGLOBAL CopyGlobal(HGLOBAL hSource) {
   return hCopy;
 }
 
-FORMATETC GlobalFormat(CLIPFORMAT cfFormat) {
-  FORMATETC format = {cfFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+FORMATETC GlobalFormat(CLIPFORMAT cfFormat, DWORD tymed = TYMED_HGLOBAL) {
+  FORMATETC format = {cfFormat, nullptr, DVASPECT_CONTENT, -1, tymed};
   return format;
+}
+
+// A copy of a storage, in memory, that its reader releases.
+HRESULT CopyStorage(IStorage* lpSource, IStorage** ppCopy) {
+  *ppCopy = nullptr;
+  ILockBytes* lpBytes = nullptr;
+  HRESULT hr = ::CreateILockBytesOnHGlobal(nullptr, TRUE, &lpBytes);
+  if (FAILED(hr)) return hr;
+  IStorage* lpCopy = nullptr;
+  hr = ::StgCreateDocfileOnILockBytes(lpBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &lpCopy);
+  lpBytes->Release();
+  if (SUCCEEDED(hr)) hr = lpSource->CopyTo(0, nullptr, nullptr, lpCopy);
+  if (SUCCEEDED(hr)) hr = lpCopy->Commit(STGC_DEFAULT);
+  if (FAILED(hr)) {
+    if (lpCopy != nullptr) lpCopy->Release();
+    return hr;
+  }
+  *ppCopy = lpCopy;
+  return S_OK;
+}
+
+// A copy of a cached medium for a reader.
+HRESULT CopyMedium(CLIPFORMAT cfFormat, const STGMEDIUM& source, STGMEDIUM* pCopy) {
+  pCopy->tymed = source.tymed;
+  pCopy->pUnkForRelease = nullptr;
+  switch (source.tymed) {
+    case TYMED_HGLOBAL:
+      pCopy->hGlobal = CopyGlobal(source.hGlobal);
+      return pCopy->hGlobal != nullptr ? S_OK : E_OUTOFMEMORY;
+    case TYMED_MFPICT:
+      pCopy->hMetaFilePict = ::OleDuplicateData(source.hMetaFilePict, CF_METAFILEPICT, GMEM_MOVEABLE);
+      return pCopy->hMetaFilePict != nullptr ? S_OK : E_OUTOFMEMORY;
+    case TYMED_ENHMF:
+      pCopy->hEnhMetaFile = ::CopyEnhMetaFileA(source.hEnhMetaFile, nullptr);
+      return pCopy->hEnhMetaFile != nullptr ? S_OK : E_OUTOFMEMORY;
+    case TYMED_ISTORAGE:
+      return CopyStorage(source.pstg, &pCopy->pstg);
+    default:
+      (void)cfFormat;
+      return DV_E_TYMED;
+  }
 }
 
 }  // namespace
@@ -62,18 +103,23 @@ class COleDataSource::CDataObjectImpl : public IDataObject {
     if (pFormat == nullptr || pMedium == nullptr) return E_INVALIDARG;
     HRESULT hr = QueryGetData(pFormat);
     if (hr != S_OK) return hr;
-    HGLOBAL hCopy = CopyGlobal(m_pOwner->Find(pFormat->cfFormat)->hGlobal);
-    if (hCopy == nullptr) return E_OUTOFMEMORY;
-    pMedium->tymed = TYMED_HGLOBAL;
-    pMedium->hGlobal = hCopy;
-    pMedium->pUnkForRelease = nullptr;
-    return S_OK;
+    return CopyMedium(pFormat->cfFormat, m_pOwner->Find(pFormat->cfFormat)->medium, pMedium);
   }
-  STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  // A cached storage is copied into the storage the reader gives.
+  STDMETHODIMP GetDataHere(FORMATETC* pFormat, STGMEDIUM* pMedium) override {
+    if (pFormat == nullptr || pMedium == nullptr) return E_INVALIDARG;
+    HRESULT hr = QueryGetData(pFormat);
+    if (hr != S_OK) return hr;
+    const STGMEDIUM& cached = m_pOwner->Find(pFormat->cfFormat)->medium;
+    if (cached.tymed != TYMED_ISTORAGE || pMedium->tymed != TYMED_ISTORAGE || pMedium->pstg == nullptr)
+      return DATA_E_FORMATETC;
+    return cached.pstg->CopyTo(0, nullptr, nullptr, pMedium->pstg);
+  }
   STDMETHODIMP QueryGetData(FORMATETC* pFormat) override {
     if (pFormat == nullptr) return E_INVALIDARG;
-    if (m_pOwner->Find(pFormat->cfFormat) == nullptr) return DV_E_FORMATETC;
-    if ((pFormat->tymed & TYMED_HGLOBAL) == 0) return DV_E_TYMED;
+    const CacheEntry* pEntry = m_pOwner->Find(pFormat->cfFormat);
+    if (pEntry == nullptr) return DV_E_FORMATETC;
+    if ((pFormat->tymed & pEntry->medium.tymed) == 0) return DV_E_TYMED;
     if (pFormat->dwAspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
     return S_OK;
   }
@@ -87,7 +133,8 @@ class COleDataSource::CDataObjectImpl : public IDataObject {
     *ppEnum = nullptr;
     if (dwDirection != DATADIR_GET) return E_NOTIMPL;
     std::vector<FORMATETC> formats;
-    for (const CacheEntry& entry : m_pOwner->m_cache) formats.push_back(GlobalFormat(entry.cfFormat));
+    for (const CacheEntry& entry : m_pOwner->m_cache)
+      formats.push_back(GlobalFormat(entry.cfFormat, entry.medium.tymed));
     return ::SHCreateStdEnumFmtEtc((UINT)formats.size(), formats.data(), ppEnum);
   }
   STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
@@ -105,7 +152,7 @@ COleDataSource::COleDataSource() : m_pImpl(new CDataObjectImpl(this)) {}
 
 COleDataSource::~COleDataSource() {
   if (g_pClipboardSource == this) g_pClipboardSource = nullptr;
-  for (CacheEntry& entry : m_cache) ::GlobalFree(entry.hGlobal);
+  for (CacheEntry& entry : m_cache) ::ReleaseStgMedium(&entry.medium);
   delete m_pImpl;
 }
 
@@ -118,14 +165,21 @@ const COleDataSource::CacheEntry* COleDataSource::Find(CLIPFORMAT cfFormat) cons
 }
 
 void COleDataSource::CacheGlobalData(CLIPFORMAT cfFormat, HGLOBAL hGlobal) {
+  STGMEDIUM medium = {};
+  medium.tymed = TYMED_HGLOBAL;
+  medium.hGlobal = hGlobal;
+  CacheData(cfFormat, &medium);
+}
+
+void COleDataSource::CacheData(CLIPFORMAT cfFormat, LPSTGMEDIUM lpStgMedium) {
   for (CacheEntry& entry : m_cache) {
     if (entry.cfFormat == cfFormat) {
-      ::GlobalFree(entry.hGlobal);
-      entry.hGlobal = hGlobal;
+      ::ReleaseStgMedium(&entry.medium);
+      entry.medium = *lpStgMedium;
       return;
     }
   }
-  m_cache.push_back(CacheEntry{cfFormat, hGlobal});
+  m_cache.push_back(CacheEntry{cfFormat, *lpStgMedium});
 }
 
 BOOL COleDataSource::SetClipboard() {

@@ -24,6 +24,11 @@ class COleDataSource : public CCmdTarget {
   // Offers the block under the format (as TYMED_HGLOBAL); the source owns the
   // block from then on. A second block of the same format replaces the first.
   void CacheGlobalData(CLIPFORMAT cfFormat, HGLOBAL hGlobal);
+  // Offers data on another medium: a storage (TYMED_ISTORAGE), a metafile
+  // picture (TYMED_MFPICT), an enhanced metafile (TYMED_ENHMF) or a global
+  // block. The source owns the medium from then on (and releases it); readers
+  // get copies.
+  void CacheData(CLIPFORMAT cfFormat, LPSTGMEDIUM lpStgMedium);
   // Makes the source the clipboard's content; FALSE when the clipboard refused
   // it (the caller still owns the source then).
   BOOL SetClipboard();
@@ -37,7 +42,7 @@ class COleDataSource : public CCmdTarget {
   class CDataObjectImpl;
   struct CacheEntry {
     CLIPFORMAT cfFormat;
-    HGLOBAL hGlobal;
+    STGMEDIUM medium;
   };
   const CacheEntry* Find(CLIPFORMAT cfFormat) const;
 

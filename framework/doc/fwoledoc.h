@@ -8,61 +8,7 @@
 // OLE for the calling thread, once, for the program's whole run; FALSE when it fails.
 BOOL AfxOleInit();
 
-class COleDocument;
-
-// An embedded item of a compound document. It belongs to its document's item list
-// from its construction to its deletion; its own data lives in the document's root
-// storage, in the sub-storage named "Embedding <item number>", which the item holds
-// open. The document's archive carries only the item's record.
-class COleClientItem : public CObject {
-  DECLARE_SERIAL(COleClientItem)
- public:
-  // The document assigns the item its number and takes it into its list.
-  explicit COleClientItem(COleDocument* pContainerDoc);
-  ~COleClientItem() override;
-
-  COleDocument* GetDocument() const { return m_pDocument; }
-  DWORD GetItemNumber() const { return m_dwItemNumber; }
-  // The item's sub-storage, created empty in the document's root storage on first
-  // use; NULL when the document has no storage or the storage refuses it.
-  IStorage* GetItemStorage();
-  // An item that has never had a storage holds nothing worth writing.
-  virtual BOOL IsBlank() const { return !m_bHasStorage; }
-  // TRUE while the item holds changes its storage does not have yet. An item
-  // whose server is not running has none.
-  virtual BOOL IsModified() const { return FALSE; }
-  // The item becomes a copy of pSrcItem, with the server's data duplicated into a
-  // sub-storage of its own. FALSE (and the item left blank) when the source is
-  // blank or the copy fails.
-  BOOL CreateCloneFrom(const COleClientItem* pSrcItem);
-
-  // The record: DWORD record version, DWORD item number, DWORD advise aspects,
-  // WORD moniker flag, DWORD draw aspect. Reading takes the item into the
-  // archive's document and opens its sub-storage there.
-  void Serialize(CArchive& ar) override;
-
-  DWORD m_dwDrawAspect;    // DVASPECT_CONTENT unless the item shows another aspect
-  DWORD m_dwAdviseAspect;  // aspects of the view advise connection, recorded only
-  BOOL m_bMoniker;         // the container had given the item a moniker
-
-  enum : DWORD { dwRecordVersion = 0x00000100 };
-
- protected:
-  COleClientItem();
-
- private:
-  friend class COleDocument;
-  void FormatStorageName(WCHAR* szName) const;
-  void OpenItemStorage(IStorage* lpRoot, BOOL bReadOnly);  // throws COleException
-  void ReleaseItemStorage();
-  // Into lpDest: the item's data, then committed. Throws COleException.
-  void CopyItemStorage(IStorage* lpDest);
-
-  COleDocument* m_pDocument;
-  DWORD m_dwItemNumber;
-  IStorage* m_lpStorage;
-  BOOL m_bHasStorage;  // stays set while the document swaps its root storage
-};
+#include "ole/fwolecli.h"
 
 class COleDocument : public CDocument {
   DECLARE_DYNAMIC(COleDocument)
@@ -97,6 +43,8 @@ class COleDocument : public CDocument {
     return static_cast<COleClientItem*>(m_items.GetNext(pos));
   }
   int GetItemCount() const { return (int)m_items.GetCount(); }
+  // The item active in place in the view (any view when NULL), or NULL.
+  COleClientItem* GetInPlaceActiveItem(CWnd* pWnd);
   void AddItem(COleClientItem* pItem);
   void RemoveItem(COleClientItem* pItem);
   // Deletes the items still in the list (those the document's contents did not take along).
@@ -127,6 +75,7 @@ class COleDocument : public CDocument {
  private:
   friend class COleClientItem;
   IStorage* m_lpLoadStg;  // the storage being read, while LoadFromStorage runs
+  IStorage* m_lpSaveStg;  // the storage being written, while SaveToStorage runs
   void OnUpdateFileSave(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };

@@ -25,7 +25,7 @@ BOOL AfxOleInit() {
   return SUCCEEDED(hrInit);
 }
 
-COleDocument::COleDocument() : m_lpRootStg(nullptr), m_bReadOnly(FALSE), m_dwNextItemNumber(1), m_lpLoadStg(nullptr) {}
+COleDocument::COleDocument() : m_lpRootStg(nullptr), m_bReadOnly(FALSE), m_dwNextItemNumber(1), m_lpLoadStg(nullptr), m_lpSaveStg(nullptr) {}
 
 COleDocument::~COleDocument() {
   DeleteItems();
@@ -159,8 +159,22 @@ void COleDocument::SaveToStorage(IStorage* lpStorage) {
     AfxThrowFileException(fe.m_cause, fe.m_lOsError);
   CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
   ar.m_pDocument = this;
-  Serialize(ar);
+  // The items write only their records here: their data goes into sub-storages.
+  IStorage* lpSaved = m_lpSaveStg;
+  m_lpSaveStg = lpStorage;
+  try {
+    Serialize(ar);
+  } catch (...) {
+    m_lpSaveStg = lpSaved;
+    throw;
+  }
+  m_lpSaveStg = lpSaved;
   ar.Close();
+  // What the items' servers hold unsaved goes into the items' storages first.
+  for (POSITION pos = GetStartPosition(); pos != nullptr;) {
+    COleClientItem* pItem = GetNextClientItem(pos);
+    if (pItem->IsModified()) pItem->SaveObject();
+  }
   CommitItems(lpStorage);
 }
 
@@ -271,124 +285,3 @@ void COleDocument::OnUpdateFileSave(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_bReadOnl
 BEGIN_MESSAGE_MAP(COleDocument, CDocument)
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
 END_MESSAGE_MAP()
-
-IMPLEMENT_SERIAL(COleClientItem, CObject, 0)
-
-COleClientItem::COleClientItem()
-    : m_dwDrawAspect(DVASPECT_CONTENT),
-      m_dwAdviseAspect(0),
-      m_bMoniker(FALSE),
-      m_pDocument(nullptr),
-      m_dwItemNumber(0),
-      m_lpStorage(nullptr),
-      m_bHasStorage(FALSE) {}
-
-COleClientItem::COleClientItem(COleDocument* pContainerDoc) : COleClientItem() {
-  if (pContainerDoc != nullptr) {
-    m_dwItemNumber = pContainerDoc->GetNextItemNumber();
-    pContainerDoc->AddItem(this);
-  }
-}
-
-COleClientItem::~COleClientItem() {
-  ReleaseItemStorage();
-  if (m_pDocument != nullptr) m_pDocument->RemoveItem(this);
-}
-
-void COleClientItem::FormatStorageName(WCHAR* szName) const {
-  ::wsprintfW(szName, L"Embedding %lu", (unsigned long)m_dwItemNumber);
-}
-
-void COleClientItem::ReleaseItemStorage() {
-  if (m_lpStorage != nullptr) {
-    m_lpStorage->Release();
-    m_lpStorage = nullptr;
-  }
-}
-
-void COleClientItem::OpenItemStorage(IStorage* lpRoot, BOOL bReadOnly) {
-  WCHAR szName[32];
-  FormatStorageName(szName);
-  DWORD grfMode = (bReadOnly ? STGM_READ : STGM_READWRITE) | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED;
-  IStorage* lpStorage = nullptr;
-  HRESULT hr = lpRoot->OpenStorage(szName, nullptr, grfMode, nullptr, 0, &lpStorage);
-  if (FAILED(hr) || lpStorage == nullptr) AfxThrowOleException(FAILED(hr) ? hr : STG_E_FILENOTFOUND);
-  ReleaseItemStorage();
-  m_lpStorage = lpStorage;
-  m_bHasStorage = TRUE;
-}
-
-IStorage* COleClientItem::GetItemStorage() {
-  if (m_lpStorage != nullptr || m_pDocument == nullptr || m_pDocument->m_lpRootStg == nullptr ||
-      m_pDocument->m_bReadOnly)
-    return m_lpStorage;
-  WCHAR szName[32];
-  FormatStorageName(szName);
-  IStorage* lpStorage = nullptr;
-  HRESULT hr = m_pDocument->m_lpRootStg->CreateStorage(
-      szName, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_TRANSACTED, 0, 0, &lpStorage);
-  if (SUCCEEDED(hr) && lpStorage != nullptr) {
-    m_lpStorage = lpStorage;
-    m_bHasStorage = TRUE;
-  }
-  return m_lpStorage;
-}
-
-BOOL COleClientItem::CreateCloneFrom(const COleClientItem* pSrcItem) {
-  if (pSrcItem == nullptr || pSrcItem == this || pSrcItem->m_lpStorage == nullptr || !IsBlank()) return FALSE;
-  IStorage* lpStorage = GetItemStorage();
-  if (lpStorage == nullptr) return FALSE;
-  if (FAILED(pSrcItem->m_lpStorage->CopyTo(0, nullptr, nullptr, lpStorage))) {
-    // Half a copy is no item: its sub-storage goes again.
-    ReleaseItemStorage();
-    m_bHasStorage = FALSE;
-    WCHAR szName[32];
-    FormatStorageName(szName);
-    m_pDocument->m_lpRootStg->DestroyElement(szName);
-    return FALSE;
-  }
-  m_dwDrawAspect = pSrcItem->m_dwDrawAspect;
-  return TRUE;
-}
-
-void COleClientItem::CopyItemStorage(IStorage* lpDest) {
-  WCHAR szName[32];
-  FormatStorageName(szName);
-  IStorage* lpCopy = nullptr;
-  HRESULT hr = lpDest->CreateStorage(szName, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, 0, &lpCopy);
-  if (SUCCEEDED(hr)) hr = m_lpStorage->CopyTo(0, nullptr, nullptr, lpCopy);
-  if (SUCCEEDED(hr)) hr = lpCopy->Commit(STGC_DEFAULT);
-  if (lpCopy != nullptr) lpCopy->Release();
-  if (FAILED(hr)) AfxThrowOleException(hr);
-}
-
-void COleClientItem::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar << DWORD(dwRecordVersion) << m_dwItemNumber << m_dwAdviseAspect << WORD(m_bMoniker ? 1 : 0)
-       << m_dwDrawAspect;
-    return;
-  }
-  COleDocument* pDoc = ar.m_pDocument != nullptr && ar.m_pDocument->IsKindOf(RUNTIME_CLASS(COleDocument))
-                           ? static_cast<COleDocument*>(ar.m_pDocument)
-                           : nullptr;
-  if (pDoc == nullptr || pDoc->m_lpLoadStg == nullptr)
-    AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-  DWORD dwVersion = 0;
-  DWORD dwItemNumber = 0;
-  WORD wMoniker = 0;
-  ar >> dwVersion;
-  if (dwVersion != dwRecordVersion) AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
-  ar >> dwItemNumber >> m_dwAdviseAspect >> wMoniker >> m_dwDrawAspect;
-  // Two items cannot share one sub-storage, and the numbers given to new items must
-  // not wrap round to those of the items read.
-  if (dwItemNumber == 0xFFFFFFFF) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-  for (POSITION pos = pDoc->GetStartPosition(); pos != nullptr;)
-    if (pDoc->GetNextClientItem(pos)->m_dwItemNumber == dwItemNumber)
-      AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
-  m_dwItemNumber = dwItemNumber;
-  m_bMoniker = wMoniker != 0;
-  pDoc->AddItem(this);
-  // New items are numbered above every item read.
-  if (dwItemNumber >= pDoc->m_dwNextItemNumber) pDoc->m_dwNextItemNumber = dwItemNumber + 1;
-  OpenItemStorage(pDoc->m_lpLoadStg, pDoc->m_bReadOnly);
-}

@@ -1,13 +1,15 @@
 // Embedded items of compound documents: the item list written ahead of the document's
 // own data, one "Embedding <n>" sub-storage per item (listed again by olefile after the
 // run), items back in place after open, Save As and save in place; files whose item
-// list or item storages are damaged fail to open without leaving items or locks behind.
+// list or item storages are damaged (the data of a live server's object among them)
+// fail to open without leaving items, objects or locks behind.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "shapesrv_fixture.h"
 #include "testkit.h"
 #include "wnd_testkit.h"
 
@@ -200,8 +202,21 @@ std::string ItemRef(bool bFirst, DWORD dwVersion, DWORD dwNumber) {
 
 std::string Count(DWORD n) { return std::string(reinterpret_cast<const char*>(&n), 4); }
 
+// What the shape server's object keeps in the first item storage: absent (an
+// empty storage), or its class and its stream with these bytes ("-": no stream).
+struct ServerData {
+  bool present = false;
+  std::string stream;
+};
+
+std::string ShapeRecord(DWORD mark, LONG cx, LONG cy) {
+  DWORD record[4] = {mark, RGB(1, 2, 3), (DWORD)cx, (DWORD)cy};
+  return std::string(reinterpret_cast<const char*>(record), sizeof record);
+}
+
 // A compound file with the given "Contents" and empty sub-storages of those numbers.
-bool MakeFile(const std::string& path, const std::string& contents, const std::vector<DWORD>& storages) {
+bool MakeFile(const std::string& path, const std::string& contents, const std::vector<DWORD>& storages,
+              const ServerData& server = ServerData()) {
   IStorage* lpRoot = nullptr;
   if (FAILED(StgCreateDocfile(Wide(path).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &lpRoot)))
     return false;
@@ -217,6 +232,16 @@ bool MakeFile(const std::string& path, const std::string& contents, const std::v
     IStorage* lpSub = nullptr;
     bOk = bOk && SUCCEEDED(lpRoot->CreateStorage(name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
                                                  0, 0, &lpSub));
+    if (bOk && server.present && n == storages.front()) {
+      bOk = SUCCEEDED(WriteClassStg(lpSub, CLSID_SuiteShape));
+      IStream* lpData = nullptr;
+      if (bOk && server.stream != "-" &&
+          SUCCEEDED(lpSub->CreateStream(kShapeStream, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                        &lpData))) {
+        bOk = SUCCEEDED(lpData->Write(server.stream.data(), (ULONG)server.stream.size(), nullptr));
+        lpData->Release();
+      }
+    }
     if (lpSub != nullptr) lpSub->Release();
   }
   lpRoot->Release();
@@ -225,10 +250,14 @@ bool MakeFile(const std::string& path, const std::string& contents, const std::v
 
 TEST_F(EmbeddedItems, DamagedItemListsFailTheOpenAndLeaveNothingBehind) {
   const std::string text("\x02ok", 3);
+  ShapeServer shapes;
+  ASSERT_TRUE(shapes.Ready());
+  const std::string oneItem = Count(1) + ItemRef(true, 0x100, 1) + text;
   struct Case {
     const char* name;
     std::string contents;
     std::vector<DWORD> storages;
+    ServerData server;
   } cases[] = {
       {"count beyond the items", Count(2) + ItemRef(true, 0x100, 1) + text, {1, 2}},
       {"huge count", Count(0xFFFFFFFF) + ItemRef(true, 0x100, 1), {1}},
@@ -239,13 +268,19 @@ TEST_F(EmbeddedItems, DamagedItemListsFailTheOpenAndLeaveNothingBehind) {
       {"record cut short", Count(1) + ItemRef(true, 0x100, 1).substr(0, 24), {1}},
       {"count cut short", std::string("\x01\x00", 2), {}},
       {"null item", Count(1) + std::string("\x00\x00", 2) + text, {}},
+      // The server is started for the item and refuses what it finds.
+      {"server's data damaged", oneItem, {1}, {true, ShapeRecord(0x12345678, 2540, 2540)}},
+      {"server's data cut short", oneItem, {1}, {true, ShapeRecord(0x31504853, 2540, 2540).substr(0, 10)}},
+      {"server's extent absurd", oneItem, {1}, {true, ShapeRecord(0x31504853, -5, 2540)}},
+      {"server's stream missing", oneItem, {1}, {true, "-"}},
   };
   std::string good = Path("items-good.crd");
   ASSERT_TRUE(MakeFile(good, Count(2) + ItemRef(true, 0x100, 1) + ItemRef(false, 0x100, 4) + text, {1, 4}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = Path("items-bad.crd");
-    ASSERT_TRUE(MakeFile(path, c.contents, c.storages));
+    ASSERT_TRUE(MakeFile(path, c.contents, c.storages, c.server));
+    LONG nCreated = shapes.Created();
     CItemDoc doc;
     doc.m_bAutoDelete = FALSE;
     // A document that held items before loses them to the failed open as well.
@@ -255,6 +290,8 @@ TEST_F(EmbeddedItems, DamagedItemListsFailTheOpenAndLeaveNothingBehind) {
     EXPECT_FALSE(doc.OnOpenDocument(path.c_str()));
     EXPECT_EQ(doc.GetItemCount(), 0);
     EXPECT_EQ(CCountedItem::s_nAlive, 0);
+    EXPECT_EQ(shapes.Created() - nCreated, c.server.present ? 1 : 0);
+    EXPECT_EQ(shapes.Alive(), 0);
     EXPECT_EQ(doc.m_lpRootStg, nullptr);
     EXPECT_EQ(TheApp().m_boxes, std::vector<std::string>{"Failed to open document."});
     // Nothing of the failed open keeps the file open.
