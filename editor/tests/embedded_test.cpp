@@ -87,7 +87,9 @@ class Embedded : public Commands {
   }
   void TearDown() override {
     if (COleClientItem* pActive = doc->GetInPlaceActiveItem(nullptr)) pActive->Close(OLECLOSE_NOSAVE);
-    ClearPage();
+    // A case that opened a saved file has new pages: the fixture's page went with the old ones.
+    page = view->GetCurrentPage();
+    if (page != nullptr) ClearPage();
     OleSetClipboard(nullptr);
     Commands::TearDown();
     doc->SetModifiedFlag(FALSE);
