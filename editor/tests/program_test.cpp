@@ -9,6 +9,8 @@
 
 #include <commctrl.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -50,10 +52,13 @@ std::string TitleOf(HWND hWnd) {
 
 TEST(CardmainProgram, StartsWithTheDefaultsAndWritesTheFoldersAtExit) {
   Installed app;
+  testkit::DialogWatcher watcher(editortest::TakeTheLayout);
   testkit::Process program;
   ASSERT_TRUE(program.Start(app.exe));
+  watcher.Watch(program.Pid());
   HWND window = program.WaitForWindow(kWindowClass, 15000);
   ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid()));
   EXPECT_EQ(TitleOf(window), "Cardmain - Card");
   EXPECT_TRUE(IsZoomed(window));
   EXPECT_EQ(app.Setting("Import"), "<none>");  // nothing is written before exit
@@ -63,10 +68,13 @@ TEST(CardmainProgram, StartsWithTheDefaultsAndWritesTheFoldersAtExit) {
 
 TEST(CardmainProgram, ASecondStartBringsTheFirstForwardAndEnds) {
   Installed app;
+  testkit::DialogWatcher watcher(editortest::TakeTheLayout);
   testkit::Process first;
   ASSERT_TRUE(first.Start(app.exe, "/TYPE=1"));
+  watcher.Watch(first.Pid());
   HWND window = first.WaitForWindow(kWindowClass, 15000);
   ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, first.Pid()));
   EXPECT_EQ(TitleOf(window), "Cardmain - Calendar");
 
   testkit::Process second;
@@ -97,10 +105,14 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
+    testkit::DialogWatcher watcher(editortest::TakeTheLayout);
     testkit::Process program;
     ASSERT_TRUE(program.Start(app.exe, c.args));
+    watcher.Watch(program.Pid());
     HWND window = program.WaitForWindow(kWindowClass, 15000);
     ASSERT_NE(window, nullptr);
+    // A sticker sheet is laid out without the gallery.
+    if (strstr(c.args, "TYPE=2") == nullptr) ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid()));
     EXPECT_EQ(TitleOf(window), c.title);
     HWND toolbar = GetDlgItem(window, 0xE800);
     HWND status = GetDlgItem(window, 0xE801);
@@ -203,7 +215,7 @@ TEST(CardmainProgram, CommandsGroupTurnUndoAndSaveTheDocument) {
 
 TEST(CardmainProgram, AModeOutsideTheFourEndsWithoutAWindow) {
   Installed app;
-  for (const char* args : {"/TYPE=7", "/TYPE=", "/LST=C:\\list.lst", "/TYPE=-1"}) {
+  for (const char* args : {"/TYPE=7", "/type=9", "/TYPE=", "/LST=C:\\list.lst", "/TYPE=-1"}) {
     SCOPED_TRACE(args);
     testkit::Process program;
     ASSERT_TRUE(program.Start(app.exe, args));
