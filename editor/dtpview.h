@@ -207,7 +207,9 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void OnRotateMode();
   void OnUpdateRotateMode(CCmdUI* pCmdUI);
   // Creating commands.
+  void OnInsertText();
   void OnInsertClipart();
+  void OnInsertCaption();
   void OnFileImport();
   void OnInsertBackdrop();
   void OnInsertFrame();
@@ -216,6 +218,8 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void OnEditSelectAll();
   void OnSelectClipart();
   void OnSelectImport();
+  void OnSelectText();
+  void OnSelectCaption();
   // Undo and Redo.
   void OnEditUndo();
   void OnUpdateEditUndo(CCmdUI* pCmdUI);

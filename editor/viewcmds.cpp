@@ -8,6 +8,8 @@
 #include "docres.h"
 #include "drawgroup.h"
 #include "drawimage.h"
+#include "drawtext.h"
+#include "drawtitle.h"
 #include "dtpdoc.h"
 #include "dtptool.h"
 #include "dtpview.h"
@@ -30,12 +32,13 @@ BEGIN_MESSAGE_MAP(CDtpView, CScrollView)
   ON_UPDATE_COMMAND_UI(ID_SELECT_MODE, OnUpdateSelectMode)
   ON_COMMAND(ID_ROTATE_MODE, OnRotateMode)
   ON_UPDATE_COMMAND_UI(ID_ROTATE_MODE, OnUpdateRotateMode)
-  // Creating commands. Texts and captions come with their object classes;
-  // InsertAndOpen is their mechanics.
-  ON_UPDATE_COMMAND_UI(ID_INSERT_TEXT, OnUpdateNotBuilt)
+  // Creating commands.
+  ON_COMMAND(ID_INSERT_TEXT, OnInsertText)
+  ON_UPDATE_COMMAND_UI(ID_INSERT_TEXT, OnUpdatePageExists)
   ON_COMMAND(ID_INSERT_CLIPART, OnInsertClipart)
   ON_UPDATE_COMMAND_UI(ID_INSERT_CLIPART, OnUpdatePageExists)
-  ON_UPDATE_COMMAND_UI(ID_INSERT_CAPTION, OnUpdateNotBuilt)
+  ON_COMMAND(ID_INSERT_CAPTION, OnInsertCaption)
+  ON_UPDATE_COMMAND_UI(ID_INSERT_CAPTION, OnUpdatePageExists)
   ON_COMMAND(ID_FILE_IMPORT, OnFileImport)
   ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT, OnUpdatePageExists)
   ON_COMMAND(ID_INSERT_BACKDROP, OnInsertBackdrop)
@@ -57,8 +60,10 @@ BEGIN_MESSAGE_MAP(CDtpView, CScrollView)
   ON_UPDATE_COMMAND_UI(ID_SELECT_CLIPART, OnUpdatePageHasObjects)
   ON_COMMAND(ID_SELECT_IMPORT, OnSelectImport)
   ON_UPDATE_COMMAND_UI(ID_SELECT_IMPORT, OnUpdatePageHasObjects)
-  ON_UPDATE_COMMAND_UI(ID_SELECT_TEXT, OnUpdateNotBuilt)
-  ON_UPDATE_COMMAND_UI(ID_SELECT_CAPTION, OnUpdateNotBuilt)
+  ON_COMMAND(ID_SELECT_TEXT, OnSelectText)
+  ON_UPDATE_COMMAND_UI(ID_SELECT_TEXT, OnUpdatePageHasObjects)
+  ON_COMMAND(ID_SELECT_CAPTION, OnSelectCaption)
+  ON_UPDATE_COMMAND_UI(ID_SELECT_CAPTION, OnUpdatePageHasObjects)
   ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
   ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
   ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
@@ -266,7 +271,11 @@ CDtpObj* CDtpView::InsertAndOpen(CRuntimeClass* pClass) {
   return OpenInserted(pObj, IDS_UNDO_ADD_OBJECT, -1) ? pObj : nullptr;
 }
 
+void CDtpView::OnInsertText() { InsertAndOpen(RUNTIME_CLASS(CDrawText)); }
+
 void CDtpView::OnInsertClipart() { InsertAndOpen(RUNTIME_CLASS(CDrawImage)); }
+
+void CDtpView::OnInsertCaption() { InsertAndOpen(RUNTIME_CLASS(CDrawTitle)); }
 
 void CDtpView::OnFileImport() {
   // An imported picture: the frame kind decides which dialog opening runs.
@@ -442,6 +451,18 @@ void CDtpView::OnSelectClipart() {
 
 void CDtpView::OnSelectImport() {
   SelectByKind([](CDtpObj* pObj) { return FrameKindOf(pObj) == 3; });
+}
+
+void CDtpView::OnSelectText() {
+  // A month calendar is a text too, but it is not what the user writes.
+  SelectByKind([](CDtpObj* pObj) {
+    auto* pText = dynamic_cast<CDrawText*>(pObj);
+    return pText != nullptr && pText->m_nKind != kTextMonthCalendar;
+  });
+}
+
+void CDtpView::OnSelectCaption() {
+  SelectByKind([](CDtpObj* pObj) { return dynamic_cast<CDrawTitle*>(pObj) != nullptr; });
 }
 
 // ----- undo and redo -------------------------------------------------------------------------------

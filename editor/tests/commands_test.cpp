@@ -10,7 +10,10 @@
 #include <set>
 
 #include "commands_fixture.h"
+#include "drawtext.h"
+#include "drawtitle.h"
 #include "editor_res.h"
+#include "objdialogs.h"
 #include "mainfrm.h"
 #include "pagestyle.h"
 #include "screenshot.h"
@@ -463,17 +466,17 @@ TEST_F(Rules, EachCommandForEachSelectionAndDocumentKind) {
       {ID_EDIT_UNDO, "00000", "00000"},
       {ID_EDIT_REDO, "00000", "00000"},
       {ID_EDIT_PASTE, "00000", "00000"},
-      // Pictures: on any page, whatever is selected (page frames: below).
+      // Pictures, texts and captions: on any page, whatever is selected
+      // (page frames: below).
       {ID_INSERT_CLIPART, "11111", "11111"},
       {ID_FILE_IMPORT, "11111", "11111"},
       {ID_INSERT_BACKDROP, "11111", "11111"},
+      {ID_INSERT_TEXT, "11111", "11111"},
+      {ID_INSERT_CAPTION, "11111", "11111"},
       {ID_SELECT_CLIPART, "11111", "11111"},
       {ID_SELECT_IMPORT, "11111", "11111"},
-      // Commands whose objects or layouts the program does not have yet.
-      {ID_INSERT_TEXT, "00000", "00000"},
-      {ID_INSERT_CAPTION, "00000", "00000"},
-      {ID_SELECT_TEXT, "00000", "00000"},
-      {ID_SELECT_CAPTION, "00000", "00000"},
+      {ID_SELECT_TEXT, "11111", "11111"},
+      {ID_SELECT_CAPTION, "11111", "11111"},
       // Print and Print Preview have no rule of their own (Print Option's is
       // tested with its dialog).
       {ID_FILE_PRINT, "11111", "11111"},
@@ -534,8 +537,12 @@ TEST_F(Rules, EachCommandForEachSelectionAndDocumentKind) {
     EXPECT_FALSE(UpdateOf(editor.frame, ID_EDIT_SELECT_ALL).enabled);
     EXPECT_FALSE(UpdateOf(editor.frame, ID_SELECT_CLIPART).enabled);
     EXPECT_FALSE(UpdateOf(editor.frame, ID_SELECT_IMPORT).enabled);
+    EXPECT_FALSE(UpdateOf(editor.frame, ID_SELECT_TEXT).enabled);
+    EXPECT_FALSE(UpdateOf(editor.frame, ID_SELECT_CAPTION).enabled);
     EXPECT_TRUE(UpdateOf(editor.frame, ID_SELECT_MODE).enabled);
     EXPECT_TRUE(UpdateOf(editor.frame, ID_INSERT_CLIPART).enabled);
+    EXPECT_TRUE(UpdateOf(editor.frame, ID_INSERT_TEXT).enabled);
+    EXPECT_TRUE(UpdateOf(editor.frame, ID_INSERT_CAPTION).enabled);
   }
 }
 
@@ -689,7 +696,30 @@ TEST_F(Commands, SelectAllAddsToTheSelectionInPageOrder) {
     return p != nullptr && p->GetFrameKind() == 0;
   });
   EXPECT_EQ(Objects(view->m_selection), (std::vector<CDtpObj*>{clip, clip2}));
-  (void)photo;
+
+  // The commands of the Select menu: each kind in page order, a month
+  // calendar not among the texts.
+  CRect r(300, 500, 400, 600);
+  auto* text = Add(new CDrawText(&r, FALSE, 0));
+  auto* calendar = Add(new CDrawText(&r, TRUE, 0));
+  auto* caption = Add(new CDrawTitle(&r));
+  auto* text2 = Add(new CDrawText(&r, FALSE, 0));
+  ASSERT_EQ(calendar->m_nKind, kTextMonthCalendar);
+  const struct {
+    UINT id;
+    std::vector<CDtpObj*> selected;
+  } kinds[] = {
+      {ID_SELECT_TEXT, {text, text2}},
+      {ID_SELECT_CAPTION, {caption}},
+      {ID_SELECT_CLIPART, {clip, clip2}},
+      {ID_SELECT_IMPORT, {photo}},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.id);
+    SelectOnly({a, calendar});
+    Command(k.id);
+    EXPECT_EQ(Objects(view->m_selection), k.selected);
+  }
 }
 
 // ----- the context menu ----------------------------------------------------------------------------
@@ -742,13 +772,10 @@ TEST_F(Commands, TheRightButtonOffersTheMenuOfTheSelectionAndTheKind) {
   ASSERT_NE(pInsert, nullptr);
   EXPECT_EQ(pInsert->GetMenuItemCount(), 4u);
   EXPECT_EQ(pInsert->GetMenuState(ID_INSERT_FRAME, MF_BYCOMMAND), (UINT)-1);
-  // Clip art and backdrops are there; texts and captions wait for their objects.
+  // Captions, texts, clip art and backdrops can all be inserted.
   UpdatePopupMenuState(view, pInsert);
-  for (UINT i = 0; i < pInsert->GetMenuItemCount(); i++) {
-    UINT id = pInsert->GetMenuItemID((int)i);
-    bool waiting = id == ID_INSERT_TEXT || id == ID_INSERT_CAPTION;
-    EXPECT_EQ((pInsert->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED) != 0, waiting) << id;
-  }
+  for (UINT i = 0; i < pInsert->GetMenuItemCount(); i++)
+    EXPECT_FALSE(pInsert->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED) << pInsert->GetMenuItemID((int)i);
 
   // In rotate mode too; in no other mode.
   CDtpTool::c_nMode = 1;
@@ -808,6 +835,107 @@ TEST_F(Commands, ANewObjectGoesToTheMiddleOfWhatIsVisible) {
   EXPECT_EQ(PageBytes(), before);
   // Without a class that makes drawing objects: nothing.
   EXPECT_EQ(view->InsertNewObject(RUNTIME_CLASS(CDtpPage), TRUE), nullptr);
+}
+
+// The Text and Caption dialogs as a user answers them: what each was opened
+// with, and the text, alignment, effect and shape chosen.
+struct AnsweredDialogs : CObjectDialogs {
+  AnsweredDialogs() { SetObjectDialogs(this); }
+  ~AnsweredDialogs() override { SetObjectDialogs(nullptr); }
+  BOOL EditText(CWnd* pParent, TextDialogData& data) override {
+    runs.push_back("Text " + std::string(data.strText));
+    parent = pParent;
+    if (!accept) return FALSE;
+    data.strText = "Many happy returns";
+    data.nHAlign = 1;
+    return TRUE;
+  }
+  BOOL EditCaption(CWnd* pParent, CaptionDialogData& data) override {
+    runs.push_back("Caption " + std::string(data.strText));
+    parent = pParent;
+    if (!accept) return FALSE;
+    data.strText = "Cheers";
+    data.nEffect = 3;
+    data.nShape = 6;
+    return TRUE;
+  }
+  BOOL accept = TRUE;
+  std::vector<std::string> runs;
+  CWnd* parent = nullptr;
+};
+
+TEST_F(Commands, TextsAndCaptionsAreInsertedThroughTheirDialogs) {
+  AnsweredDialogs dialogs;
+  // An earlier step stays undoable whatever the insertions do.
+  CDrawRect* a = AddShape(CRect(10, 10, 50, 50));
+  SelectOnly({a});
+  Command(ID_ROTATE_LEFT);
+  CUndoAction* rotate = CurrentAction();
+  const std::string before = PageBytes();
+
+  // Cancelled: nothing stays, the history is as it was.
+  dialogs.accept = FALSE;
+  for (UINT id : {ID_INSERT_TEXT, ID_INSERT_CAPTION}) {
+    SCOPED_TRACE(id);
+    Command(id);
+    EXPECT_EQ(PageBytes(), before);
+    EXPECT_EQ(CurrentAction(), rotate);
+    EXPECT_TRUE(view->m_selection.IsEmpty());
+  }
+  EXPECT_EQ(dialogs.runs, (std::vector<std::string>{"Text ", "Caption "}));
+  EXPECT_EQ(dialogs.parent, view);
+
+  // Accepted: the object with the dialog's values, in the middle of what is
+  // visible, selected, and one "Add Object" step.
+  dialogs.accept = TRUE;
+  CRect client;
+  view->GetClientRect(&client);
+  view->ClientToDocRect(client);
+  const CPoint centre = client.CenterPoint();
+  Command(ID_INSERT_TEXT);
+  auto* text = dynamic_cast<CDrawText*>(page->m_objects.GetTail());
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text->m_strText, "Many happy returns");
+  EXPECT_EQ(text->m_nHAlign, 1);
+  EXPECT_EQ(text->m_nKind, kTextPlain);
+  EXPECT_EQ(text->m_rect, CRect(centre.x - 75, centre.y - 75, centre.x + 75, centre.y + 75));
+  EXPECT_FALSE(text->m_lines.IsEmpty());  // wrapped for the view
+  EXPECT_EQ(Objects(view->m_selection), std::vector<CDtpObj*>{text});
+  EXPECT_STREQ(CurrentAction()->GetName(), "Add Object");
+  // The insertion is one step back and forth.
+  const std::string withText = PageBytes();
+  Command(ID_EDIT_UNDO);
+  EXPECT_EQ(PageBytes(), before);
+  Command(ID_EDIT_REDO);
+  EXPECT_EQ(PageBytes(), withText);
+
+  Command(ID_INSERT_CAPTION);
+  auto* caption = dynamic_cast<CDrawTitle*>(page->m_objects.GetTail());
+  ASSERT_NE(caption, nullptr);
+  EXPECT_STREQ(caption->m_strText, "Cheers");
+  EXPECT_EQ(caption->m_nEffectStyle, 3);
+  EXPECT_EQ(caption->m_nShape, 6);
+  EXPECT_EQ(caption->m_effect.nDirection, CaptionPresets[3].nDirection);
+  EXPECT_EQ(caption->m_rect, text->m_rect);
+  EXPECT_EQ(Objects(view->m_selection), std::vector<CDtpObj*>{caption});
+  EXPECT_STREQ(CurrentAction()->GetName(), "Add Object");
+  const std::string withCaption = PageBytes();
+  Command(ID_EDIT_UNDO);
+  EXPECT_EQ(PageBytes(), withText);
+  Command(ID_EDIT_REDO);
+  EXPECT_EQ(PageBytes(), withCaption);
+
+  // Open on a text that is there: its dialog starts from its values, and the
+  // change is a step of its own.
+  dialogs.runs.clear();
+  Command(ID_SELECT_TEXT);
+  ASSERT_TRUE(State(ID_OPEN_OBJECT).enabled);
+  Command(ID_OPEN_OBJECT);
+  Command(ID_SELECT_CAPTION);
+  ASSERT_TRUE(State(ID_OPEN_OBJECT).enabled);
+  Command(ID_OPEN_OBJECT);
+  EXPECT_EQ(dialogs.runs, (std::vector<std::string>{"Text Many happy returns", "Caption Cheers"}));
+  EXPECT_STREQ(CurrentAction()->GetName(), "Caption Attribute");
 }
 
 TEST_F(CardCommands, BackdropAndFrameTakeTheirSlotsOnThePage) {
