@@ -17,6 +17,7 @@
 #include "drawtext.h"
 #include "dtpdoc.h"
 #include "installed_copy.h"
+#include "screenshot.h"
 #include "testkit.h"
 
 namespace {
@@ -64,17 +65,6 @@ void ChooseRow(HWND gallery, int row) {
   HWND list = GetDlgItem(gallery, 1004);
   SendMessageW(list, LB_SETCURSEL, row, 0);
   SendMessageW(gallery, WM_COMMAND, MAKEWPARAM(1004, LBN_SELCHANGE), (LPARAM)list);
-}
-
-// The colours of a window's client area as the screen shows them.
-std::vector<COLORREF> Pixels(HWND hWnd, RECT* pClient) {
-  GetClientRect(hWnd, pClient);
-  HDC hScreen = GetDC(hWnd);
-  std::vector<COLORREF> pixels;
-  for (int y = 0; y < pClient->bottom; y += 2)
-    for (int x = 0; x < pClient->right; x += 2) pixels.push_back(GetPixel(hScreen, x, y));
-  ReleaseDC(hWnd, hScreen);
-  return pixels;
 }
 
 bool NoDialogs(DWORD pid) {
@@ -178,7 +168,7 @@ TEST(CardmainFlows, TheLaunchersListFilePutsThePictureIntoTheChosenLayout) {
   }
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->m_nFrameKind, kFrameImport);
-  EXPECT_STREQ(editortest::Upper(frame->m_strName.GetString()).c_str(), editortest::Upper(photo).c_str());
+  EXPECT_STREQ(editortest::Upper((LPCSTR)frame->m_strName).c_str(), editortest::Upper(photo).c_str());
   ASSERT_NE(month, nullptr);
   SYSTEMTIME today;
   GetLocalTime(&today);
@@ -202,10 +192,9 @@ TEST(CardmainFlows, TheGalleryShowsTheLayoutsAndOpenTemplateMakesANewDocument) {
       // The thumbnails: the layouts' pictures drawn in the list, which is
       // otherwise grey, white and black.
       for (DWORD start = GetTickCount(); thumbnailPixels <= 100 && GetTickCount() - start < 10000; Sleep(100)) {
-        RECT client;
         thumbnailPixels = 0;
-        for (COLORREF c : Pixels(list, &client)) {
-          const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+        for (DWORD c : shot::Capture(list).pixels) {
+          const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
           if (!(r == g && g == b) && !(r == 0 && g == 0 && b == 255) && !(r == 255 && g == 0 && b == 0))
             thumbnailPixels++;
         }

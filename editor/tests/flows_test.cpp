@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "appcore.h"
+#include "calendar.h"
+#include "calmonth.h"
 #include "drawimage.h"
 #include "drawtext.h"
 #include "drawtitle.h"
