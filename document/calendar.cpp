@@ -131,24 +131,7 @@ void CDtpCalendar::DrawGrid(CDC* pDC, const RECT& rect) {
   m_nTop = rect.top;
   m_nRight = rect.right;
   m_nBottom = rect.bottom;
-  const int W = m_nRight - m_nLeft, H = m_nBottom - m_nTop;
-  CalendarMetrics m(W, H);
-  HDC hDC = pDC->m_hDC;
-  HGDIOBJ oldPen = SelectObject(hDC, GetStockObject(BLACK_PEN));
-  auto line = [hDC](int x1, int y1, int x2, int y2) {
-    MoveToEx(hDC, x1, y1, nullptr);
-    LineTo(hDC, x2, y2);
-  };
-  line(m_nLeft, m_nTop, m_nRight, m_nTop);
-  line(m_nLeft, m_nTop + m.hdr, m_nRight, m_nTop + m.hdr);
-  for (int k = 0; k <= 7; k++) line(m_nLeft + k * (W / 7), m_nTop, m_nLeft + k * (W / 7), m_nTop + m.hdr);
-  const int step = 3 * m.t + 2 * m.py;
-  int y = m_nTop + m.hdr + m.py;
-  for (int k = 0; k < 7; k++, y += step) line(m_nLeft, y, m_nRight, y);
-  const int weekTop = m_nTop + m.hdr + m.py;
-  int x = m_nLeft;
-  for (int k = 0; k < 8; k++, x += m.iw + 2 * m.px) line(x, weekTop, x, weekTop + 6 * step);
-  SelectObject(hDC, oldPen);
+  DrawEmptyMonthGrid(pDC, rect);
 }
 
 void CDtpCalendar::BuildWeekHeaders(CDrawText* pTemplate) {

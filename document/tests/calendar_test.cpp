@@ -373,6 +373,49 @@ TEST_F(CalendarTest, PlannerEditsAreInstalledOnlyOnOk) {
   EXPECT_EQ(planner->m_wGridStyle, 0);
 }
 
+// The pixels of a region of the canvas that are not white.
+int Ink(const Canvas& canvas, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; y++)
+    for (int x = left; x < right; x++) n += canvas.At(x, y) != RGB(255, 255, 255);
+  return n;
+}
+
+TEST(MonthCalendar, DrawsTheRowsTheFlagsAskForTheGridAndTheChosenDay) {
+  // July 2026 begins on a Wednesday. 700 x 600 with title and weekday rows:
+  // eight rows of 75, the days from 150 down.
+  struct Case {
+    WORD flags;
+    WORD grid;
+    bool title, weekdays, lines;
+  } cases[] = {
+      {0x000A, 0, true, true, false},
+      {0x030A, 0, false, false, false},  // the rows stay, their texts are hidden
+      {0x000A, 1, true, true, true},
+      {0x000A, 2, true, true, false},    // vertical lines only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags * 10 + c.grid);
+    Canvas canvas(700, 600);
+    CRect box(0, 0, 700, 600);
+    CDrawText text(&box, TRUE, c.flags);
+    text.m_wYear = 2026;
+    text.m_wMonth = 7;
+    text.m_wGridStyle = c.grid;
+    text.m_lineStyle.nPenStyle = kPenNull;
+    text.DrawCalendar(canvas.cdc(), nullptr, FALSE, 1);
+    EXPECT_EQ(Ink(canvas, 5, 2, 695, 73) > 0, c.title);
+    EXPECT_EQ(Ink(canvas, 5, 77, 695, 148) > 0, c.weekdays);
+    // A horizontal line at the foot of the first week, left of its texts.
+    EXPECT_EQ(canvas.At(3, 225) != RGB(255, 255, 255), c.lines);
+    // The frame of the next pass follows the grid style.
+    EXPECT_EQ(text.m_lineStyle.nPenStyle, c.grid == 1 ? kPenSolid : kPenNull);
+    // Day 1, chosen, in white on black: far more ink than day 2 beside it.
+    const int day1 = Ink(canvas, 303, 152, 397, 222), day2 = Ink(canvas, 403, 152, 497, 222);
+    EXPECT_GT(day1, 2 * day2) << day1 << " " << day2;
+  }
+}
+
 TEST(MonthCalendar, DayFromPointForTheChecker) {
   // Probes at the centres of the week rows' cells of calendars 700 x 600 with
   // four row plans; the checker compares each answer with Python's calendar.

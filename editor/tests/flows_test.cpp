@@ -83,9 +83,11 @@ struct TodayDialogs : CObjectDialogs {
     GetLocalTime(&today);
     if (data.nYear < 0) data.nYear = today.wYear;
     if (data.nMonth < 0) data.nMonth = today.wMonth - 1;
+    if (year > 0) data.nYear = year, data.nMonth = month;
     return TRUE;
   }
   int asked = 0;
+  int year = 0, month = 0;  // the user's choice, when set
 };
 
 struct PendingPicture {
@@ -273,6 +275,25 @@ TEST(NewDocument, ACalendarLayoutShowsThisMonth) {
   EXPECT_STREQ(presetLayout, "MONTHLY.ETC");
   EXPECT_EQ(editor.doc->GetPageCount(), 1);
   EXPECT_EQ((int)ObjectsOf<CDrawText>(editor.doc->GetPage(0)).size(), numbers * 2 + 7);
+
+  // Year/Month from the menu lays February 2027 out; Undo brings this month back.
+  SetObjectDialogs(&dialogs);
+  dialogs.year = 2027;
+  dialogs.month = 1;
+  editor.frame->SendMessage(WM_COMMAND, ID_YEAR_MONTH);
+  auto dayNumbers = [&] {
+    int n = 0;
+    for (CDrawText* text : ObjectsOf<CDrawText>(editor.doc->GetPage(0))) n += text->m_nKind == 4;
+    return n;
+  };
+  EXPECT_EQ(dialogs.asked, 2);
+  EXPECT_EQ(dayNumbers(), 28);
+  EXPECT_STREQ(ObjectsOf<CDrawTitle>(editor.doc->GetPage(0))[1]->m_strText, "February");
+  EXPECT_TRUE(editor.doc->IsModified());
+  ASSERT_TRUE(editor.doc->m_undo.Undo());
+  EXPECT_EQ(dialogs.asked, 2);
+  EXPECT_EQ(dayNumbers(), numbers);
+  SetObjectDialogs(nullptr);
 }
 
 TEST(NewDocument, TheHandedPictureGoesIntoTheLayoutOnce) {
