@@ -67,6 +67,13 @@ void ChooseRow(HWND gallery, int row) {
   SendMessageW(gallery, WM_COMMAND, MAKEWPARAM(1004, LBN_SELCHANGE), (LPARAM)list);
 }
 
+bool ShowsColour(HWND view, DWORD colour) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(100))
+    for (DWORD p : shot::Capture(view).pixels)
+      if (p == colour) return true;
+  return false;
+}
+
 bool NoDialogs(DWORD pid) {
   for (HWND hwnd : testkit::TopLevelWindows(pid, true))
     if (testkit::WindowClass(hwnd) == "#32770") return false;
@@ -219,6 +226,8 @@ TEST(CardmainFlows, TheGalleryShowsTheLayoutsAndOpenTemplateMakesANewDocument) {
     EXPECT_EQ(cards, (std::vector<std::string>{"Balloons", "Party"}));
     EXPECT_GT(thumbnailPixels, 100);
   }
+  HWND view = GetDlgItem(window, 0xE900);
+  EXPECT_TRUE(ShowsColour(view, 0xFF00FF));  // the balloons card's caption
   PostMessageA(window, WM_COMMAND, kOpenTemplate, 0);
   ASSERT_TRUE(WaitFor([&] {
     std::lock_guard<std::mutex> guard(lock);
@@ -228,6 +237,7 @@ TEST(CardmainFlows, TheGalleryShowsTheLayoutsAndOpenTemplateMakesANewDocument) {
     std::lock_guard<std::mutex> guard(lock);
     EXPECT_EQ(preselected, "Balloons");  // the layout the card came from
   }
+  EXPECT_TRUE(ShowsColour(view, 0xC80000));  // the party card's caption
   EXPECT_EQ(editortest::CloseAndWait(program), 0u);
 
   // Calendars: one picture button per category; each shows its layouts.
