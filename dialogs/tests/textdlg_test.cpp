@@ -158,6 +158,16 @@ TEST(TextDialog, LayoutsAndTheAttributeButton) {
   }
 }
 
+// Waits until the date attribute dialog shows its date part: the watcher may
+// see the dialog before it has taken its values.
+void SettleRadios(HWND dialog) {
+  for (int i = 0; i < 100; i++) {
+    for (int id = IDC_DA_NONE; id <= IDC_DA_NEWBODY; id++)
+      if (IsDlgButtonChecked(dialog, id)) return;
+    Sleep(20);
+  }
+}
+
 TEST(TextDialog, TheAttributeButtonEditsTheDatePartAndTheFlags) {
   CTextDlg dlg(nullptr, TRUE, &Fonts());
   dlg.m_logFont = Font("Liberation Sans", 12);
@@ -168,7 +178,8 @@ TEST(TextDialog, TheAttributeButtonEditsTheDatePartAndTheFlags) {
   dlg.m_wMonth = 7;
   bool newBody = false, planner = false, week = false;
   testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) {
-    if (seen.title != "Date Attribute") return testkit::DefaultAnswer(seen);
+    if (seen.title != "Date Attribute") return 0;
+    SettleRadios(seen.hwnd);
     newBody = IsDlgButtonChecked(seen.hwnd, IDC_DA_NEWBODY) != 0;
     planner = IsDlgButtonChecked(seen.hwnd, IDC_DA_PLANNER) != 0;
     week = IsDlgButtonChecked(seen.hwnd, IDC_DA_WEEK_ROW) != 0;
@@ -341,6 +352,32 @@ TEST(CaptionDialog, EmptyTextBecomesTheSampleAndThePreviewShowsTheCaption) {
   ::UpdateWindow(shown.Item(IDC_PREVIEW));
   Pump(50);
   EXPECT_EQ(shot::Capture(shown.Item(IDC_PREVIEW)), s);
+}
+
+TEST(CaptionDialog, TheAttributeButtonSetsTheDatePartYearAndMonth) {
+  CaptionFixture f;
+  f.dlg.m_bDesignMode = TRUE;
+  f.dlg.m_nDatePart = 1;
+  f.dlg.m_wYear = 2026;
+  f.dlg.m_wMonth = 12;
+  bool year = false;
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) {
+    if (seen.title != "Date Attribute") return 0;
+    SettleRadios(seen.hwnd);
+    year = IsDlgButtonChecked(seen.hwnd, IDC_DA_YEAR) != 0;
+    SendMessageA(GetDlgItem(seen.hwnd, IDC_DA_NEWYEAR), BM_CLICK, 0, 0);
+    return IDOK;
+  });
+  {
+    Shown<CCaptionDlg> shown(f.dlg, IDD_CAPTION);
+    EXPECT_TRUE(::IsWindowEnabled(shown.Item(IDC_CAL_ATTRIBUTE)));
+    shown.Click(IDC_CAL_ATTRIBUTE);
+  }
+  ASSERT_TRUE(watcher.WaitForCount(1, 10000));
+  EXPECT_TRUE(year);
+  EXPECT_EQ(f.dlg.m_nDatePart, 7);
+  EXPECT_EQ(f.dlg.m_wYear, 2026);
+  EXPECT_EQ(f.dlg.m_wMonth, 12);
 }
 
 TEST(CaptionDialog, ChangingOneSettingOfAPresetMakesItCustom) {
