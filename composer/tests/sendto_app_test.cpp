@@ -55,7 +55,7 @@ std::string ShortPath(const std::string& path) {
 // A visible dialog of another program than `except` (and this one) that holds
 // control `id`.
 HWND WaitForForeignDialog(int id, DWORD except, DWORD timeoutMs) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(timeoutMs); Sleep(50)) {
     for (HWND hwnd = GetTopWindow(nullptr); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
       DWORD pid = 0;
       GetWindowThreadProcessId(hwnd, &pid);

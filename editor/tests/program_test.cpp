@@ -133,9 +133,22 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     EXPECT_EQ(rect.right - rect.left > 0, c.panes == 6);
 
     // The page: white in its one-pixel black frame, centred on the tiled surroundings.
-    Sleep(300);
-    shot::Shot s = shot::Capture(view);
-    ASSERT_GT(s.cx, 0);
+    // Painted when two looks in a row see the same picture, the framed page in it.
+    auto framed = [](const shot::Shot& shot) {
+      if (shot.cx <= 2 || shot.cy <= 2 || shot.pixels.size() != (size_t)shot.cx * shot.cy) return false;
+      shot::PageBox box = shot::FindPage(shot);
+      DWORD outside = shot.At(box.left > 0 ? box.left - 1 : 0, shot.cy / 2);
+      return shot.At(shot.cx / 2, shot.cy / 2) == shot::kWhite && box.left > 0 &&
+             shot.At(box.left, shot.cy / 2) == shot::kBlack && shot.At(box.right, shot.cy / 2) == shot::kBlack &&
+             shot.At(shot.cx / 2, box.top) == shot::kBlack && shot.At(shot.cx / 2, box.bottom) == shot::kBlack &&
+             outside != shot::kWhite && outside != shot::kBlack;
+    };
+    shot::Shot s, before;
+    ASSERT_TRUE(testkit::WaitFor([&] {
+      before = s;
+      s = shot::Capture(view);
+      return s == before && framed(s);
+    }, 60000, "the framed page to be painted"));
     shot::PageBox box = shot::FindPage(s);
     EXPECT_EQ(s.At(s.cx / 2, s.cy / 2), shot::kWhite);
     EXPECT_EQ(s.At(box.left, s.cy / 2), shot::kBlack);
@@ -149,9 +162,8 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     EXPECT_NE(outside, shot::kWhite);
     EXPECT_NE(outside, shot::kBlack);
     // A repaint leaves the same picture.
-    InvalidateRect(view, nullptr, TRUE);
-    Sleep(300);
-    EXPECT_TRUE(shot::Capture(view) == s);
+    RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_TRUE(testkit::WaitFor([&] { return shot::Capture(view) == s; }, 60000, "the same picture again"));
     EXPECT_EQ(CloseAndWait(program), 0u);
   }
 }
