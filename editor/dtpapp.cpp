@@ -13,6 +13,7 @@
 #include "objectdlgs.h"
 #include "printopt.h"
 #include "savedlg.h"
+#include "stickerdlg.h"
 #include "viewmath.h"
 
 BEGIN_MESSAGE_MAP(CDtpApp, CWinApp)
@@ -94,31 +95,10 @@ CDtpDocument* ActiveDocument(CWnd* pMainWnd) {
 
 void CDtpApp::OnFileNew() {
   if (m_pDocTemplate == nullptr) return;
-  CDtpDocument* pDoc = nullptr;
-  if (m_nMode == kModeSticker && m_bReuseCurrentDoc)
-    pDoc = ActiveDocument(m_pMainWnd);
-  else
-    pDoc = dynamic_cast<CDtpDocument*>(m_pDocTemplate->OpenDocumentFile(nullptr));
+  if (m_nMode == kModeSticker) return OnFileNewSticker();
+  auto* pDoc = dynamic_cast<CDtpDocument*>(m_pDocTemplate->OpenDocumentFile(nullptr));
   if (pDoc == nullptr) return;
   if (m_pMainWnd != nullptr) m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
-
-  if (m_nMode == kModeSticker) {
-    g_nCurDocKind = kDocSticker;
-    if (!RunStickerSetting(pDoc)) return;  // the document stays as it was
-    // A sheet without a label layout has no orientation of its own yet.
-    g_nCurDocSubKind = pDoc->m_bLabelLayoutSet && pDoc->m_labelLayout.m_nOrientation == 0 ? 1 : 0;
-    // A sheet laid out again keeps its pages and labels: nothing is added
-    // beside them.
-    if (pDoc->GetPageCount() == 0) {
-      pDoc->CreatePagesForPrinter(m_bDesignMode);
-    } else {
-      pDoc->m_nKind = g_nCurDocKind;
-      pDoc->m_nSubKind = g_nCurDocSubKind;
-    }
-    pDoc->UpdateAllViews(nullptr, kHintGeometry);
-    pDoc->SetModifiedFlag(FALSE);
-    return;
-  }
 
   CBackdropWnd curtain;
   g_nCurDocKind = KindForMode(m_nMode);
@@ -127,10 +107,6 @@ void CDtpApp::OnFileNew() {
   curtain.DestroyWindow();
   if (m_pMainWnd != nullptr) m_pMainWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
-
-// Until the Sticker Setting sheet is part of the editor, a new sheet is laid
-// out with the document's label layout as it stands.
-BOOL CDtpApp::RunStickerSetting(CDtpDocument*) { return TRUE; }
 
 INT_PTR CDtpApp::RunLayoutGallery(CLayoutDlg& gallery) { return gallery.DoModal(); }
 
@@ -202,6 +178,23 @@ void CDtpApp::OnFileOpenTemplate() {
   if (RunLayoutGallery(gallery) != IDOK) return;
   auto* pDoc = dynamic_cast<CDtpDocument*>(m_pDocTemplate->OpenDocumentFile(nullptr));
   if (pDoc != nullptr) ApplyLayoutTemplate(pDoc, gallery);
+}
+
+void CDtpApp::OnFileNewSticker() {
+  CDtpDocument* pDoc = nullptr;
+  auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+  if (m_bReuseCurrentDoc && pFrame != nullptr) pDoc = dynamic_cast<CDtpDocument*>(pFrame->GetActiveDocument());
+  if (pDoc == nullptr) pDoc = dynamic_cast<CDtpDocument*>(m_pDocTemplate->OpenDocumentFile(nullptr));
+  if (pDoc == nullptr) return;
+  pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+  if (m_pMainWnd != nullptr) m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+  g_nCurDocKind = kDocSticker;
+  auto* pView = pFrame != nullptr ? dynamic_cast<CDtpView*>(pFrame->GetActiveView()) : nullptr;
+  RunStickerSheet(pDoc, pView != nullptr ? pView->GetCurrentPage() : nullptr);
+}
+
+BOOL CDtpApp::RunStickerSheet(CDtpDocument* pDoc, CDtpPage* pPage) {
+  return RunStickerSetting(pDoc, pPage, m_strListImage, m_bDesignMode, m_pMainWnd);
 }
 
 CDocument* CDtpApp::OpenDocumentFile(LPCSTR lpszFileName) {

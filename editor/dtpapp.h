@@ -10,6 +10,7 @@
 
 class CDtpDocument;
 class CLayoutDlg;
+class CDtpPage;
 
 class CDtpApp : public CWinApp, public CDtpAppCore, public CDtpAppLink {
  public:
@@ -53,7 +54,7 @@ class CDtpApp : public CWinApp, public CDtpAppCore, public CDtpAppLink {
   void OnAppAbout();
   // File New: a new document of the application mode's kind, from the
   // layout the user chooses in the gallery (shown over a black curtain), or,
-  // for stickers, laid out by the Sticker Setting sheet.
+  // for stickers, laid out by the Sticker Setting sheet (OnFileNewSticker).
   void OnFileNew();
   // Open Template: the gallery preset to the current document's layout, then
   // a new document from the chosen one; for stickers the sheet re-lays the
@@ -67,8 +68,11 @@ class CDtpApp : public CWinApp, public CDtpAppCore, public CDtpAppLink {
   void ApplyLayoutTemplate(CDtpDocument* pDoc, const CLayoutDlg& gallery);
   // Runs the gallery modally; tests stand in for the user here.
   virtual INT_PTR RunLayoutGallery(CLayoutDlg& gallery);
-  // Sticker mode's page setup in place of the gallery; FALSE when cancelled.
-  virtual BOOL RunStickerSetting(CDtpDocument* pDoc);
+  // File New in sticker mode: the Sticker Setting sheet on the new (or, after
+  // Open Template, the current) document, which on OK gets its label pages.
+  void OnFileNewSticker();
+  // The sheet itself and what its OK does to the document; FALSE for Cancel.
+  virtual BOOL RunStickerSheet(CDtpDocument* pDoc, CDtpPage* pPage);
   // File Open: the Open dialog, then the chosen document; the main window is
   // repainted when it does not open.
   void OnFileOpen();

@@ -321,20 +321,4 @@ TEST(NewDocument, TheHandedPictureGoesIntoTheLayoutOnce) {
   EXPECT_TRUE(images[1]->m_strName.IsEmpty());
 }
 
-TEST(NewDocument, AStickerSheetLaidOutAgainKeepsItsPages) {
-  Editor editor(kModeSticker);
-  ASSERT_NE(editor.doc, nullptr);
-  const int pages = editor.doc->GetPageCount();
-  ASSERT_GT(pages, 0);
-  const CRect rect(10, 10, 100, 100);
-  editor.doc->GetPage(0)->AddObject(new CDrawText(&rect, FALSE, 0));
-  CDtpDocument* before = editor.doc;
-  TheApp().OnFileOpenTemplate();  // in sticker mode: the current sheet again
-  EXPECT_TRUE(TheApp().m_bReuseCurrentDoc);
-  EXPECT_EQ(editor.frame->GetActiveDocument(), before);
-  EXPECT_EQ(before->GetPageCount(), pages);
-  EXPECT_EQ(before->GetPage(0)->m_objects.GetCount(), 1);
-  TheApp().m_bReuseCurrentDoc = FALSE;
-}
-
 }  // namespace

@@ -103,16 +103,28 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
       {"/TYPE=2 /LST=C:\\nowhere.lst", "Cardmain - Sticker", false, false, 1},
       {"/TYPE=3", "Cardmain - Poster", false, false, 1},
   };
+  // A sticker sheet starts with the Sticker Setting sheet: its one small label
+  // leaves the page's middle white, and the sheet it filled is not saved.
+  testkit::WriteFile(app.prog + "paper.lst", "1, Small, 297.0, 210.0, 10.0, 10.0, 1, 1, 20.0, 20.0, 0.0, 0.0, 0, 1, 0\r\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    testkit::DialogWatcher watcher(editortest::TakeTheLayout);
     testkit::Process program;
+    testkit::DialogWatcher watcher([](const testkit::SeenDialog& d) {
+      if (editortest::IsLayoutGallery(d.hwnd)) return IDOK;  // a blank page: the copy has no layouts
+      for (const auto& button : d.buttons)
+        if (button.first == IDNO) return IDNO;
+      return testkit::DefaultAnswer(d);
+    });
     ASSERT_TRUE(program.Start(app.exe, c.args));
     watcher.Watch(program.Pid());
     HWND window = program.WaitForWindow(kWindowClass, 15000);
     ASSERT_NE(window, nullptr);
-    // A sticker sheet is laid out without the gallery.
     if (strstr(c.args, "TYPE=2") == nullptr) ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid()));
+    if (strstr(c.args, "TYPE=2") != nullptr) {
+      ASSERT_TRUE(watcher.WaitForCount(1, 20000));
+      EXPECT_EQ(watcher.Seen()[0].title, "Sticker Setting");
+      for (DWORD start = GetTickCount(); IsWindow(watcher.Seen()[0].hwnd) && GetTickCount() - start < 15000;) Sleep(50);
+    }
     EXPECT_EQ(TitleOf(window), c.title);
     HWND toolbar = GetDlgItem(window, 0xE800);
     HWND status = GetDlgItem(window, 0xE801);

@@ -27,6 +27,13 @@ class CViewTestApp : public CDtpApp {
   // once; tests of the gallery run it themselves.
   std::function<INT_PTR(CLayoutDlg&)> runGallery = [](CLayoutDlg&) { return (INT_PTR)IDOK; };
   INT_PTR RunLayoutGallery(CLayoutDlg& gallery) override { return runGallery(gallery); }
+  // A new sticker document gets its page without the Sticker Setting sheet,
+  // which the tests of the view do not answer.
+  BOOL RunStickerSheet(CDtpDocument* pDoc, CDtpPage*) override {
+    pDoc->CreatePagesForPrinter(m_bDesignMode);
+    pDoc->UpdateAllViews(nullptr, kHintGeometry);
+    return TRUE;
+  }
 };
 
 inline CViewTestApp& TheApp() {

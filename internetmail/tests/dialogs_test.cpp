@@ -598,7 +598,7 @@ TEST_F(SendFilesTest, EscapeInTheProgressWindowCancelsTheTransfer) {
     }, 60000, "the dialog to be idle again");
     log.push_back("idle " + std::to_string(idle) + " progress window " + std::to_string(IsWindow(progress) != FALSE));
     // Cancel ends an idle dialog; a busy one takes it as the transfer's cancel first.
-    for (DWORD start = GetTickCount(); IsWindow(window) && GetTickCount() - start < 30000;) {
+    for (DWORD start = GetTickCount(); IsWindow(window) && GetTickCount() - start < testkit::Ceiling(30000);) {
       PostClick(window, IDCANCEL);
       WaitGone(window, 2000);
     }

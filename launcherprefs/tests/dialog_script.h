@@ -51,7 +51,9 @@ class Runner {
       if (hDlg == nullptr) return;
       found = true;
       script(hDlg);
-      for (int i = 0; i < 250 && IsWindow(hDlg); i++) Sleep(20);
+      // The script's own OK or Cancel may take a while on a busy machine: a
+      // Cancel sent in the middle of it would be taken as the user's.
+      for (DWORD start = GetTickCount(); IsWindow(hDlg) && GetTickCount() - start < testkit::Ceiling(5000);) Sleep(20);
       if (IsWindow(hDlg)) PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
     });
     show();
@@ -115,7 +117,7 @@ inline void SelectRows(HWND hList, std::initializer_list<int> rows) {
 inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 60000) {
   DWORD start = GetTickCount();
   while (!condition()) {
-    if (GetTickCount() - start > timeoutMs) return false;
+    if (GetTickCount() - start > testkit::Ceiling(timeoutMs)) return false;
     Sleep(20);
   }
   return true;

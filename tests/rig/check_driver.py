@@ -10,6 +10,7 @@ the rig itself runs on undisturbed.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -45,6 +46,8 @@ cases = [
     ("exit", 1, "before its last case", 120, None),
     ("linger", 1, "had not ended", 120, {"RUN_TEST_END_GRACE": "3"}),
     ("hold", 1, "did not finish within its limit of 5 s", 5, None),
+    # A crash fails at once, with no dialog to wait on until the limit.
+    ("crash", 1, "before its last case", 120, None),
 ]
 for mode, want_code, want_text, limit, extra in cases:
     code, output = run_driver(mode, mode, limit, extra)
@@ -81,6 +84,22 @@ def wait_for(what, seconds, condition):
         time.sleep(0.1)
     return True
 
+
+# The driver told to stop (Ctrl-C, a kill) fails the test and ends
+# the program, which runs in a session of its own that the signal does not reach.
+tag = os.path.join(out, "signalled")
+process, outdir = run_driver("signalled", "hold", 240, {"DRIVER_FIXTURE_TAG": tag}, background=True)
+try:
+    if wait_for("the case to be under way", 180, lambda: os.path.exists(os.path.join(outdir, "holding"))):
+        process.send_signal(signal.SIGTERM)
+        output, _ = process.communicate(timeout=300)
+        expect("signalled driver", process.returncode, output, 1, "the driver was stopped (SIGTERM)")
+        if running_with(tag):
+            failures.append("signalled driver: the program is still running")
+finally:
+    if process.poll() is None:
+        process.kill()
+        process.wait()
 
 # The Wine environment stopped in the middle of a case.
 rig_prefix = os.environ["WINEPREFIX"]

@@ -5,6 +5,7 @@
 //   hold    writes "holding" into the test's folder and waits for ever
 //   linger  passes, but the program does not end after its last case
 //   leave   passes, leaving a copy of the program behind that waits for ever
+//   crash   a thread of its own writes through a null pointer, out of gtest's reach
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -43,6 +44,17 @@ TEST(Fixture, Second) {
     CloseHandle(started.hProcess);
     ASSERT_TRUE(testkit::WaitFor([] { return testkit::FileExists(testkit::JoinPath(testkit::TestOut(), "holding")); },
                                  60000, "the copy to be under way"));
+  }
+  if (mode == "crash") {
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+          *static_cast<volatile int*>(nullptr) = 1;
+          return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    WaitForSingleObject(thread, INFINITE);
   }
   if (mode == "hold") {
     testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "holding"), "");
