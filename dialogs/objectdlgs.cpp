@@ -189,6 +189,9 @@ class CEditorObjectDialogs : public CObjectDialogs {
     data.month.nGridStyle = dlg.m_nGridStyle;
     data.month.nWeekNameStyle = dlg.m_nWeekNameStyle;
     data.nDay = dlg.m_nDay;
+    return TRUE;
+  }
+
   BOOL EditTable(CWnd* pParent, TableDialogData& data) override {
     CTableSettingDlg dlg(pParent);
     dlg.m_tableFont = data.tableFont;
