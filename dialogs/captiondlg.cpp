@@ -1,5 +1,7 @@
 #include "captiondlg.h"
 
+#include "caldlgs.h"
+
 #include <stdlib.h>
 
 #include "dlgres.h"
@@ -85,6 +87,7 @@ void CCaptionPreview::OnPaint() {
 // ---- dialog
 
 BEGIN_MESSAGE_MAP(CCaptionDlg, CSkinDialog)
+  ON_BN_CLICKED(IDC_CAL_ATTRIBUTE, OnAttribute)
   ON_LBN_SELCHANGE(IDC_EFFECT_LIST, OnEffectChange)
   ON_BN_CLICKED(IDC_SHADOW_NONE, OnShadowKind)
   ON_BN_CLICKED(IDC_SHADOW_SHADOW, OnShadowKind)
@@ -131,7 +134,10 @@ void CCaptionDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CCaptionDlg::OnInitDialog() {
   CSkinDialog::OnInitDialog();
   if (m_bDesignMode)
-    if (CWnd* pAttribute = GetDlgItem(IDC_CAL_ATTRIBUTE)) pAttribute->ShowWindow(SW_SHOW);
+    if (CWnd* pAttribute = GetDlgItem(IDC_CAL_ATTRIBUTE)) {
+      pAttribute->EnableWindow(TRUE);
+      pAttribute->ShowWindow(SW_SHOW);
+    }
   CenterWindow();
 
   m_faceCombo.SubclassDlgItem(IDC_CAPTION_FACE, this);
@@ -358,4 +364,15 @@ void CCaptionDlg::OnFaceChange() {
     m_logFont.lfHeight = height;
   }
   RepaintPreview();
+}
+
+void CCaptionDlg::OnAttribute() {
+  CCalTextAttrDlg dlg(this);
+  dlg.m_nDatePart = m_nDatePart;
+  dlg.m_wYear = m_wYear;
+  dlg.m_wMonth = m_wMonth;
+  if (dlg.DoModal() != IDOK) return;
+  m_nDatePart = dlg.m_nDatePart;
+  m_wYear = dlg.m_wYear;
+  m_wMonth = dlg.m_wMonth;
 }

@@ -65,6 +65,8 @@ class CCaptionDlg : public CSkinDialog {
   void ApplyEnableRules();
   void RepaintPreview();
   void OnEffectChange();
+  // The date part, year and month, in the date attribute dialog.
+  void OnAttribute();
   void OnShadowKind();
   void OnBlendKind();
   void OnOutline();

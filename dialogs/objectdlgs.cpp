@@ -1,6 +1,7 @@
 #include "objectdlgs.h"
 
 #include "appcore.h"
+#include "caldlgs.h"
 #include "captiondlg.h"
 #include "galleries.h"
 #include "importdlg.h"
@@ -105,6 +106,91 @@ class CEditorObjectDialogs : public CObjectDialogs {
   }
 
   BOOL ChooseImportFile(CWnd* pParent, ImportDialogData& data) override { return RunImportDialog(pParent, data); }
+
+  BOOL AskYearMonth(CWnd* pParent, YearMonthDialogData& data) override {
+    CYearMonthDlg dlg(pParent);
+    dlg.m_nInitYear = data.nYear;
+    dlg.m_nInitMonth = data.nMonth;
+    dlg.m_bYearly = data.bYearly;
+    dlg.m_nMode = data.nMode;
+    if (dlg.DoModal() != IDOK) return FALSE;
+    data.nYear = dlg.m_nYear;
+    data.nMonth = dlg.m_nResultMonth;
+    return TRUE;
+  }
+
+  BOOL EditCalendar(CWnd* pParent, CalendarDialogData& data) override {
+    CCalendarAttrDlg dlg(pParent);
+    dlg.m_wYear = data.wYear;
+    dlg.m_wMonth = data.wMonth;
+    dlg.m_wFlags = data.wFlags;
+    dlg.m_logFont = data.font;
+    dlg.m_crText = data.crText;
+    dlg.m_weekend.m_crSunday = data.crSunday;
+    dlg.m_weekend.m_crSaturday = data.crSaturday;
+    dlg.m_nColorIndex = data.nColorIndex;
+    dlg.m_nGridStyle = data.nGridStyle;
+    dlg.m_nWeekNameStyle = data.nWeekNameStyle;
+    dlg.m_bLunar = data.bLunar;
+    dlg.m_bMonth = data.bMonth;
+    dlg.m_bWeek = data.bWeek;
+    dlg.m_bPlanner = data.bPlanner;
+    dlg.m_bAutoScaling = data.bAutoScaling;
+    dlg.m_nSize = data.nSize;
+    dlg.m_bFromPlanner = data.bFromPlanner;
+    if (dlg.DoModal() != IDOK) return FALSE;
+    data.font = dlg.m_logFont;
+    data.crText = dlg.m_crText;
+    data.crSunday = dlg.m_weekend.m_crSunday;
+    data.crSaturday = dlg.m_weekend.m_crSaturday;
+    data.nColorIndex = dlg.m_nColorIndex;
+    data.nGridStyle = dlg.m_nGridStyle;
+    data.nWeekNameStyle = dlg.m_nWeekNameStyle;
+    data.bLunar = dlg.m_bLunar;
+    data.bMonth = dlg.m_bMonth;
+    data.bWeek = dlg.m_bWeek;
+    data.bPlanner = dlg.m_bPlanner;
+    data.bAutoScaling = dlg.m_bAutoScaling;
+    data.nSize = dlg.m_nSize;
+    return TRUE;
+  }
+
+  BOOL EditPlanner(CWnd* pParent, PlannerDialogData& data) override {
+    CPlannerDlg dlg(pParent);
+    dlg.m_wYear = data.month.wYear;
+    dlg.m_wMonth = data.month.wMonth;
+    dlg.m_wFlags = data.month.wFlags;
+    dlg.m_calendarFont = data.month.font;
+    dlg.m_crText = data.month.crText;
+    dlg.m_weekend.m_crSunday = data.month.crSunday;
+    dlg.m_weekend.m_crSaturday = data.month.crSaturday;
+    dlg.m_nGridStyle = data.month.nGridStyle;
+    dlg.m_nWeekNameStyle = data.month.nWeekNameStyle;
+    dlg.m_nDay = data.nDay;
+    dlg.m_strText = data.strText;
+    dlg.m_nColorIndex = data.nColorIndex;
+    dlg.m_nHAlign = data.nHAlign;
+    dlg.m_nVAlign = data.nVAlign;
+    dlg.m_dayFont = data.dayFont;
+    dlg.m_pDayTexts = data.pDayTexts;
+    dlg.m_pDayAttrs = data.pDayAttrs;
+    const BOOL bOk = dlg.DoModal() == IDOK;
+    // The day arrays may have been made by the dialog: they are the caller's either way.
+    data.pDayTexts = dlg.m_pDayTexts;
+    data.pDayAttrs = dlg.m_pDayAttrs;
+    if (!bOk) return FALSE;
+    data.month.wYear = dlg.m_wYear;
+    data.month.wMonth = dlg.m_wMonth;
+    data.month.wFlags = dlg.m_wFlags;
+    data.month.font = dlg.m_calendarFont;
+    data.month.crText = dlg.m_crText;
+    data.month.crSunday = dlg.m_weekend.m_crSunday;
+    data.month.crSaturday = dlg.m_weekend.m_crSaturday;
+    data.month.nGridStyle = dlg.m_nGridStyle;
+    data.month.nWeekNameStyle = dlg.m_nWeekNameStyle;
+    data.nDay = dlg.m_nDay;
+    return TRUE;
+  }
 
   BOOL EditTable(CWnd* pParent, TableDialogData& data) override {
     CTableSettingDlg dlg(pParent);

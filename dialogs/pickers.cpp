@@ -1,6 +1,7 @@
 #include "pickers.h"
 
 #include "dib.h"
+#include "drawtext.h"
 #include "geometry.h"
 #include "skin.h"
 
@@ -287,10 +288,13 @@ END_MESSAGE_MAP()
 
 CMonthPreview::CMonthPreview()
     : m_nYear(1997), m_nMonth(1), m_wFlags(0), m_nSelectedDay(0), m_logFont(), m_crText(0), m_weekend(), m_nOriginX(0),
-      m_nOriginY(0), m_wWeekNameStyle(0), m_wGridStyle(0), m_rcClient(), m_month(), m_nDaysInMonth(0),
-      m_nFirstWeekday(0), m_nRows(5) {}
+      m_nOriginY(0), m_wWeekNameStyle(0), m_wGridStyle(0), m_pText(nullptr), m_rcClient(), m_month(),
+      m_nDaysInMonth(0), m_nFirstWeekday(0), m_nRows(5) {}
 
-CMonthPreview::~CMonthPreview() { DestroyWindow(); }
+CMonthPreview::~CMonthPreview() {
+  DestroyWindow();
+  delete m_pText;
+}
 
 void CMonthPreview::ComputeLayout() {
   m_month.Set(m_nYear, m_nMonth, 1);
@@ -306,6 +310,19 @@ void CMonthPreview::OnPaint() {
   CPaintDC dc(this);
   ::GetClientRect(m_hWnd, &m_rcClient);
   ::Rectangle(dc.m_hDC, m_rcClient.left, m_rcClient.top, m_rcClient.right, m_rcClient.bottom);
+  if (m_pText == nullptr) m_pText = new CDrawText(&m_rcClient, TRUE, m_wFlags);
+  *m_pText->GetRect() = m_rcClient;
+  m_pText->m_ptCentre = CRect(m_rcClient).CenterPoint();
+  m_pText->m_wCalFlags = m_wFlags;
+  m_pText->m_wYear = (WORD)m_nYear;
+  m_pText->m_wMonth = (WORD)m_nMonth;
+  m_pText->m_logFont = m_logFont;
+  m_pText->m_crText = m_crText;
+  m_pText->m_weekend.m_crSunday = m_weekend.m_crSunday;
+  m_pText->m_weekend.m_crSaturday = m_weekend.m_crSaturday;
+  m_pText->m_wGridStyle = m_wGridStyle;
+  m_pText->m_wWeekNameStyle = m_wWeekNameStyle;
+  m_pText->DrawCalendar(&dc, nullptr, FALSE, m_nSelectedDay);
   ComputeLayout();
 }
 
@@ -317,6 +334,9 @@ void CMonthPreview::HitTest(CPoint point) {
   int H = nHeight / m_nRows;
   if (W <= 0 || H <= 0) return;  // nothing painted yet, or too small to hold a day
   int S = nHeight % m_nRows;
+  if (point.x < m_nOriginX + r.left || point.x >= m_nOriginX + r.right || point.y < m_nOriginY + r.top ||
+      point.y >= m_nOriginY + r.bottom)
+    return;
   int nColumn = (point.x - m_nOriginX - r.left) / W;
   if (nColumn > 6) nColumn = 6;
   int nHeaderRows = ((m_wFlags & kCalMonthTitle) != 0 ? 1 : 0) + ((m_wFlags & kCalWeekNames) != 0 ? 1 : 0);

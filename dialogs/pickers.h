@@ -106,6 +106,8 @@ enum {
   kCalMonthTitle = 0x8,  // a month title row
 };
 
+class CDrawText;
+
 class CMonthPreview : public CStatic {
  public:
   CMonthPreview();
@@ -115,7 +117,8 @@ class CMonthPreview : public CStatic {
   // every paint computes them.
   void ComputeLayout();
   // A click at `point` (the dialog's client coordinates): selects the day
-  // under it, if any. Repaints nothing.
+  // under it, if any; a click beside the preview selects nothing. Repaints
+  // nothing.
   void HitTest(CPoint point);
 
   int m_nYear;
@@ -128,6 +131,7 @@ class CMonthPreview : public CStatic {
   int m_nOriginX, m_nOriginY;
   WORD m_wWeekNameStyle;
   WORD m_wGridStyle;
+  CDrawText* m_pText;  // the month calendar drawn, made at the first paint
   RECT m_rcClient;
   CCalendarMonth m_month;
   int m_nDaysInMonth, m_nFirstWeekday, m_nRows;

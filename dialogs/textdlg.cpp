@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "caldlgs.h"
 #include "dlgres.h"
 #include "mainfrm.h"
 
@@ -14,6 +15,7 @@ BEGIN_MESSAGE_MAP(CTextDlg, CSkinDialog)
   ON_BN_CLICKED(IDC_ITALIC, OnItalic)
   ON_BN_CLICKED(IDC_UNDERLINE, OnUnderline)
   ON_BN_CLICKED(IDC_STRIKEOUT, OnStrikeOut)
+  ON_BN_CLICKED(IDC_CAL_ATTRIBUTE, OnAttribute)
 END_MESSAGE_MAP()
 
 CTextDlg::CTextDlg(CWnd* pParent, BOOL bLayout, CFontList* pFontList, const HGLOBAL* pSkin)
@@ -42,7 +44,10 @@ BOOL CTextDlg::OnInitDialog() {
       if (CWnd* pWnd = GetDlgItem(id)) pWnd->ShowWindow(SW_HIDE);
   }
   if (m_bDesignMode)
-    if (CWnd* pAttribute = GetDlgItem(IDC_CAL_ATTRIBUTE)) pAttribute->ShowWindow(SW_SHOW);
+    if (CWnd* pAttribute = GetDlgItem(IDC_CAL_ATTRIBUTE)) {
+      pAttribute->EnableWindow(TRUE);
+      pAttribute->ShowWindow(SW_SHOW);
+    }
   CenterWindow();
 
   m_faceCombo.SubclassDlgItem(IDC_FONT_FACE, this);
@@ -142,4 +147,17 @@ void CTextDlg::OnUnderline() {
 void CTextDlg::OnStrikeOut() {
   m_logFont.lfStrikeOut = IsDlgButtonChecked(IDC_STRIKEOUT) ? 1 : 0;
   RepaintSample();
+}
+
+void CTextDlg::OnAttribute() {
+  CCalTextAttrDlg dlg(this);
+  dlg.m_nDatePart = m_nKind;
+  dlg.m_wYear = m_wYear;
+  dlg.m_wMonth = m_wMonth;
+  dlg.SetFlags((WORD)m_nCalFlags);
+  if (dlg.DoModal() != IDOK) return;
+  m_nKind = dlg.m_nDatePart;
+  m_wYear = dlg.m_wYear;
+  m_wMonth = dlg.m_wMonth;
+  m_nCalFlags = dlg.GetFlags();
 }

@@ -31,8 +31,8 @@ class CTextDlg : public CSkinDialog {
   WORD m_wYear;
   WORD m_wMonth;
   BOOL m_bLayout;
-  // The Attribute button is offered in design mode; its calendar dialog is not
-  // part of this program yet, so it stays disabled.
+  // The Attribute button, which edits the date part, year, month and calendar
+  // flags, is offered in design mode.
   BOOL m_bDesignMode;
 
   CFontPreview m_sample;
@@ -54,6 +54,7 @@ class CTextDlg : public CSkinDialog {
   void OnItalic();
   void OnUnderline();
   void OnStrikeOut();
+  void OnAttribute();
   DECLARE_MESSAGE_MAP()
 
  private:

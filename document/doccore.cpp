@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include "calendar.h"
+
 int g_nCurDocKind = kDocNone;
 int g_nCurDocSubKind = 0;
 
@@ -173,6 +175,7 @@ void CDtpDocCore::SetYearMonth(int* pYear, int* pMonth) {
 }
 
 void CDtpDocCore::RegenerateCalendar() {
+  if (RebuildCalendarPage(this, AfxGetMainWnd())) return;
   if (m_bReplay) {
     m_nCalendarYear = m_nReplayYear;
     m_nCalendarMonth = m_nReplayMonth;

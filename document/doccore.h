@@ -90,6 +90,8 @@ class CDtpDocCore : public CDtpDocBase {
   void SetYearMonth(int* pYear, int* pMonth) override;
   // Builds the calendar for the year and month (the replay ones while replaying).
   virtual void RegenerateCalendar();
+  // Empties the selections of the document's views.
+  virtual void ClearSelections() {}
 
   BOOL m_bLabelLayoutSet;
   int m_nKind;
@@ -108,4 +110,8 @@ class CDtpDocCore : public CDtpDocBase {
   int m_nCalendarYear;
   int m_nCalendarMonth;  // 0 = January
   BOOL m_bFreshCalendar;
+  // The layout the document was made from (category key and file name), so
+  // that Open Template starts on it; not stored in the file.
+  CString m_strCategory;
+  CString m_strTemplate;
 };

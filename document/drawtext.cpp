@@ -325,8 +325,10 @@ void CDrawText::BuildLines(CDC* pDC) {
 }
 
 void CDrawText::Draw(CDC* pDC, CDtpViewBase* pView, BOOL bFlag) {
-  // Month calendars are drawn by the calendar.
-  if (m_nKind == kTextMonthCalendar) return;
+  if (m_nKind == kTextMonthCalendar) {
+    DrawCalendar(pDC, pView, bFlag, 0);
+    return;
+  }
   HDC hDC = pDC->m_hDC;
   if (m_strText.IsEmpty() && m_nKind != kTextDate) {
     if (!pDC->IsPrinting()) DrawPlaceholder(pDC);
@@ -578,7 +580,8 @@ void ChangeText(CDtpObj* pObj, void* pContext) {
 
 BOOL CDrawText::OnOpen(CDtpViewBase* pView, BOOL bNewObject) {
   // Month calendars open the calendar's own commands.
-  if (m_nKind == kTextMonthCalendar) return FALSE;
+  if (m_nKind == kTextMonthCalendar)
+    return (m_wCalFlags & kCalPlanner) != 0 ? EditPlanner(pView, bNewObject) : EditCalendar(pView, bNewObject);
   CObjectDialogs* dialogs = GetObjectDialogs();
   if (dialogs == nullptr) return FALSE;
   TextDialogData start = GetDialogData();

@@ -107,6 +107,22 @@ class CDrawText : public CGraphObj, public CTextLayoutObj {
   TextDialogData GetDialogData() const;
   void ApplyDialogData(const TextDialogData& start, const TextDialogData& result);
 
+  // Month calendars (kind 9): drawn from the year, month and flags with the
+  // day nHighlighted (1..31, 0 none) in white on its colour.
+  void DrawCalendar(CDC* pDC, CDtpViewBase* pView, BOOL bFlag, int nHighlighted);
+  // The day 1..days at a page point of the unturned frame, or 0.
+  int DayFromPoint(int x, int y) const;
+  // The planner and calendar attribute commands of a month calendar.
+  BOOL EditPlanner(CDtpViewBase* pView, BOOL bNewObject);
+  BOOL EditCalendar(CDtpViewBase* pView, BOOL bNewObject);
+  // The grid style, with the frame's line style that goes with it.
+  void SetGridStyle(int nStyle);
+  // Fresh copies of planner day arrays (both arrays made when either exists).
+  void CopyPlannerDays(const CStringArray* pTexts, CellTextAttr* const* pAttrs);
+  // Year (kind 7) and month (kind 8) texts rewritten for their year or month.
+  void UpdateYearText();
+  void UpdateMonthText();
+
   WORD m_wRecordVersion;
   CObList m_lines;  // of CTextLine
   CString m_strText;

@@ -90,6 +90,9 @@ class CDrawTitle : public CGraphObj {
   void DrawPlaceholder(CDC* pDC) override;
 
   void SetText(const CString& text);
+  // Year (date kind 7) and month (8) captions rewritten for their year or month.
+  void UpdateYearTitle();
+  void UpdateMonthTitle();
   void SetAttributes(const CaptionAttr& attr);
   // Shapes the text again: at twice the rectangle's size in page units without
   // a DC, at the device size with one.

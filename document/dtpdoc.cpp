@@ -1,5 +1,6 @@
 #include "dtpdoc.h"
 
+#include "calendar.h"
 #include "docres.h"
 #include "drawgroup.h"
 #include "drawimage.h"
@@ -18,6 +19,7 @@ BEGIN_MESSAGE_MAP(CDtpDocument, COleDocument)
   ON_COMMAND(ID_FILE_CLOSE, ResetToNew)
   ON_UPDATE_COMMAND_UI(ID_YEAR_MONTH, OnUpdateYearMonth)
   ON_COMMAND(ID_GENERATE_CALENDAR, OnGenerateCalendar)
+  ON_COMMAND(ID_YEAR_MONTH, RebuildCalendar)
 END_MESSAGE_MAP()
 
 namespace {
@@ -58,6 +60,8 @@ BOOL CDtpDocument::OnNewDocument() {
 void CDtpDocument::DeleteContents() {
   ForEachEditingView(this, [](CDtpViewBase* pView) { pView->ClearSelection(); });
   DeletePages();
+  m_strCategory.Empty();
+  m_strTemplate.Empty();
   COleDocument::DeleteContents();
 }
 
@@ -169,6 +173,12 @@ void CDtpDocument::ResetToNew() {
 }
 
 void CDtpDocument::OnUpdateYearMonth(CCmdUI* pCmdUI) { pCmdUI->Enable(CanChangeYearMonth()); }
+
+void CDtpDocument::RebuildCalendar() { RebuildCalendarPage(this, AfxGetMainWnd()); }
+
+void CDtpDocument::ClearSelections() {
+  ForEachEditingView(this, [](CDtpViewBase* pView) { pView->ClearSelection(); });
+}
 
 void CDtpDocument::OnGenerateCalendar() {
   m_bFreshCalendar = TRUE;

@@ -103,6 +103,9 @@ class CDtpDocument : public COleDocument, public CDtpDocCore {
   void EnsureRootStorage();
   void OnUpdateYearMonth(CCmdUI* pCmdUI);
   void OnGenerateCalendar();
+  // Year/Month: the calendar of page 0 for the month the user picks.
+  void RebuildCalendar();
+  void ClearSelections() override;
   DECLARE_MESSAGE_MAP()
 };
 

@@ -42,6 +42,49 @@ struct CaptionDialogData {
   WORD wMonth = 0;
 };
 
+// What the Year/Month dialog starts from and gives back: the year and the
+// 0-based month (-1: today's), the yearly flag that fixes the month, and the
+// mode (0 for the calendar rebuild, 1 for the attribute dialogs).
+struct YearMonthDialogData {
+  int nYear = -1;
+  int nMonth = -1;
+  BOOL bYearly = FALSE;
+  int nMode = 0;
+};
+
+// What the Calendar Attribute dialog edits of a month calendar. Colour index
+// as in TextDialogData.
+struct CalendarDialogData {
+  WORD wYear = 0;
+  WORD wMonth = 0;  // 1..12
+  WORD wFlags = 0;
+  LOGFONTA font = {};
+  COLORREF crText = 0;
+  COLORREF crSunday = 0;
+  COLORREF crSaturday = 0;
+  int nColorIndex = -1;
+  int nGridStyle = 0;
+  int nWeekNameStyle = 0;
+  BOOL bLunar = FALSE, bMonth = FALSE, bWeek = FALSE, bPlanner = FALSE, bAutoScaling = FALSE;
+  int nSize = 0;  // 0 normal, 1 small
+  BOOL bFromPlanner = FALSE;
+};
+
+// What the Planner Calendar dialog edits: the month's attributes, the day
+// being edited with its text, colour index, alignments and font, and the day
+// arrays of the text, which the dialog creates when absent and fills in place.
+struct PlannerDialogData {
+  CalendarDialogData month;
+  int nDay = 0;
+  CString strText;
+  int nColorIndex = 0;
+  int nHAlign = 1;
+  int nVAlign = 1;
+  LOGFONTA dayFont = {};
+  CStringArray* pDayTexts = nullptr;
+  struct CellTextAttr** pDayAttrs = nullptr;
+};
+
 // What the clip-art gallery starts from and gives back.
 struct ClipArtDialogData {
   CString strName;           // in: the frame's picture; out: the key of the chosen one
@@ -112,6 +155,10 @@ class CObjectDialogs {
   virtual BOOL EditTable(CWnd* pParent, TableDialogData& data) { return FALSE; }
   // The folder pictures were last imported from, which the application keeps.
   virtual CString GetImportFolder() { return CString(); }
+  // The calendar dialogs; TRUE for OK. Without them calendars keep their month.
+  virtual BOOL AskYearMonth(CWnd* pParent, YearMonthDialogData& data) { return FALSE; }
+  virtual BOOL EditCalendar(CWnd* pParent, CalendarDialogData& data) { return FALSE; }
+  virtual BOOL EditPlanner(CWnd* pParent, PlannerDialogData& data) { return FALSE; }
   virtual void SetImportFolder(const CString& folder) {}
 };
 

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "clippack.h"
+#include "listfile.h"
 #include "undo.h"
 
 const char kMainWindowClass[] = "Cardwright32";
@@ -149,4 +150,8 @@ CString CDtpAppCore::GetConfigString(const CString& section, const CString& key)
 
 void CDtpAppCore::WriteConfigString(const CString& section, const CString& key, const CString& value) {
   if (m_pConfig != nullptr) m_pConfig->WriteString(section, key, value);
+}
+
+BOOL CDtpAppCore::PlaceListImage(CDtpDocCore* pDoc) const {
+  return !m_strListImage.IsEmpty() && PlaceListPicture(pDoc, m_strListImage);
 }

@@ -39,6 +39,8 @@ HGLOBAL LoadLibBitmap(LPCSTR lpszName, LPCSTR lpszCategory);
 enum { kSkinBitmapCount = 31 };
 extern const char* const kSkinBitmapNames[kSkinBitmapCount];
 
+class CDtpDocCore;
+
 enum AppMode { kModeNone = -1, kModeCard = 0, kModeCalendar = 1, kModeSticker = 2, kModePoster = 3 };
 
 class CDtpAppCore {
@@ -65,6 +67,13 @@ class CDtpAppCore {
   CString GetConfigKeys(const CString& section);
   CString GetConfigString(const CString& section, const CString& key);
   void WriteConfigString(const CString& section, const CString& key, const CString& value);
+
+  // Places the pending list picture into the first picture frame of the
+  // document's page 0 (not a backdrop or page frame); TRUE when it was placed.
+  // The picture stays pending: the callers whose document the user gets take
+  // it (TakeListImage); previews only show it.
+  BOOL PlaceListImage(CDtpDocCore* pDoc) const;
+  void TakeListImage() { m_strListImage.Empty(); }
 
   BOOL IsCardMode() const { return m_nMode == kModeCard; }
   BOOL IsCalendarMode() const { return m_nMode == kModeCalendar; }

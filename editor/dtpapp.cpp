@@ -1,11 +1,17 @@
 #include "dtpapp.h"
 
+#include <utility>
+
+#include "curtain.h"
 #include "dtpdoc.h"
 #include "dtpview.h"
 #include "editor_res.h"
 #include "fileprint_res.h"
+#include "layoutdlg.h"
+#include "listfile.h"
 #include "mainfrm.h"
 #include "objectdlgs.h"
+#include "printopt.h"
 #include "savedlg.h"
 #include "stickerdlg.h"
 #include "viewmath.h"
@@ -14,6 +20,7 @@ BEGIN_MESSAGE_MAP(CDtpApp, CWinApp)
   ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
   ON_COMMAND(ID_FILE_NEW, OnFileNew)
   ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+  ON_COMMAND(ID_FILE_OPEN_TEMPLATE, OnFileOpenTemplate)
 END_MESSAGE_MAP()
 
 CDtpApp::CDtpApp() = default;
@@ -60,18 +67,117 @@ BOOL CDtpApp::OpenMainWindow() {
   return TRUE;
 }
 
-BOOL CDtpApp::ParseCommandLine() { return ParseModeSwitch(m_lpCmdLine, &m_nMode); }
+BOOL CDtpApp::ParseCommandLine() {
+  CommandLineSwitches read = ReadCommandLineSwitches(m_lpCmdLine);
+  if (!read.bSwitches) {
+    CString strLine = m_lpCmdLine != nullptr ? m_lpCmdLine : "";
+    strLine.MakeUpper();
+    strLine.TrimLeft(' ');
+    strLine.TrimRight(' ');
+    WriteSelectList(strLine, g_strProgDir);
+    return FALSE;
+  }
+  if (read.bModeSet) m_nMode = read.nMode;
+  if (!read.strListFile.IsEmpty()) ReadListFile(read.strListFile);
+  return TRUE;
+}
+
+BOOL CDtpApp::ReadListFile(const CString& path) { return ReadImageListFile(path, g_strProgDir, m_strListImage); }
+
+namespace {
+
+CDtpDocument* ActiveDocument(CWnd* pMainWnd) {
+  auto* pFrame = dynamic_cast<CFrameWnd*>(pMainWnd);
+  return pFrame != nullptr ? dynamic_cast<CDtpDocument*>(pFrame->GetActiveDocument()) : nullptr;
+}
+
+}  // namespace
 
 void CDtpApp::OnFileNew() {
   if (m_pDocTemplate == nullptr) return;
   if (m_nMode == kModeSticker) return OnFileNewSticker();
-  g_nCurDocKind = KindForMode(m_nMode);
-  g_nCurDocSubKind = 0;
   auto* pDoc = dynamic_cast<CDtpDocument*>(m_pDocTemplate->OpenDocumentFile(nullptr));
   if (pDoc == nullptr) return;
-  pDoc->CreatePagesForPrinter(m_bDesignMode);
+  if (m_pMainWnd != nullptr) m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+
+  CBackdropWnd curtain;
+  g_nCurDocKind = KindForMode(m_nMode);
+  if (curtain.m_hWnd != nullptr) curtain.ShowWindow(SW_SHOWNOACTIVATE);
+  ChooseLayout(pDoc);
+  curtain.DestroyWindow();
+  if (m_pMainWnd != nullptr) m_pMainWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+INT_PTR CDtpApp::RunLayoutGallery(CLayoutDlg& gallery) { return gallery.DoModal(); }
+
+BOOL CDtpApp::ChooseLayout(CDtpDocument* pDoc) {
+  CLayoutDlg gallery;
+  if (RunLayoutGallery(gallery) != IDOK) return FALSE;
+  ApplyLayoutTemplate(pDoc, gallery);
+  pDoc->UpdateAllViews(nullptr, kHintGeometry);
+  return TRUE;
+}
+
+void CDtpApp::ApplyLayoutTemplate(CDtpDocument* pDoc, const CLayoutDlg& gallery) {
+  if (gallery.m_strTemplate.IsEmpty()) {
+    pDoc->CreatePagesForPrinter(m_bDesignMode);
+  } else {
+    auto* pLayout = new CDtpDocument;
+    pLayout->m_bAutoDelete = FALSE;
+    if (pLayout->OnOpenDocument(g_strReadyDir + gallery.m_strTemplate)) {
+      g_nCurDocSubKind = pLayout->m_nSubKind;
+      pDoc->m_nPageWidth = pLayout->m_nPageWidth;
+      pDoc->m_nPageHeight = pLayout->m_nPageHeight;
+      pDoc->m_nMarginX = pLayout->m_nMarginX;
+      pDoc->m_nMarginY = pLayout->m_nMarginY;
+      if (pLayout->m_nKind == kDocSticker) {
+        if ((pLayout->m_nSubKind & 1) != 0) {
+          std::swap(pDoc->m_nPageWidth, pDoc->m_nPageHeight);
+          std::swap(pDoc->m_nMarginX, pDoc->m_nMarginY);
+        }
+        pDoc->m_nMarginX = pDoc->m_nMarginY = 0;
+        pDoc->m_labelLayout.Copy(pLayout->m_labelLayout);
+        pDoc->m_bLabelLayoutSet = TRUE;
+      }
+      pDoc->CreatePagesForPrinter(m_bDesignMode);
+      for (int i = 0; i < pLayout->GetPageCount() && i < pDoc->GetPageCount(); i++) {
+        // The pending list picture goes into the layout's first page, and
+        // with its objects into the document.
+        if (i == 0 && g_nCurDocKind != kDocSticker && PlaceListImage(pLayout)) TakeListImage();
+        CDtpPage* pFrom = pLayout->GetPage(i);
+        CDtpPage* pTo = pDoc->GetPage(i);
+        for (POSITION pos = pFrom->m_objects.GetHeadPosition(); pos != nullptr;)
+          static_cast<CDtpObj*>(pFrom->m_objects.GetNext(pos))->Clone(pTo);
+      }
+      pDoc->m_strCategory = gallery.m_strCategory;
+      pDoc->m_strTemplate = gallery.m_strTemplate;
+      if (pDoc->m_nKind == kDocCalendar) {
+        pDoc->UpdateAllViews(nullptr, kHintGeometry);
+        OnIdle(0);
+        if (m_pMainWnd != nullptr) m_pMainWnd->SendMessage(WM_COMMAND, ID_GENERATE_CALENDAR);
+      }
+    }
+    delete pLayout;
+  }
   pDoc->UpdateAllViews(nullptr, kHintGeometry);
   pDoc->SetModifiedFlag(FALSE);
+}
+
+void CDtpApp::OnFileOpenTemplate() {
+  if (m_nMode == kModeSticker) {
+    m_bReuseCurrentDoc = TRUE;
+    OnFileNew();
+    return;
+  }
+  if (m_pDocTemplate == nullptr) return;
+  CLayoutDlg gallery;
+  if (CDtpDocument* pCurrent = ActiveDocument(m_pMainWnd)) {
+    gallery.m_strCategory = pCurrent->m_strCategory;
+    gallery.m_strTemplate = pCurrent->m_strTemplate;
+  }
+  if (RunLayoutGallery(gallery) != IDOK) return;
+  auto* pDoc = dynamic_cast<CDtpDocument*>(m_pDocTemplate->OpenDocumentFile(nullptr));
+  if (pDoc != nullptr) ApplyLayoutTemplate(pDoc, gallery);
 }
 
 void CDtpApp::OnFileNewSticker() {
@@ -96,6 +202,12 @@ CDocument* CDtpApp::OpenDocumentFile(LPCSTR lpszFileName) {
   if (pDoc == nullptr) return nullptr;
   g_nCurDocKind = pDoc->m_nKind;
   g_nCurDocSubKind = pDoc->m_nSubKind;
+  if (pDoc->m_nKind != kDocSticker && PlaceListImage(pDoc)) {
+    TakeListImage();
+    pDoc->SetModifiedFlag(TRUE);  // the placed picture is the user's to keep
+  }
+  CPrintDialog printer(TRUE, PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIES);
+  if (GetPrinterDeviceDefaults(&printer.m_pd)) ApplyDocumentOrientation(&printer);
   return pDoc;
 }
 

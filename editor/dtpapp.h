@@ -9,6 +9,7 @@
 #include "skin.h"
 
 class CDtpDocument;
+class CLayoutDlg;
 class CDtpPage;
 
 class CDtpApp : public CWinApp, public CDtpAppCore, public CDtpAppLink {
@@ -23,11 +24,16 @@ class CDtpApp : public CWinApp, public CDtpAppCore, public CDtpAppLink {
   // "Import" and "Projects" written back, the configuration file saved when
   // changed, the skin pictures freed.
   int ExitInstance() override;
-  // Opens through the document template and takes the document's kind as the
-  // kind of the next page build.
+  // Opens through the document template, takes the document's kind as the
+  // kind of the next page build, places the pending list picture (not into a
+  // sticker sheet) and turns the printer to the document's orientation.
   CDocument* OpenDocumentFile(LPCSTR lpszFileName) override;
-  // The "/TYPE=" switch of the command line; TRUE when the line has switches.
+  // The command line: "/TYPE=" sets the application mode and "/LST=" reads a
+  // list file; TRUE when the line has switches. A line without switches writes
+  // its existing files into "select.lst" in the program folder.
   BOOL ParseCommandLine();
+  // The list file's first existing picture becomes the pending list picture.
+  BOOL ReadListFile(const CString& path);
 
   // The document file dialogs, in the projects folder, listing the current
   // kind's files only (every file while no kind is chosen): Open with a
@@ -46,8 +52,22 @@ class CDtpApp : public CWinApp, public CDtpAppCore, public CDtpAppLink {
   virtual BOOL OpenMainWindow();
   // Help About: the About box, modal.
   void OnAppAbout();
-  // File New: a new document of the application mode's kind with its pages.
+  // File New: a new document of the application mode's kind, from the
+  // layout the user chooses in the gallery (shown over a black curtain), or,
+  // for stickers, laid out by the Sticker Setting sheet (OnFileNewSticker).
   void OnFileNew();
+  // Open Template: the gallery preset to the current document's layout, then
+  // a new document from the chosen one; for stickers the sheet re-lays the
+  // current document out.
+  void OnFileOpenTemplate();
+  // The gallery and the copy of its choice into the document; FALSE when the
+  // gallery was cancelled (the document stays empty).
+  BOOL ChooseLayout(CDtpDocument* pDoc);
+  // The chosen layout's pages and objects copied into the document (a blank
+  // page without one); a calendar is then generated for this month.
+  void ApplyLayoutTemplate(CDtpDocument* pDoc, const CLayoutDlg& gallery);
+  // Runs the gallery modally; tests stand in for the user here.
+  virtual INT_PTR RunLayoutGallery(CLayoutDlg& gallery);
   // File New in sticker mode: the Sticker Setting sheet on the new (or, after
   // Open Template, the current) document, which on OK gets its label pages.
   void OnFileNewSticker();

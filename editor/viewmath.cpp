@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor_res.h"
+#include "suite/switches.h"
 
 float FitZoom(int clientW, int clientH, int pageW, int pageH, int dpiX, int dpiY) {
   if (pageW <= 0 || pageH <= 0 || dpiX <= 0 || dpiY <= 0) return 1.0f;
@@ -80,31 +81,14 @@ int ModeForKind(int nKind) {
   }
 }
 
-BOOL ParseModeSwitch(const char* lpszCommandLine, int* pMode) {
-  std::string line = lpszCommandLine != nullptr ? lpszCommandLine : "";
-  for (char& ch : line) ch = (char)toupper((unsigned char)ch);
-  size_t first = line.find_first_not_of(' ');
-  line = first == std::string::npos ? std::string() : line.substr(first);
-  if (line.find('/') == std::string::npos) return FALSE;
-  size_t pos = 0;
-  while ((pos = line.find('/', pos)) != std::string::npos) {
-    // A token runs to the next space, or, when a double quote comes first, to
-    // the quote that closes it (or the end of the line when none does).
-    size_t space = line.find(' ', pos);
-    size_t quote = line.find('"', pos);
-    size_t end = space;
-    if (quote != std::string::npos && (space == std::string::npos || quote < space)) {
-      size_t close = line.find('"', quote + 1);
-      end = close == std::string::npos ? std::string::npos : close + 1;
-    }
-    std::string token = line.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    if (token.compare(0, 6, "/TYPE=") == 0 && token.size() > 6) {
-      *pMode = (int)strtol(token.c_str() + 6, nullptr, 10);
-    }
-    if (end == std::string::npos) break;
-    pos = end;
-  }
-  return TRUE;
+CommandLineSwitches ReadCommandLineSwitches(const char* lpszCommandLine) {
+  suite::EditorSwitches read = suite::ReadEditorSwitches(lpszCommandLine != nullptr ? lpszCommandLine : "");
+  CommandLineSwitches result;
+  result.bSwitches = read.hasSwitch;
+  result.bModeSet = read.modeSet;
+  if (read.modeSet) result.nMode = (int)read.mode;
+  if (read.listSet) result.strListFile = read.listPath.c_str();
+  return result;
 }
 
 CString CommandLinePath(const char* lpszCommandLine) {

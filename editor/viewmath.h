@@ -49,10 +49,18 @@ int KindForMode(int nMode);
 // The application mode of an opened document's kind, or -1.
 int ModeForKind(int nKind);
 
-// The "/TYPE=" switch of a command line. Returns TRUE when the line holds any
-// "/" switch at all; *pMode is set only by a "/TYPE=" with a value (a value
-// that is no number counts as 0). Other switches are skipped.
-BOOL ParseModeSwitch(const char* lpszCommandLine, int* pMode);
+// The switches of a command line, read as the programs that start the editor
+// read them (suite/switches.h): whether the line holds any "/" at all, the
+// number of a "/TYPE=" with a value (a value that is no number counts as 0)
+// and the list file of a "/LST=" with a value (quoted or not). Other switches
+// are skipped.
+struct CommandLineSwitches {
+  BOOL bSwitches = FALSE;
+  BOOL bModeSet = FALSE;
+  int nMode = -1;
+  CString strListFile;  // empty when none is named
+};
+CommandLineSwitches ReadCommandLineSwitches(const char* lpszCommandLine);
 
 // The document path of a command line without switches: the line as given,
 // less one pair of double quotes around all of it (the shell quotes the path

@@ -36,6 +36,7 @@ import struct
 import sys
 
 import make_clipart
+import make_templates
 
 FIRST_PATTERN = 228
 
@@ -388,15 +389,7 @@ def import_marker():
 
 
 # The gallery categories come with the clip art that make_clipart.py packs.
-CONFIG = make_clipart.config_sections() + """[RDMG]
-
-[RDMC]
-
-[RDMK]
-
-[RDMS]
-
-"""
+CONFIG = make_clipart.config_sections() + make_templates.config_sections()
 
 FOLDERS = ["Libs", "Layout", "Ready", "Projects", "Import"]
 
@@ -467,6 +460,7 @@ def main(out):
                                      ("textmark.bmp", "capmark.bmp", "clipmark.bmp", "importmark.bmp"))).encode("ascii"))
     for folder in FOLDERS:
         os.makedirs(os.path.join(kit, folder), exist_ok=True)
+    make_templates.write(kit)
 
 
 if __name__ == "__main__":

@@ -415,9 +415,9 @@ TEST(MonthPreview, ClicksPickTheDayUnderThemOrNothing) {
       {50, 115, 4, 4},     // sixth row past the month's end
       {10, 35, 0, 2},      // second row
       {139, 35, 0, 8},     // last pixel column
-      {400, 35, 0, 8},     // far right counts as the last column
+      {400, 35, 3, 3},     // right of the preview: nothing
       {10, 3, 9, 9},       // in the spare pixels above the grid: row 0 still, before the 1st
-      {-10, 35, 5, 2},     // just left of the preview truncates into the first column
+      {-10, 35, 5, 5},     // just left of the preview: nothing
       {-30, 35, 5, 5},     // further left: no column
       {10, -40, 5, 5},     // above: no row
   };

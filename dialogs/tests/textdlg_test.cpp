@@ -6,11 +6,15 @@
 
 #include <string>
 
+#include "caldlgs.h"
+#include "caldlgs_res.h"
 #include "captiondlg.h"
 #include "dibfixture.h"
 #include "dlgres.h"
 #include "geometry.h"
 #include "objectdlgs.h"
+#include "shapes.h"
+#include "testkit.h"
 #include "textdlg.h"
 
 namespace {
@@ -142,7 +146,7 @@ TEST(TextDialog, LayoutsAndTheAttributeButton) {
       EXPECT_EQ(::IsWindowVisible(shown.Item(IDC_ALIGN_CENTER)) != 0, full != 0);
       EXPECT_EQ(::IsWindowVisible(shown.Item(IDC_GROUP_VERTICAL)) != 0, full != 0);
       EXPECT_EQ(::IsWindowVisible(shown.Item(IDC_CAL_ATTRIBUTE)) != 0, design != 0);
-      EXPECT_FALSE(::IsWindowEnabled(shown.Item(IDC_CAL_ATTRIBUTE)));
+      EXPECT_EQ(::IsWindowEnabled(shown.Item(IDC_CAL_ATTRIBUTE)) != 0, design != 0);
       // A face missing from the list stays as typed, with no sizes.
       EXPECT_EQ(shown.Text(IDC_FONT_FACE), "No Such Face");
       EXPECT_EQ(::SendMessageA(shown.Item(IDC_FONT_SIZE), CB_GETCOUNT, 0, 0), 0);
@@ -152,6 +156,171 @@ TEST(TextDialog, LayoutsAndTheAttributeButton) {
       EXPECT_STREQ(dlg.m_strText, "Hello");
     }
   }
+}
+
+// Waits until the date attribute dialog shows its date part: the watcher may
+// see the dialog before it has taken its values.
+void SettleRadios(HWND dialog) {
+  for (int i = 0; i < 100; i++) {
+    for (int id = IDC_DA_NONE; id <= IDC_DA_NEWBODY; id++)
+      if (IsDlgButtonChecked(dialog, id)) return;
+    Sleep(20);
+  }
+}
+
+TEST(TextDialog, TheAttributeButtonEditsTheDatePartAndTheFlags) {
+  CTextDlg dlg(nullptr, TRUE, &Fonts());
+  dlg.m_logFont = Font("Liberation Sans", 12);
+  dlg.m_bDesignMode = TRUE;
+  dlg.m_nKind = 9;
+  dlg.m_nCalFlags = 0x1002 | 0x0040;  // a bit no switch shows is dropped
+  dlg.m_wYear = 2026;
+  dlg.m_wMonth = 7;
+  bool newBody = false, planner = false, week = false;
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) {
+    if (seen.title != "Date Attribute") return 0;
+    SettleRadios(seen.hwnd);
+    newBody = IsDlgButtonChecked(seen.hwnd, IDC_DA_NEWBODY) != 0;
+    planner = IsDlgButtonChecked(seen.hwnd, IDC_DA_PLANNER) != 0;
+    week = IsDlgButtonChecked(seen.hwnd, IDC_DA_WEEK_ROW) != 0;
+    SendMessageA(GetDlgItem(seen.hwnd, IDC_DA_DATE), BM_CLICK, 0, 0);
+    SendMessageA(GetDlgItem(seen.hwnd, IDC_DA_PLANNER), BM_CLICK, 0, 0);
+    SendMessageA(GetDlgItem(seen.hwnd, IDC_DA_HIDE_WEEK), BM_CLICK, 0, 0);
+    return IDOK;
+  });
+  {
+    Shown<CTextDlg> shown(dlg, IDD_TEXT);
+    shown.Click(IDC_CAL_ATTRIBUTE);
+  }
+  ASSERT_TRUE(watcher.WaitForCount(1, 10000));
+  EXPECT_TRUE(newBody);
+  EXPECT_TRUE(planner);
+  EXPECT_TRUE(week);
+  EXPECT_EQ(dlg.m_nKind, 5);
+  EXPECT_EQ(dlg.m_nCalFlags, 0x0202);
+  EXPECT_EQ(dlg.m_wYear, 2026);
+  EXPECT_EQ(dlg.m_wMonth, 7);
+}
+
+// ---- the calendar dialogs
+
+TEST(CalendarDialogs, YearMonthStartsOnTodayAndKeepsAYearOutOfRange) {
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  CYearMonthDlg dlg;
+  Shown<CYearMonthDlg> shown(dlg, IDD_YEAR_MONTH);
+  EXPECT_EQ(shown.Text(IDC_YM_YEAR), std::to_string(today.wYear));
+  EXPECT_EQ(shown.Selection(IDC_YM_MONTHS, true), today.wMonth - 1);
+  EXPECT_TRUE(::IsWindowEnabled(shown.Item(IDC_YM_MONTHS)));
+  ::SendMessageA(dlg.m_hWnd, WM_VSCROLL, SB_LINEUP, (LPARAM)shown.Item(IDC_YM_SPIN));
+  EXPECT_EQ(shown.Text(IDC_YM_YEAR), std::to_string(today.wYear + 1));
+  ::SendMessageA(dlg.m_hWnd, WM_VSCROLL, SB_LINEDOWN, (LPARAM)shown.Item(IDC_YM_SPIN));
+  ::SendMessageA(dlg.m_hWnd, WM_VSCROLL, SB_LINEDOWN, (LPARAM)shown.Item(IDC_YM_SPIN));
+  EXPECT_EQ(shown.Text(IDC_YM_YEAR), std::to_string(today.wYear - 1));
+
+  testkit::DialogWatcher watcher;
+  ::SetWindowTextA(shown.Item(IDC_YM_YEAR), "0");
+  dlg.m_nResultMonth = -7;
+  dlg.OnOK();  // the range message, and the dialog stays
+  ASSERT_TRUE(watcher.WaitForCount(1, 10000));
+  EXPECT_EQ(dlg.m_nResultMonth, -7);
+  ::SetWindowTextA(shown.Item(IDC_YM_YEAR), "1999");
+  shown.SelectRow(IDC_YM_MONTHS, 11, true);
+  dlg.OnOK();
+  EXPECT_EQ(dlg.m_nYear, 1999);
+  EXPECT_EQ(dlg.m_nResultMonth, 11);
+
+  // Given values, and the yearly flag that fixes the month.
+  CYearMonthDlg yearly;
+  yearly.m_nInitYear = 2030;
+  yearly.m_nInitMonth = 4;
+  yearly.m_bYearly = TRUE;
+  Shown<CYearMonthDlg> second(yearly, IDD_YEAR_MONTH);
+  EXPECT_EQ(second.Text(IDC_YM_YEAR), "2030");
+  EXPECT_EQ(second.Selection(IDC_YM_MONTHS, true), 4);
+  EXPECT_FALSE(::IsWindowEnabled(second.Item(IDC_YM_MONTHS)));
+}
+
+TEST(CalendarDialogs, PlannerKeepsEachDaysTextAndLook) {
+  CPlannerDlg dlg(nullptr, &Fonts());
+  dlg.m_wYear = 2026;
+  dlg.m_wMonth = 2;  // begins on a Sunday, 28 days
+  dlg.m_wFlags = 0x0003;
+  dlg.m_calendarFont = Font("Liberation Sans", 10);
+  dlg.m_dayFont = Font("Liberation Sans", 9);
+  dlg.m_nDay = 5;
+  Shown<CPlannerDlg> shown(dlg, IDD_PLANNER);
+  ::InvalidateRect(shown.Item(IDC_PL_PREVIEW), nullptr, TRUE);
+  ::UpdateWindow(shown.Item(IDC_PL_PREVIEW));
+  ::SetWindowTextA(shown.Item(IDC_PL_TEXT), "Dentist");
+  shown.Click(IDC_PL_RIGHT);
+  shown.Click(IDC_PL_BOLD);
+
+  // A click beside the month chooses nothing.
+  RECT place;
+  ::GetWindowRect(shown.Item(IDC_PL_PREVIEW), &place);
+  ::MapWindowPoints(nullptr, dlg.m_hWnd, (POINT*)&place, 2);
+  ::SendMessageA(dlg.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(place.right + 20, (place.top + place.bottom) / 2));
+  EXPECT_EQ(dlg.m_nDay, 5);
+  // Day 12: the fifth column of the second week, below the weekday row.
+  const int rows = 6, height = place.bottom - place.top, width = place.right - place.left;
+  const int spare = height % rows, rowHeight = height / rows, column = width / 7;
+  ::SendMessageA(dlg.m_hWnd, WM_LBUTTONDOWN, 0,
+                 MAKELPARAM(place.left + 4 * column + column / 2, place.top + spare + 2 * rowHeight + rowHeight / 2));
+  EXPECT_EQ(dlg.m_nDay, 12);
+  EXPECT_EQ(shown.Text(IDC_PL_DAY), "12");
+  // A day without a look of its own keeps the one shown.
+  EXPECT_TRUE(::IsDlgButtonChecked(dlg.m_hWnd, IDC_PL_RIGHT));
+  ::SetWindowTextA(shown.Item(IDC_PL_TEXT), "Party");
+  dlg.StoreCurrentDay();
+  ASSERT_NE(dlg.m_pDayTexts, nullptr);
+  ASSERT_NE(dlg.m_pDayAttrs, nullptr);
+  EXPECT_STREQ(dlg.m_pDayTexts->GetAt(5), "Dentist");
+  EXPECT_STREQ(dlg.m_pDayTexts->GetAt(12), "Party");
+  for (int day : {5, 12}) {
+    ASSERT_NE(dlg.m_pDayAttrs[day], nullptr) << day;
+    EXPECT_EQ(dlg.m_pDayAttrs[day]->nHAlign, 2) << day;
+    EXPECT_EQ(dlg.m_pDayAttrs[day]->lf.lfWeight, FW_BOLD) << day;
+  }
+  EXPECT_EQ(dlg.m_pDayAttrs[6], nullptr);  // an untouched day has no record
+  // Back to day 5: its text comes back; Clear All empties the texts, not the looks.
+  dlg.SelectDay(5);
+  EXPECT_EQ(shown.Text(IDC_PL_TEXT), "Dentist");
+  shown.Click(IDC_PL_CLEAR_ALL);
+  EXPECT_EQ(shown.Text(IDC_PL_TEXT), "");
+  EXPECT_STREQ(dlg.m_pDayTexts->GetAt(12), "");
+  EXPECT_NE(dlg.m_pDayAttrs[12], nullptr);
+  CDrawText owner;  // frees the arrays as a text would
+  owner.m_pDayTexts = dlg.m_pDayTexts;
+  owner.m_pDayAttrs = dlg.m_pDayAttrs;
+}
+
+TEST(CalendarDialogs, CalendarAttributeFromThePlannerAndItsLiveSwitches) {
+  CCalendarAttrDlg dlg(nullptr, &Fonts());
+  dlg.m_logFont = Font("Liberation Sans", 10);
+  dlg.m_wYear = 2026;
+  dlg.m_wMonth = 5;
+  dlg.m_wFlags = 0x0008;
+  dlg.m_nGridStyle = 0;
+  dlg.m_bMonth = TRUE;
+  dlg.m_bAutoScaling = TRUE;
+  dlg.m_bFromPlanner = TRUE;
+  Shown<CCalendarAttrDlg> shown(dlg, IDD_CALENDAR_ATTR);
+  EXPECT_FALSE(::IsWindowEnabled(shown.Item(IDC_CA_AUTO_SCALING)));
+  EXPECT_TRUE(::IsDlgButtonChecked(dlg.m_hWnd, IDC_CA_MONTH));
+  shown.Click(IDC_CA_WEEK);
+  EXPECT_EQ(dlg.m_preview.m_wFlags, 0x000A);
+  shown.Click(IDC_CA_GRID_CROSS);
+  EXPECT_EQ(dlg.m_preview.m_wGridStyle, 4);
+  shown.SelectRow(IDC_CA_TARGET, 1, false);  // Sunday
+  shown.SelectRow(IDC_CA_COLOR, 2, false);
+  EXPECT_EQ(dlg.m_weekend.m_crSunday, StandardColors[2]);
+  ASSERT_TRUE(dlg.UpdateData(TRUE));
+  EXPECT_TRUE(dlg.m_bWeek);
+  EXPECT_TRUE(dlg.m_bAutoScaling);
+  EXPECT_EQ(dlg.m_nGridStyle, 4);
+  EXPECT_EQ(dlg.m_wYear, 2026);
+  EXPECT_EQ(dlg.m_wMonth, 5);
 }
 
 // ---- the Caption dialog
@@ -183,6 +352,32 @@ TEST(CaptionDialog, EmptyTextBecomesTheSampleAndThePreviewShowsTheCaption) {
   ::UpdateWindow(shown.Item(IDC_PREVIEW));
   Pump(50);
   EXPECT_EQ(shot::Capture(shown.Item(IDC_PREVIEW)), s);
+}
+
+TEST(CaptionDialog, TheAttributeButtonSetsTheDatePartYearAndMonth) {
+  CaptionFixture f;
+  f.dlg.m_bDesignMode = TRUE;
+  f.dlg.m_nDatePart = 1;
+  f.dlg.m_wYear = 2026;
+  f.dlg.m_wMonth = 12;
+  bool year = false;
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) {
+    if (seen.title != "Date Attribute") return 0;
+    SettleRadios(seen.hwnd);
+    year = IsDlgButtonChecked(seen.hwnd, IDC_DA_YEAR) != 0;
+    SendMessageA(GetDlgItem(seen.hwnd, IDC_DA_NEWYEAR), BM_CLICK, 0, 0);
+    return IDOK;
+  });
+  {
+    Shown<CCaptionDlg> shown(f.dlg, IDD_CAPTION);
+    EXPECT_TRUE(::IsWindowEnabled(shown.Item(IDC_CAL_ATTRIBUTE)));
+    shown.Click(IDC_CAL_ATTRIBUTE);
+  }
+  ASSERT_TRUE(watcher.WaitForCount(1, 10000));
+  EXPECT_TRUE(year);
+  EXPECT_EQ(f.dlg.m_nDatePart, 7);
+  EXPECT_EQ(f.dlg.m_wYear, 2026);
+  EXPECT_EQ(f.dlg.m_wMonth, 12);
 }
 
 TEST(CaptionDialog, ChangingOneSettingOfAPresetMakesItCustom) {

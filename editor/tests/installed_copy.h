@@ -63,6 +63,39 @@ struct InstalledCopy {
   std::string profile;
 };
 
+// Takes the ready-made layouts out of a configuration file, so that File New
+// offers a blank page.
+inline void DropLayouts(const std::string& config) {
+  for (const char* section : {"RDMG", "RDMC", "RDMK", "RDMS"})
+    WritePrivateProfileStringA(section, nullptr, nullptr, config.c_str());
+}
+
+// The layout gallery of File New: the list of layouts (1004) beside the
+// preview (1457).
+inline bool IsLayoutGallery(HWND dialog) {
+  return GetDlgItem(dialog, 1004) != nullptr && GetDlgItem(dialog, 1457) != nullptr;
+}
+
+// A user who takes the layout the gallery offers (a blank page when it offers
+// none) and answers everything else as careful users do.
+inline int TakeTheLayout(const testkit::SeenDialog& dialog) {
+  return IsLayoutGallery(dialog.hwnd) ? IDOK : testkit::DefaultAnswer(dialog);
+}
+
+// Waits until the watcher has answered the program's layout gallery and the
+// gallery and its curtain are gone.
+inline bool WaitForLayoutTaken(const testkit::DialogWatcher& watcher, DWORD pid, DWORD timeoutMs = 20000) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
+    bool answered = false;
+    for (const testkit::SeenDialog& seen : watcher.Seen()) answered |= seen.pid == pid && seen.pressed == IDOK;
+    if (!answered) continue;
+    bool dialogs = false;
+    for (HWND hwnd : testkit::TopLevelWindows(pid, true)) dialogs |= testkit::WindowClass(hwnd) == "#32770";
+    if (!dialogs) return true;
+  }
+  return false;
+}
+
 // What a first run without a profile leaves in it at exit: the two folders,
 // the import folder as the program folder and the projects folder without its
 // backslash (there is no "Projects" folder beside the copy), and nothing else.

@@ -34,6 +34,8 @@ struct Installed : editortest::InstalledCopy {
     // categories, the clip-art and thumbnail packs, the import-preview folder.
     for (const char* name : {"cardmain.CFG", "PACKCWM.DAT", "CWMIDX.DAT", "PACKBMP.DAT", "BMPIDX.DAT"})
       CopyFileA(testkit::JoinPath(testkit::InstallDir(), name).c_str(), (prog + name).c_str(), FALSE);
+    // No ready-made layouts: File New gives a blank card.
+    editortest::DropLayouts(prog + "cardmain.CFG");
     CreateDirectoryA((prog + "Import").c_str(), nullptr);
   }
 };
@@ -209,9 +211,13 @@ bool IsGallery(const testkit::SeenDialog& seen) { return Control(seen.hwnd, 1004
 // The editor running a card, its view, and where the page lies in the view.
 struct Editor {
   Editor(const Installed& app, const std::string& card) {
+    // Without a card the program starts with File New and its layout gallery.
+    testkit::DialogWatcher start(editortest::TakeTheLayout);
     EXPECT_TRUE(program.Start(app.exe, card));
+    if (card.empty()) start.Watch(program.Pid());
     window = program.WaitForWindow(kWindowClass, 15000);
     if (window == nullptr) return;
+    if (card.empty()) EXPECT_TRUE(editortest::WaitForLayoutTaken(start, program.Pid()));
     view = GetDlgItem(window, 0xE900);
     // The page's black frame, once it is painted.
     for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(100)) {

@@ -52,10 +52,13 @@ std::string TitleOf(HWND hWnd) {
 
 TEST(CardmainProgram, StartsWithTheDefaultsAndWritesTheFoldersAtExit) {
   Installed app;
+  testkit::DialogWatcher watcher(editortest::TakeTheLayout);
   testkit::Process program;
   ASSERT_TRUE(program.Start(app.exe));
+  watcher.Watch(program.Pid());
   HWND window = program.WaitForWindow(kWindowClass, 15000);
   ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid()));
   EXPECT_EQ(TitleOf(window), "Cardmain - Card");
   EXPECT_TRUE(IsZoomed(window));
   EXPECT_EQ(app.Setting("Import"), "<none>");  // nothing is written before exit
@@ -65,10 +68,13 @@ TEST(CardmainProgram, StartsWithTheDefaultsAndWritesTheFoldersAtExit) {
 
 TEST(CardmainProgram, ASecondStartBringsTheFirstForwardAndEnds) {
   Installed app;
+  testkit::DialogWatcher watcher(editortest::TakeTheLayout);
   testkit::Process first;
   ASSERT_TRUE(first.Start(app.exe, "/TYPE=1"));
+  watcher.Watch(first.Pid());
   HWND window = first.WaitForWindow(kWindowClass, 15000);
   ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, first.Pid()));
   EXPECT_EQ(TitleOf(window), "Cardmain - Calendar");
 
   testkit::Process second;
@@ -104,6 +110,7 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     SCOPED_TRACE(c.args);
     testkit::Process program;
     testkit::DialogWatcher watcher([](const testkit::SeenDialog& d) {
+      if (editortest::IsLayoutGallery(d.hwnd)) return IDOK;  // a blank page: the copy has no layouts
       for (const auto& button : d.buttons)
         if (button.first == IDNO) return IDNO;
       return testkit::DefaultAnswer(d);
@@ -112,6 +119,7 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     watcher.Watch(program.Pid());
     HWND window = program.WaitForWindow(kWindowClass, 15000);
     ASSERT_NE(window, nullptr);
+    if (strstr(c.args, "TYPE=2") == nullptr) ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid()));
     if (strstr(c.args, "TYPE=2") != nullptr) {
       ASSERT_TRUE(watcher.WaitForCount(1, 20000));
       EXPECT_EQ(watcher.Seen()[0].title, "Sticker Setting");
@@ -231,7 +239,7 @@ TEST(CardmainProgram, CommandsGroupTurnUndoAndSaveTheDocument) {
 
 TEST(CardmainProgram, AModeOutsideTheFourEndsWithoutAWindow) {
   Installed app;
-  for (const char* args : {"/TYPE=7", "/TYPE=", "/LST=C:\\list.lst", "/TYPE=-1"}) {
+  for (const char* args : {"/TYPE=7", "/type=9", "/TYPE=", "/LST=C:\\list.lst", "/TYPE=-1"}) {
     SCOPED_TRACE(args);
     testkit::Process program;
     ASSERT_TRUE(program.Start(app.exe, args));

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "appcore.h"
 #include "dtpapp.h"
 #include "dtpdoc.h"
 #include "dtpview.h"
 #include "editor_res.h"
 #include "fontlist.h"
+#include "layoutdlg.h"
 #include "mainfrm.h"
 #include "testkit.h"
 
@@ -19,6 +22,11 @@ namespace viewharness {
 class CViewTestApp : public CDtpApp {
  public:
   using CDtpApp::OnFileNew;
+  using CDtpApp::OnFileOpenTemplate;
+  // The layout gallery of File New: by default the user takes a blank page at
+  // once; tests of the gallery run it themselves.
+  std::function<INT_PTR(CLayoutDlg&)> runGallery = [](CLayoutDlg&) { return (INT_PTR)IDOK; };
+  INT_PTR RunLayoutGallery(CLayoutDlg& gallery) override { return runGallery(gallery); }
   // A new sticker document gets its page without the Sticker Setting sheet,
   // which the tests of the view do not answer.
   BOOL RunStickerSheet(CDtpDocument* pDoc, CDtpPage*) override {
@@ -65,11 +73,14 @@ class Editor {
     CViewTestApp& app = TheApp();
     g_strProgDir = (testkit::InstallDir() + "\\").c_str();
     app.m_nMode = nMode;
+    g_nCurDocSubKind = 0;  // as a fresh start has it
     app.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CDtpDocument), RUNTIME_CLASS(CMainFrame),
                                               pViewClass));
     app.OnFileNew();
     frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     if (frame == nullptr) return;
+    // File New maximises the frame; the tests size it themselves.
+    frame->ShowWindow(SW_RESTORE);
     view = frame->GetDtpView();
     doc = view != nullptr ? view->GetDocument() : nullptr;
     frame->SetForegroundWindow();

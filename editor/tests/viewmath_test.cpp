@@ -100,37 +100,44 @@ TEST(AppMode, KindsOfNewAndOpenedDocuments) {
   for (int kind : {0, 3, 4, 6, 8, 99}) EXPECT_EQ(ModeForKind(kind), -1) << kind;
 }
 
-TEST(AppMode, TheTypeSwitchOfTheCommandLine) {
+TEST(AppMode, TheSwitchesOfTheCommandLine) {
   struct Case {
     const char* line;
     BOOL switches;
     int mode;  // -1: not set
+    const char* list;
   } cases[] = {
-      {"", FALSE, -1},
-      {"C:\\cards\\mum.etg", FALSE, -1},
-      {"/TYPE=2", TRUE, 2},
-      {"/type=1", TRUE, 1},
-      {"   /TYPE=3   ", TRUE, 3},
-      {"/LST=\"C:\\my list.lst\" /TYPE=0", TRUE, 0},
-      {"/TYPE=1 /LST=C:\\a.lst", TRUE, 1},
-      {"/TYPE=", TRUE, -1},                 // no value: not set
-      {"/TYPE=abc", TRUE, 0},               // no number counts as 0
-      {"/TYPE=-2", TRUE, -2},
-      {"/TYPE=12x", TRUE, 12},
-      {"/LST=\"C:\\never closed /TYPE=2", TRUE, -1},  // the open quote runs to the end
-      {"/X /TYPE=3", TRUE, 3},
-      {"/TYPE=1 /TYPE=3", TRUE, 3},
-      {"/TYPEWRITER", TRUE, -1},
-      {"/", TRUE, -1},
+      {"", FALSE, -1, ""},
+      {"C:\\cards\\mum.etg", FALSE, -1, ""},
+      {"/TYPE=2", TRUE, 2, ""},
+      {"/type=1", TRUE, 1, ""},
+      {"   /TYPE=3   ", TRUE, 3, ""},
+      {"/LST=\"C:\\my list.lst\" /TYPE=0", TRUE, 0, "C:\\MY LIST.LST"},
+      {"/TYPE=1 /LST=C:\\a.lst", TRUE, 1, "C:\\A.LST"},
+      // As the launcher writes them: lower case, the path quoted when it holds a space.
+      {"/type=1 /lst=\"C:\\scan lists\\~ROVEZAD.LST\"", TRUE, 1, "C:\\SCAN LISTS\\~ROVEZAD.LST"},
+      {"/type=2 /lst=C:\\lists\\~rovezad.lst", TRUE, 2, "C:\\LISTS\\~ROVEZAD.LST"},
+      {"/LST=\"C:\\open only", TRUE, -1, "C:\\OPEN ONLY"},  // one quote: the rest of the line
+      {"/LST= /TYPE=1", TRUE, 1, ""},                      // no value: no list
+      {"/TYPE=", TRUE, -1, ""},                            // no value: not set
+      {"/TYPE=abc", TRUE, 0, ""},                          // no number counts as 0
+      {"/TYPE=-2", TRUE, -2, ""},
+      {"/TYPE=12x", TRUE, 12, ""},
+      {"/LST=\"C:\\never closed /TYPE=2", TRUE, -1, "C:\\NEVER CLOSED /TYPE=2"},  // the open quote runs to the end
+      {"/X /TYPE=3", TRUE, 3, ""},
+      {"/TYPE=1 /TYPE=3", TRUE, 3, ""},
+      {"/TYPEWRITER", TRUE, -1, ""},
+      {"/", TRUE, -1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    int mode = -1;
-    EXPECT_EQ(ParseModeSwitch(c.line, &mode), c.switches);
-    EXPECT_EQ(mode, c.mode);
+    CommandLineSwitches read = ReadCommandLineSwitches(c.line);
+    EXPECT_EQ(read.bSwitches, c.switches);
+    EXPECT_EQ(read.bModeSet, c.mode != -1);
+    EXPECT_EQ(read.nMode, c.mode);
+    EXPECT_STREQ(read.strListFile, c.list);
   }
-  int mode = -1;
-  EXPECT_FALSE(ParseModeSwitch(nullptr, &mode));
+  EXPECT_FALSE(ReadCommandLineSwitches(nullptr).bSwitches);
 }
 
 TEST(AppMode, ADocumentPathOnTheCommandLine) {

@@ -1,0 +1,272 @@
+// The installed cardmain's front door under Xvfb: a start with the switches
+// and a list file as the scanner button's launcher writes them places the
+// handed picture into the chosen layout (read back from the saved calendar);
+// the layout gallery lists the generated layouts with their thumbnails, its
+// calendar category buttons change the list, and Open Template makes a new
+// document from another layout.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <dlgs.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "drawimage.h"
+#include "drawtext.h"
+#include "dtpdoc.h"
+#include "installed_copy.h"
+#include "screenshot.h"
+#include "testkit.h"
+
+namespace {
+
+const char kWindowClass[] = "Cardwright32";
+const UINT kFileSave = 0xE103;
+const UINT kOpenTemplate = 32790;
+
+// The program beside the kit: configuration, pictures and the Ready folder.
+struct Installed : editortest::InstalledCopy {
+  Installed() : InstalledCopy(testkit::JoinPath(testkit::InstallDir(), "cardmain.exe"), "cardflow", "flow", true) {
+    CopyFileA(testkit::JoinPath(testkit::InstallDir(), "cardmain.CFG").c_str(), (prog + "cardmain.CFG").c_str(), FALSE);
+    const std::string ready = testkit::JoinPath(testkit::InstallDir(), "Ready");
+    CreateDirectoryA((prog + "Ready").c_str(), nullptr);
+    WIN32_FIND_DATAA data;
+    HANDLE hFind = FindFirstFileA(testkit::JoinPath(ready, "*").c_str(), &data);
+    if (hFind != INVALID_HANDLE_VALUE) {
+      do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+          CopyFileA(testkit::JoinPath(ready, data.cFileName).c_str(), (prog + "Ready\\" + data.cFileName).c_str(),
+                    FALSE);
+      } while (FindNextFileA(hFind, &data));
+      FindClose(hFind);
+    }
+  }
+};
+
+std::string RowText(HWND list, int row) {
+  wchar_t text[256] = L"";
+  SendMessageW(list, LB_GETTEXT, row, (LPARAM)text);
+  char narrow[256] = "";
+  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+  return narrow;
+}
+
+std::vector<std::string> Rows(HWND list) {
+  std::vector<std::string> rows;
+  int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; i++) rows.push_back(RowText(list, i));
+  return rows;
+}
+
+// Chooses a row of the gallery's list as a click does.
+void ChooseRow(HWND gallery, int row) {
+  HWND list = GetDlgItem(gallery, 1004);
+  SendMessageW(list, LB_SETCURSEL, row, 0);
+  SendMessageW(gallery, WM_COMMAND, MAKEWPARAM(1004, LBN_SELCHANGE), (LPARAM)list);
+}
+
+bool ShowsColour(HWND view, DWORD colour) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(100))
+    for (DWORD p : shot::Capture(view).pixels)
+      if (p == colour) return true;
+  return false;
+}
+
+bool NoDialogs(DWORD pid) {
+  for (HWND hwnd : testkit::TopLevelWindows(pid, true))
+    if (testkit::WindowClass(hwnd) == "#32770") return false;
+  return true;
+}
+
+bool WaitFor(std::function<bool()> done, DWORD timeoutMs = 20000) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50))
+    if (done()) return true;
+  return false;
+}
+
+std::string Bmp(int width, int height, COLORREF colour) {
+  const int stride = (width * 3 + 3) & ~3;
+  std::string s(54 + (size_t)stride * height, '\0');
+  auto put32 = [&s](size_t at, unsigned v) {
+    for (int i = 0; i < 4; i++) s[at + i] = (char)(v >> (8 * i));
+  };
+  s[0] = 'B';
+  s[1] = 'M';
+  put32(2, (unsigned)s.size());
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, (unsigned)width);
+  put32(22, (unsigned)height);
+  s[26] = 1;
+  s[28] = 24;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      size_t at = 54 + (size_t)y * stride + (size_t)x * 3;
+      s[at] = (char)GetBValue(colour);
+      s[at + 1] = (char)GetGValue(colour);
+      s[at + 2] = (char)GetRValue(colour);
+    }
+  return s;
+}
+
+TEST(CardmainFlows, TheLaunchersListFilePutsThePictureIntoTheChosenLayout) {
+  Installed app;
+  const std::string folder = testkit::JoinPath(testkit::TestOut(), "scan lists");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string photo = folder + "\\scan 0001.bmp";
+  ASSERT_TRUE(testkit::WriteFile(photo, Bmp(64, 48, RGB(255, 160, 0))));
+  const std::string list = folder + "\\~ROVEZAD.LST";
+  ASSERT_TRUE(testkit::WriteFile(list, "[TalvoShuttle]\r\n!" + folder + "\\missing.bmp\r\n!" + photo + "\r\n"));
+  const std::string saved = testkit::JoinPath(testkit::TestOut(), "handed.etc");
+  DeleteFileA(saved.c_str());
+
+  std::mutex lock;
+  std::vector<std::string> layouts;
+  bool yearMonth = false;
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (editortest::IsLayoutGallery(seen.hwnd)) {
+      layouts = Rows(GetDlgItem(seen.hwnd, 1004));
+      return IDOK;  // the layout it offers first
+    }
+    if (seen.title == "Calendar") {
+      yearMonth = true;
+      return IDOK;  // this month
+    }
+    if (seen.title == "Save As") {
+      HWND name = GetDlgItem(seen.hwnd, cmb13);
+      if (name == nullptr) name = GetDlgItem(seen.hwnd, edt1);
+      SetWindowTextA(name, saved.c_str());
+      return IDOK;
+    }
+    return testkit::DefaultAnswer(seen);
+  });
+  testkit::Process program;
+  // In lower case and with the list's path quoted, as the launcher writes it.
+  ASSERT_TRUE(program.Start(app.exe, "/type=1 /lst=\"" + list + "\""));
+  watcher.Watch(program.Pid());
+  HWND window = program.WaitForWindow(kWindowClass, 15000);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return yearMonth && NoDialogs(program.Pid());
+  }));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(layouts, std::vector<std::string>{"Month Planner"});
+  }
+  PostMessageA(window, WM_COMMAND, kFileSave, 0);
+  ASSERT_TRUE(WaitFor([&] { return testkit::FileExists(saved) && NoDialogs(program.Pid()); }));
+  EXPECT_EQ(editortest::CloseAndWait(program), 0u);
+
+  CDtpDocument doc;
+  ASSERT_TRUE(doc.OnOpenDocument(saved.c_str()));
+  EXPECT_EQ(doc.m_nKind, kDocCalendar);
+  CDtpPage* page = doc.GetPage(0);
+  ASSERT_NE(page, nullptr);
+  CDrawImage* frame = nullptr;
+  CDrawText* month = nullptr;
+  for (POSITION p = page->m_objects.GetHeadPosition(); p != nullptr;) {
+    CDtpObj* obj = static_cast<CDtpObj*>(page->m_objects.GetNext(p));
+    if (frame == nullptr) frame = dynamic_cast<CDrawImage*>(obj);
+    if (auto* text = dynamic_cast<CDrawText*>(obj); text != nullptr && text->m_nKind == kTextMonthCalendar) month = text;
+  }
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->m_nFrameKind, kFrameImport);
+  EXPECT_STREQ(editortest::Upper((LPCSTR)frame->m_strName).c_str(), editortest::Upper(photo).c_str());
+  ASSERT_NE(month, nullptr);
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  EXPECT_EQ(month->m_wYear, today.wYear);
+  EXPECT_EQ(month->m_wMonth, today.wMonth);
+}
+
+TEST(CardmainFlows, TheGalleryShowsTheLayoutsAndOpenTemplateMakesANewDocument) {
+  Installed app;
+  std::mutex lock;
+  int galleries = 0;
+  std::vector<std::string> cards, planners, monthly, yearly;
+  int thumbnailPixels = 0;
+  std::string preselected;
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!editortest::IsLayoutGallery(seen.hwnd)) return testkit::DefaultAnswer(seen);
+    HWND list = GetDlgItem(seen.hwnd, 1004);
+    if (galleries++ == 0) {
+      cards = Rows(list);
+      // The thumbnails: the layouts' pictures drawn in the list, which is
+      // otherwise grey, white and black.
+      for (DWORD start = GetTickCount(); thumbnailPixels <= 100 && GetTickCount() - start < 10000; Sleep(100)) {
+        thumbnailPixels = 0;
+        for (DWORD c : shot::Capture(list).pixels) {
+          const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+          if (!(r == g && g == b) && !(r == 0 && g == 0 && b == 255) && !(r == 255 && g == 0 && b == 0))
+            thumbnailPixels++;
+        }
+      }
+      return IDOK;  // Balloons
+    }
+    preselected = RowText(list, (int)SendMessageW(list, LB_GETCURSEL, 0, 0));
+    ChooseRow(seen.hwnd, 1);  // Party
+    return IDOK;
+  });
+  testkit::Process program;
+  ASSERT_TRUE(program.Start(app.exe, ""));
+  watcher.Watch(program.Pid());
+  HWND window = program.WaitForWindow(kWindowClass, 15000);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return galleries == 1 && NoDialogs(program.Pid());
+  }));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(cards, (std::vector<std::string>{"Balloons", "Party"}));
+    EXPECT_GT(thumbnailPixels, 100);
+  }
+  HWND view = GetDlgItem(window, 0xE900);
+  EXPECT_TRUE(ShowsColour(view, 0xFF00FF));  // the balloons card's caption
+  PostMessageA(window, WM_COMMAND, kOpenTemplate, 0);
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return galleries == 2 && NoDialogs(program.Pid());
+  }));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(preselected, "Balloons");  // the layout the card came from
+  }
+  EXPECT_TRUE(ShowsColour(view, 0xC80000));  // the party card's caption
+  EXPECT_EQ(editortest::CloseAndWait(program), 0u);
+
+  // Calendars: one picture button per category; each shows its layouts.
+  testkit::DialogWatcher calendars([&](const testkit::SeenDialog& seen) {
+    if (!editortest::IsLayoutGallery(seen.hwnd)) return testkit::DefaultAnswer(seen);
+    std::lock_guard<std::mutex> guard(lock);
+    HWND list = GetDlgItem(seen.hwnd, 1004);
+    planners = Rows(list);
+    for (int id : {12, 13}) {
+      HWND button = GetDlgItem(seen.hwnd, id);
+      if (button == nullptr) continue;
+      SendMessageW(button, BM_CLICK, 0, 0);
+      (id == 12 ? monthly : yearly) = Rows(list);
+    }
+    return IDCANCEL;
+  });
+  testkit::Process calendar;
+  ASSERT_TRUE(calendar.Start(app.exe, "/TYPE=1"));
+  calendars.Watch(calendar.Pid());
+  ASSERT_NE(calendar.WaitForWindow(kWindowClass, 15000), nullptr);
+  ASSERT_TRUE(calendars.WaitForCount(1, 20000));
+  ASSERT_TRUE(WaitFor([&] { return NoDialogs(calendar.Pid()); }));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(planners, std::vector<std::string>{"Month Planner"});
+    EXPECT_EQ(monthly, (std::vector<std::string>{"Photo Month", "Wide Month"}));
+    EXPECT_EQ(yearly, std::vector<std::string>{"Three Months"});
+  }
+  EXPECT_EQ(editortest::CloseAndWait(calendar), 0u);
+}
+
+}  // namespace
