@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fio/fio_records.h"
+#include "fio/fio_api.h"
 #include "glenvo.h"
 #include "resource.h"
 

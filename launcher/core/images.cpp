@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "fio/fio_records.h"
+#include "fio/fio_api.h"
 #include "launcher.h"
 
 namespace {

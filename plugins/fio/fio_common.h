@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "fio/fio_records.h"
+#include "fio/fio_api.h"
 
 namespace fio {
 
