@@ -197,6 +197,21 @@ class ReplacingFile {
   ~ReplacingFile() { Discard(); }
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
+  // A replace can be handed on (kept in a record that lives across calls); the
+  // one it replaces is given up first.
+  ReplacingFile(ReplacingFile&& other) noexcept
+      : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)) {
+    other.temporary_.clear();
+  }
+  ReplacingFile& operator=(ReplacingFile&& other) noexcept {
+    if (this != &other) {
+      Discard();
+      target_ = std::move(other.target_);
+      temporary_ = std::move(other.temporary_);
+      other.temporary_.clear();
+    }
+    return *this;
+  }
 
   // Makes the (empty) temporary file, its name from `prefix`; false, with the
   // system's last error, when the folder takes no new file.
