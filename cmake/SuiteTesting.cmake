@@ -92,3 +92,20 @@ function(suite_add_gtest target)
   endif()
   suite_add_test(NAME ${target} COMMAND ${target} ${ARG_ARGS} ${extra})
 endfunction()
+
+# suite_use_small_disk(<test> <size>)
+# Gives <test> a file system of its own of <size> (a tmpfs, e.g. "8m") to fill on
+# purpose: mounted before the test and removed after it (ctest fixtures), named to
+# the program by SUITE_SMALL_DISK (a Windows path). testkit::SmallDisk() answers ""
+# where it could not be mounted (not root and no sudo).
+function(suite_use_small_disk test size)
+  set(dir ${CMAKE_BINARY_DIR}/smalldisk/${test})
+  set(script ${CMAKE_SOURCE_DIR}/tests/rig/smalldisk)
+  add_test(NAME ${test}_smalldisk_mount COMMAND bash ${script} mount ${dir} ${size})
+  add_test(NAME ${test}_smalldisk_unmount COMMAND bash ${script} unmount ${dir})
+  set_tests_properties(${test}_smalldisk_mount PROPERTIES FIXTURES_SETUP ${test}_smalldisk)
+  set_tests_properties(${test}_smalldisk_unmount PROPERTIES FIXTURES_CLEANUP ${test}_smalldisk)
+  set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED ${test}_smalldisk)
+  suite_windows_path(win_dir ${dir})
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "SUITE_SMALL_DISK=${win_dir}")
+endfunction()

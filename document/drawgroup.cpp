@@ -52,6 +52,7 @@ void CDrawGroup::AddChild(CDtpObj* pObj) {
 
 void CDrawGroup::DeleteChildren() {
   ForEachChild(m_children, [](CDtpObj* p) {
+    if (p == nullptr) return;  // only a list read half-way can hold one
     p->OnRemove();
     delete p;
   });
@@ -69,6 +70,9 @@ void CDrawGroup::Serialize(CArchive& ar) {
   ar >> type;
   try {
     m_children.SerializeOwned(ar, RUNTIME_CLASS(CDtpObj));
+    // Every child is drawn, moved and deleted with the group: a null reference
+    // among them is a damaged file, never stored.
+    if (m_children.Find(nullptr) != nullptr) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
   } catch (...) {
     // The children read so far belong to nobody else.
     DeleteChildren();

@@ -41,7 +41,7 @@ void CDrawRect::Serialize(CArchive& ar) {
   } else {
     int cx, cy;
     ar >> cx >> cy;
-    m_sizeCorner = CSize(cx, cy);
+    m_sizeCorner = CSize(BoundCoordinate(cx), BoundCoordinate(cy));
   }
   ar >> m_fRatio;
   m_nOrientation = 0;

@@ -47,6 +47,16 @@ constexpr int kPatternCount = kLastPatternId - kFirstPatternId + 1;
 LineStyle DefaultLineStyle();  // {5, 1, 1, black, 6, zeros}: no line
 FillStyle DefaultFillStyle();  // {1, white, black, 0, 1110}: no fill
 
+// The widest line and the farthest coordinate a document file may give an
+// object, in page units; values beyond are read as these bounds. Pages are a
+// few thousand units at most, and GDI spends minutes on pens and outlines far
+// larger than that.
+constexpr int kMaxLineWidth = 32767;
+constexpr int kMaxCoordinate = 100000;
+inline LONG BoundCoordinate(long long value) {
+  return (LONG)(value < -kMaxCoordinate ? -kMaxCoordinate : value > kMaxCoordinate ? kMaxCoordinate : value);
+}
+
 // Object sizes shared by the editor's sources, in page units.
 constexpr int kDefaultObjectSize = 150;  // every object a command creates
 constexpr int kMinObjectSize = 3;        // resizing

@@ -90,8 +90,21 @@ void CGraphObj::Draw(CDC* pDC, CDtpViewBase* pView, BOOL) {
   CRect device;
   if (!printing && pView != nullptr && mode != kDrawModeNormal) {
     // The frame is painted on a white (or, for mode 1111, black) bitmap first
-    // and then combined with what lies beneath.
+    // and then combined with what lies beneath. Only the part that can show is
+    // composed: a wide object at a high zoom would ask for a bitmap of millions
+    // of pixels a side, which GDI cannot make (or breaks on).
     device = GetInvalidRect(nullptr, pView);
+    RECT clip;
+    int clipKind = GetClipBox(hDC, &clip);
+    if (clipKind == NULLREGION) return;
+    if (clipKind != ERROR) {
+      POINT corners[2] = {{clip.left, clip.top}, {clip.right, clip.bottom}};
+      LPtoDP(hDC, corners, 2);
+      CRect visible(corners[0], corners[1]);
+      visible.NormalizeRect();
+      visible.InflateRect(1, 1);
+      if (!device.IntersectRect(&device, &visible)) return;
+    }
     memDC = CreateCompatibleDC(hDC);
     if (memDC != nullptr) bitmap = CreateCompatibleBitmap(hDC, device.Width(), device.Height());
     if (bitmap != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "dtpstyles.h"
 #include "geometry.h"
 
 namespace {
@@ -16,14 +17,22 @@ struct Frame {
         R(r.left < r.right ? r.right : r.left),
         B(r.top < r.bottom ? r.bottom : r.top),
         w(R - L), h(B - T), cx((L + R) / 2), cy((T + B) / 2) {}
-  long long cw(float ratio) const { return (long long)((double)w * ratio); }
-  long long ch(float ratio) const { return (long long)((double)h * ratio); }
+  long long cw(float ratio) const { return Part(w, ratio); }
+  long long ch(float ratio) const { return Part(h, ratio); }
+  // A ratio from a file may be anything: the product is kept finite and within
+  // the coordinates an outline may reach.
+  static long long Part(long long extent, float ratio) {
+    double part = (double)extent * ratio;
+    if (!(part > -kMaxCoordinate)) return part != part ? 0 : -kMaxCoordinate;  // NaN: no part
+    return part < kMaxCoordinate ? (long long)part : kMaxCoordinate;
+  }
 };
 
-POINT P(long long x, long long y) { return POINT{(LONG)x, (LONG)y}; }
+// Outline points never lie farther out than a document's coordinates may.
+POINT P(long long x, long long y) { return POINT{BoundCoordinate(x), BoundCoordinate(y)}; }
 
 int Quarter(long long l, long long t, long long r, long long b, int nQuarter, POINT* pOut, int count) {
-  RECT box = {(LONG)l, (LONG)t, (LONG)r, (LONG)b};
+  RECT box = {BoundCoordinate(l), BoundCoordinate(t), BoundCoordinate(r), BoundCoordinate(b)};
   GetEllipseArcPoints(box, nQuarter, pOut, &count);
   return count;
 }

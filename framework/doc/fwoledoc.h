@@ -75,9 +75,9 @@ class COleDocument : public CDocument {
   // Read-write and share-deny-write first; when that fails (another program
   // writes the file) read-only and share-deny-none, and the document is read-only.
   BOOL OnOpenDocument(LPCSTR lpszPathName) override;
-  // Back to the file it came from: the open storage is rewritten and committed.
-  // Elsewhere: a new compound file is written beside the target and then takes
-  // its place. A failure leaves the file on disk as it was.
+  // A new compound file is written beside the target and then takes its place,
+  // back to the file the document came from too (which is never written in
+  // place). A failure leaves the file on disk as it was.
   BOOL OnSaveDocument(LPCSTR lpszPathName) override;
   void OnCloseDocument() override;
   BOOL DoFileSave() override;
@@ -112,11 +112,14 @@ class COleDocument : public CDocument {
  protected:
   // Releases the items' sub-storages, then the root storage.
   void ReleaseRoot();
-  // Each item that is not blank into lpStorage: committed in place when it is the
-  // root the items live in, else copied into a new "Embedding" sub-storage there.
+  // Each item that is not blank copied into a new "Embedding" sub-storage of
+  // lpStorage (a new file: the root the items live in is never written).
   void CommitItems(IStorage* lpStorage);
   // After the root storage changed: every item reopens its sub-storage there.
   void ReopenItemStorages();
+  // Opens the file as the document's root storage (read and write) and the
+  // items' sub-storages in it.
+  void OpenRoot(LPCSTR lpszPathName);
 
   CObList m_items;
   DWORD m_dwNextItemNumber;

@@ -1,6 +1,5 @@
 // Compound-file documents.
 #include <string>
-#include <vector>
 
 #include "framework.h"
 #include "doc/fwoledoc.h"
@@ -82,39 +81,12 @@ void COleDocument::Serialize(CArchive& ar) {
 }
 
 void COleDocument::CommitItems(IStorage* lpStorage) {
-  BOOL bInPlace = lpStorage == m_lpRootStg;
   for (POSITION pos = GetStartPosition(); pos != nullptr;) {
     COleClientItem* pItem = GetNextClientItem(pos);
     if (pItem->IsBlank()) continue;
     if (pItem->m_lpStorage == nullptr) AfxThrowOleException(E_UNEXPECTED);
-    if (bInPlace) {
-      HRESULT hr = pItem->m_lpStorage->Commit(STGC_DEFAULT);
-      if (FAILED(hr)) AfxThrowOleException(hr);
-    } else {
-      pItem->CopyItemStorage(lpStorage);
-    }
+    pItem->CopyItemStorage(lpStorage);
   }
-  if (!bInPlace) return;
-  // Items deleted since the file was read leave their sub-storages behind: drop them.
-  std::vector<std::wstring> stale;
-  IEnumSTATSTG* lpEnum = nullptr;
-  if (FAILED(lpStorage->EnumElements(0, nullptr, 0, &lpEnum)) || lpEnum == nullptr) return;
-  STATSTG stat;
-  while (lpEnum->Next(1, &stat, nullptr) == S_OK) {
-    if (stat.type == STGTY_STORAGE && stat.pwcsName != nullptr && wcsncmp(stat.pwcsName, L"Embedding ", 10) == 0) {
-      bool bLive = false;
-      for (POSITION pos = GetStartPosition(); pos != nullptr && !bLive;) {
-        COleClientItem* pItem = GetNextClientItem(pos);
-        WCHAR szName[32];
-        pItem->FormatStorageName(szName);
-        bLive = !pItem->IsBlank() && wcscmp(szName, stat.pwcsName) == 0;
-      }
-      if (!bLive) stale.emplace_back(stat.pwcsName);
-    }
-    ::CoTaskMemFree(stat.pwcsName);
-  }
-  lpEnum->Release();
-  for (const std::wstring& name : stale) lpStorage->DestroyElement(name.c_str());
 }
 
 void COleDocument::ReopenItemStorages() {
@@ -227,64 +199,59 @@ BOOL COleDocument::OnOpenDocument(LPCSTR lpszPathName) {
 
 BOOL COleDocument::OnSaveDocument(LPCSTR lpszPathName) {
   CWaitCursor wait;
-  BOOL bSameAsLoad = m_lpRootStg != nullptr && !m_bReadOnly && !m_strPathName.IsEmpty() &&
-                     m_strPathName.CompareNoCase(lpszPathName) == 0;
-  if (bSameAsLoad) {
-    // The storage is transacted: nothing reaches the file before the commit, and a
-    // failure reverts to what the file holds.
-    try {
-      SaveToStorage(m_lpRootStg);
-      HRESULT hr = m_lpRootStg->Commit(STGC_DEFAULT);
-      if (FAILED(hr)) AfxThrowOleException(hr);
-    } catch (CException* e) {
-      m_lpRootStg->Revert();
-      ReopenItemStorages();  // a reverted root invalidates the sub-storages open in it
-      ReportSaveLoadException(lpszPathName, e, TRUE, IDP_FW_FAILED_TO_SAVE_DOC);
-      e->Delete();
-      return FALSE;
-    }
-    SetModifiedFlag(FALSE);
-    return TRUE;
-  }
-
-  // A new file: written complete under a temporary name in the target's folder,
-  // then moved over the target, so an existing file survives a failed save.
+  // Every save, back to the file the document holds too, writes a complete new
+  // file under a temporary name in the target's folder and then moves it over
+  // the target. The file on disk is never written in place: a save that fails
+  // on the way (a full disk) leaves it as it was, byte for byte.
   char szTemp[MAX_PATH];
   if (!AfxTempFileBeside(lpszPathName, szTemp)) {
     ReportSaveLoadException(lpszPathName, nullptr, TRUE, IDP_FW_FAILED_TO_SAVE_DOC);
     return FALSE;
   }
+  BOOL bHoldsTarget = m_lpRootStg != nullptr && !m_strPathName.IsEmpty() &&
+                      m_strPathName.CompareNoCase(lpszPathName) == 0;
+  BOOL bReleased = FALSE;
   IStorage* lpStorage = nullptr;
   try {
     HRESULT hr = ::StgCreateDocfile(Wide(szTemp).c_str(), STGM_READWRITE | STGM_TRANSACTED |
                                                               STGM_SHARE_EXCLUSIVE | STGM_CREATE,
                                     0, &lpStorage);
     if (FAILED(hr)) AfxThrowOleException(hr);
+    // The embedded items' data is copied from the storages they have open.
     SaveToStorage(lpStorage);
     hr = lpStorage->Commit(STGC_DEFAULT);
     if (FAILED(hr)) AfxThrowOleException(hr);
     lpStorage->Release();
     lpStorage = nullptr;
     // The document lets go of its old file before the new one takes the name.
-    if (m_strPathName.CompareNoCase(lpszPathName) == 0) ReleaseRoot();
+    if (bHoldsTarget) {
+      ReleaseRoot();
+      bReleased = TRUE;
+    }
     if (!::MoveFileExA(szTemp, lpszPathName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       AfxThrowFileException(CFileException::OsErrorToException((LONG)::GetLastError()), (LONG)::GetLastError(),
                             lpszPathName);
   } catch (CException* e) {
     if (lpStorage != nullptr) lpStorage->Release();
     ::DeleteFileA(szTemp);
+    // The old file is still there: the document takes it up again.
+    if (bReleased) OpenRoot(lpszPathName);
     ReportSaveLoadException(lpszPathName, e, TRUE, IDP_FW_FAILED_TO_SAVE_DOC);
     e->Delete();
     return FALSE;
   }
   // The document now holds the file it was saved to.
   ReleaseRoot();
+  OpenRoot(lpszPathName);
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+void COleDocument::OpenRoot(LPCSTR lpszPathName) {
   m_bReadOnly = FALSE;
   std::wstring wPath = Wide(lpszPathName);
   if (FAILED(::StgOpenStorage(wPath.c_str(), nullptr, kReadWrite, nullptr, 0, &m_lpRootStg))) m_lpRootStg = nullptr;
   ReopenItemStorages();
-  SetModifiedFlag(FALSE);
-  return TRUE;
 }
 
 void COleDocument::OnCloseDocument() {

@@ -145,4 +145,36 @@ TEST_F(CompoundDocument, FailedSavesLeaveTheFilesOnDiskAsTheyWere) {
   EXPECT_STREQ(reader.m_strText, "changed");
 }
 
+TEST_F(CompoundDocument, SaveOnAFullDiskLeavesTheFileItHoldsByteForByte) {
+  const std::string disk = testkit::SmallDisk();
+  if (disk.empty()) GTEST_SKIP() << "no small file system to fill (see tests/rig/smalldisk)";
+  std::string path = testkit::JoinPath(disk, "card.crd");
+  auto pDoc = NewDoc("first", 1);
+  ASSERT_TRUE(pDoc->DoSave(path.c_str()));  // the document now holds that file
+  const std::string before = testkit::ReadFile(path);
+  ASSERT_FALSE(before.empty());
+  // Contents that need many more sectors than the file has.
+  pDoc->m_strText = CString(std::string(300000, 'x').c_str());
+  pDoc->m_nValue = 2;
+  pDoc->SetModifiedFlag();
+
+  const std::string filler = testkit::FillDisk(disk);
+  ASSERT_FALSE(filler.empty());
+  EXPECT_FALSE(pDoc->OnSaveDocument(path.c_str()));
+  EXPECT_TRUE(testkit::ReadFile(path) == before) << "the file on disk changed";
+  EXPECT_EQ(CountTempFiles(disk), 0);
+  EXPECT_TRUE(pDoc->IsModified());
+
+  // With room again the same document saves, and is still whole.
+  ASSERT_TRUE(DeleteFileA(filler.c_str()));
+  EXPECT_TRUE(pDoc->OnSaveDocument(path.c_str()));
+  pDoc.reset();
+  CCardDoc reader;
+  reader.m_bAutoDelete = FALSE;
+  ASSERT_TRUE(reader.OnOpenDocument(path.c_str()));
+  EXPECT_EQ(reader.m_strText.GetLength(), 300000);
+  EXPECT_EQ(reader.m_nValue, 2);
+  EXPECT_EQ(TheApp().m_boxes, std::vector<std::string>{"Failed to save document."});
+}
+
 }  // namespace

@@ -36,16 +36,25 @@ inline bool IsNameSeparator(char c) { return c == '\\' || c == '/'; }
 namespace detail {
 
 inline bool IsDeviceName(const std::string& component) {
-  // Windows maps these names to devices whatever extension follows them.
+  // Windows maps these names to devices whatever extension follows them. The
+  // comparison is made on the name as Windows sees it, in Unicode, so that the
+  // superscript digits of the ANSI code page (COM\u00B9, LPT\u00B3) are caught too.
   std::string base = component.substr(0, component.find('.'));
   while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-  for (const char* device : kDevices)
-    if (base == device) return true;
-  if (base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-      base[3] >= '0' && base[3] <= '9')
-    return true;
+  if (base.empty() || base.size() > 16) return false;
+  wchar_t wide[32];
+  int length = MultiByteToWideChar(CP_ACP, 0, base.data(), static_cast<int>(base.size()), wide, 32);
+  if (length <= 0) return false;
+  std::wstring name(wide, length);
+  for (wchar_t& c : name) c = static_cast<wchar_t>(c >= L'a' && c <= L'z' ? c - 32 : c);
+  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"};
+  for (const wchar_t* device : kDevices)
+    if (name == device) return true;
+  if (name.size() == 4 && (name.compare(0, 3, L"COM") == 0 || name.compare(0, 3, L"LPT") == 0)) {
+    wchar_t digit = name[3];
+    if ((digit >= L'0' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3)
+      return true;
+  }
   return false;
 }
 

@@ -256,27 +256,49 @@ bool IsFolder(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The full path of `path` (folder mode changes the current folder), or "".
+std::string FullPath(const char* path) {
+  if (!path[0]) return std::string();
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
+  return length > 0 && length < MAX_PATH ? std::string(full, length) : std::string();
+}
+
 int BuildPackage32(const std::string& settings, int zipOption) {
   int count = ReadPaths(settings);
   if (!sourceFolder[0] && count < 1) return 1;
   const std::string command = ReadSetting(settings, kSection, "CmdLine");
   const std::string archive = TemporaryPath("zip");
+  const std::string target = FullPath(outputPath);
+  if (target.empty()) return 0;
 
-  Handle out(CreateFileA(outputPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  // A package already there stays closed to every reader while the build runs,
+  // so a folder build cannot pack it into its successor; one that another
+  // program holds open cannot be replaced, and the build does not start.
+  Handle previous(CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!previous.ok() && GetLastError() != ERROR_FILE_NOT_FOUND) return 0;
+
+  // The package is written under a temporary name beside the output and takes
+  // the output's place only once it is whole: a failed build leaves an earlier
+  // package of that name as it was.
+  char temporary[MAX_PATH];
+  std::string folder = target.substr(0, target.find_last_of('\\') + 1);
+  if (!GetTempFileNameA(folder.c_str(), "PKG", 0, temporary)) return 0;
+  Handle out(CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!out.ok()) return 0;
+  auto fail = [&]() {
+    out.Close();
+    DeleteFileA(temporary);
+    return 0;
+  };
+  if (!out.ok()) return fail();
   if (!AppendFile(out.get(), std::string(libraryFolder) + "Pandor32.exe", "", package::kEntryPlain) ||
       !WriteCommand(out.get(), command) ||
       !AppendFile(out.get(), std::string(libraryFolder) + "unpack.dll", "unpack.dll",
                   package::kEntryPlain))
-    return 0;
+    return fail();
 
-  // From here a failure leaves a package without its content: it is removed.
-  auto fail = [&]() {
-    out.Close();
-    DeleteFileA(outputPath);
-    return 0;
-  };
   std::vector<std::string> names;
   if (sourceFolder[0]) {
     // A folder that cannot be entered is an error, never "pack whatever folder
@@ -294,6 +316,12 @@ int BuildPackage32(const std::string& settings, int zipOption) {
       AppendFile(out.get(), archive, FileNameOf(archive), package::kEntryZipArchive);
   DeleteFileA(archive.c_str());
   if (!appended) return fail();
+  out.Close();
+  previous.Close();
+  if (!MoveFileExA(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(temporary);
+    return 0;
+  }
   return 1;
 }
 

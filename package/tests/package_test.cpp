@@ -165,6 +165,14 @@ class ScopedTemp {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// A name in the ANSI code page, as a package or an archive carries it.
+std::string Ansi(const std::wstring& text) {
+  char bytes[MAX_PATH] = {};
+  int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), bytes,
+                                   sizeof bytes, nullptr, nullptr);
+  return std::string(bytes, length > 0 ? length : 0);
+}
+
 std::string ViewerBytes() {
   return testkit::ReadFile(JoinPath(testkit::InstallDir(), "Pandor32.exe"));
 }
@@ -267,6 +275,54 @@ TEST_F(BuilderTest, FailuresAnswerZeroAndLeaveNoPackage) {
   EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen().front().title;
 }
 
+TEST_F(BuilderTest, AFailedBuildLeavesThePreviousPackageByteForByte) {
+  testkit::DialogWatcher watcher;
+  std::string package = Out("kept.exe");
+  ASSERT_EQ(builder_.Make32(WriteSettings(Out("kept.ini"), {source_, package, "card0001.htm"})), 1);
+  const std::string previous = testkit::ReadFile(package);
+  ASSERT_FALSE(previous.empty());
+  const std::vector<std::string> folderBefore = Listing(testkit::TestOut());
+  struct Case {
+    const char* what;
+    Settings settings;
+  } cases[] = {
+      {"source folder that cannot be entered", {Out("no such source"), package, ""}},
+      {"listed file that does not exist", {"", package, "", {source_ + "\\photo.jpg", Out("missing.jpg")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(builder_.Make32(WriteSettings(Out("kept.ini"), c.settings)), 0);
+    EXPECT_TRUE(testkit::ReadFile(package) == previous) << "the earlier package changed";
+    EXPECT_EQ(Listing(testkit::TestOut()), folderBefore);  // no temporary file left behind
+  }
+  // A build that succeeds replaces it.
+  ASSERT_EQ(builder_.Make32(WriteSettings(Out("kept.ini"), {"", package, "", {source_ + "\\empty.txt"}})), 1);
+  EXPECT_FALSE(testkit::ReadFile(package) == previous);
+  EXPECT_EQ(Listing(testkit::TestOut()), folderBefore);
+  EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen().front().title;
+}
+
+TEST_F(BuilderTest, ABuildOnAFullDiskLeavesThePreviousPackageByteForByte) {
+  const std::string disk = testkit::SmallDisk();
+  if (disk.empty()) GTEST_SKIP() << "no small file system to fill (see tests/rig/smalldisk)";
+  std::string package = testkit::JoinPath(disk, "card.exe");
+  ASSERT_EQ(builder_.Make32(WriteSettings(Out("full.ini"), {"", package, "", {source_ + "\\empty.txt"}})), 1);
+  const std::string previous = testkit::ReadFile(package);
+  const std::string filler = testkit::FillDisk(disk);
+  ASSERT_FALSE(filler.empty());
+  const std::vector<std::string> diskBefore = Listing(disk);
+
+  testkit::DialogWatcher watcher;
+  EXPECT_EQ(builder_.Make32(WriteSettings(Out("full.ini"), {source_, package, "card0001.htm"})), 0);
+  EXPECT_TRUE(testkit::ReadFile(package) == previous) << "the earlier package changed";
+  EXPECT_EQ(Listing(disk), diskBefore);
+
+  // With room again the same build goes through.
+  ASSERT_TRUE(DeleteFileA(filler.c_str()));
+  EXPECT_EQ(builder_.Make32(WriteSettings(Out("full.ini"), {source_, package, "card0001.htm"})), 1);
+  EXPECT_GT(testkit::ReadFile(package).size(), previous.size());
+}
+
 TEST_F(BuilderTest, AnArchiveOfThatNameIsNeitherUsedNorRemoved) {
   // Another file holds the temporary archive's name: the build fails, that
   // file stays as it was and it never goes into a package.
@@ -303,8 +359,11 @@ TEST_F(BuilderCopyTest, MissingViewerIsReportedAndTheDefaultSettingsFileIsUsed) 
   ASSERT_EQ(watcher.Seen().size(), 1u);
   EXPECT_EQ(watcher.Seen()[0].title, "Could not open file");
   EXPECT_EQ(watcher.Seen()[0].text, library_ + "\\Pandor32.exe");
-  ASSERT_TRUE(Exists(package));
-  EXPECT_EQ(testkit::ReadFile(package), "");
+  EXPECT_FALSE(Exists(package));
+  // A package that was there before is kept as it was.
+  Put(package, "an earlier package");
+  EXPECT_EQ(copy.Make32(""), 0);
+  EXPECT_EQ(testkit::ReadFile(package), "an earlier package");
 }
 
 TEST_F(BuilderCopyTest, SixteenBitPackageIsZippedUnderTheOutputName) {
@@ -430,6 +489,14 @@ TEST_F(Layers, UnzipRefusesHostileAndDamagedArchivesWithoutWritingOutside) {
   encrypted.flags = 1;
   ZipMember bzip = member("bzip.txt", good);
   bzip.method = 12;
+  // Windows reserves the superscript digits too (COM\u00B9); the names are
+  // spelt in the ANSI code page, as the unpacker hands them to Windows.
+  const std::string com1 = Ansi(L"COM\u00B9"), com2txt = Ansi(L"COM\u00B2.txt"), lpt3 = Ansi(L"sub/LPT\u00B3");
+  // The unpack folder's path and a 255-character name exceed MAX_PATH together.
+  const std::string longName(255, 'n');
+  // Folder paths of more than MAX_PATH - 14 characters take no temporary file
+  // name; the case's unpack folder is "hostile\13\inside".
+  const size_t deepFolder = MAX_PATH - 14 - Out("hostile\\13\\inside").size();
   struct Case {
     const char* what;
     std::string archive;
@@ -444,6 +511,17 @@ TEST_F(Layers, UnzipRefusesHostileAndDamagedArchivesWithoutWritingOutside) {
       {"device", crafting::Zip({member("sub/aux.txt", "x")}), kPackUnsafeName},
       {"stream", crafting::Zip({member("ok.txt:hidden", "x")}), kPackUnsafeName},
       {"dots and blanks", crafting::Zip({member(".. /evil.txt", "x")}), kPackUnsafeName},
+      {"superscript one", crafting::Zip({member("ok.txt", good), member(com1, "x")}), kPackUnsafeName},
+      {"superscript two with extension", crafting::Zip({member("ok.txt", good), member(com2txt, "x")}),
+       kPackUnsafeName},
+      {"superscript three in a folder", crafting::Zip({member("ok.txt", good), member(lpt3, "x")}),
+       kPackUnsafeName},
+      {"255-character name after a good one", crafting::Zip({member("ok.txt", good), member(longName, "x")}),
+       kPackCannotWrite},
+      // The file's own path fits, but not the temporary file unpacked beside it.
+      {"folder too deep for a temporary file",
+       crafting::Zip({member("ok.txt", good), member(std::string(deepFolder, 'd') + "/a", "x")}),
+       kPackCannotWrite},
       {"wrong CRC", crafting::Zip({badCrc}), kPackBadArchive},
       {"more data than announced", crafting::Zip({bomb}), kPackBadArchive},
       {"encrypted", crafting::Zip({encrypted}), kPackBadArchive},
@@ -549,6 +627,7 @@ TEST_F(ViewerTest, CraftedEntriesEndTheReadingAndNothingLandsOutside) {
       {"climbing from a folder", Entry("sub\\..\\..\\evil.txt", "evil"), true, false},
       {"device", Entry("CON", "evil"), true, false},
       {"device with extension", Entry("nul.txt", "evil"), true, false},
+      {"superscript device", Entry(Ansi(L"LPT\u00B2.log"), "evil"), true, false},
       {"name of 260 bytes", U32(4) + U32(0) + U16(260) + std::string(260, 'n') + "evil", true, false},
       {"negative name length", U32(4) + U32(0) + U16(0x8001) + "evil", true, false},
       {"header cut short", U32(4) + U32(0), true, false},
@@ -572,8 +651,8 @@ TEST_F(ViewerTest, CraftedEntriesEndTheReadingAndNothingLandsOutside) {
     EXPECT_FALSE(Exists(Out("entries\\evil.txt")));
     EXPECT_FALSE(Exists(Out("evil.txt")));
   }
-  EXPECT_TRUE(Exists(Out("entries\\12\\in\\sub\\x.txt")));
-  EXPECT_TRUE(Exists(Out("entries\\12\\in\\empty.txt")));
+  EXPECT_TRUE(Exists(Out("entries\\13\\in\\sub\\x.txt")));
+  EXPECT_TRUE(Exists(Out("entries\\13\\in\\empty.txt")));
 }
 
 TEST_F(ViewerTest, CommandLengthIsUnsignedAndBoundedByTheFile) {

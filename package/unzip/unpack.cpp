@@ -75,9 +75,20 @@ class ArchiveFile {
   HANDLE handle_;
 };
 
-// Reads the end record and the central directory into `members`.
-int ReadDirectory(const ArchiveFile& archive, bool keepFolders, std::vector<Member>& members,
-                  uint64_t* directoryStart) {
+// True when every path unpacking `member` below `base` makes is short enough:
+// the file itself under MAX_PATH, and every folder on its way short enough for
+// the temporary file name that is taken in it (GetTempFileName wants 14
+// characters of room).
+bool PathsFit(const std::string& base, const Member& member) {
+  size_t folderEnd = member.folder ? member.name.size() : member.name.find_last_of('\\');
+  size_t folderLength = base.size() + (folderEnd == std::string::npos ? 0 : 1 + folderEnd);
+  return folderLength <= MAX_PATH - 14 && base.size() + 1 + member.name.size() < MAX_PATH;
+}
+
+// Reads the end record and the central directory into `members`, and checks
+// every name (safe, and short enough below `base`) before anything is written.
+int ReadDirectory(const ArchiveFile& archive, bool keepFolders, const std::string& base,
+                  std::vector<Member>& members, uint64_t* directoryStart) {
   uint64_t fileSize = 0;
   if (!archive.Size(&fileSize) || fileSize < kEndRecordSize) return kPackBadArchive;
   if (fileSize > 0xFFFFFFFFull) return kPackTooLarge;
@@ -151,6 +162,7 @@ int ReadDirectory(const ArchiveFile& archive, bool keepFolders, std::vector<Memb
     }
     if (member.folder && (member.size != 0 || member.packedSize != 0)) return kPackBadArchive;
     member.name = name;
+    if (!PathsFit(base, member)) return kPackCannotWrite;
     members.push_back(member);
     at += recordSize;
   }
@@ -302,12 +314,12 @@ extern "C" int UnzDllExec(UnzipParams* block) {
   if (!block || block->layoutMark != kBlockLayoutMark || !block->archivePath) return kPackBadBlock;
   ArchiveFile archive(block->archivePath);
   if (!archive.ok()) return kPackNoSuchFile;
-  std::vector<Member> members;
-  uint64_t directoryStart = 0;
-  int result = ReadDirectory(archive, block->keepFolders != 0, members, &directoryStart);
-  if (result != kPackOk) return result;
   std::string base = CurrentFolder();
   if (base.empty()) return kPackCannotWrite;
+  std::vector<Member> members;
+  uint64_t directoryStart = 0;
+  int result = ReadDirectory(archive, block->keepFolders != 0, base, members, &directoryStart);
+  if (result != kPackOk) return result;
 
   LONG done = 0;
   int firstFailure = kPackOk;

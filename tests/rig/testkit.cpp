@@ -55,6 +55,26 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
+std::string SmallDisk() {
+  std::string folder = Env("SUITE_SMALL_DISK");
+  return !folder.empty() && FileExists(JoinPath(folder, "small-disk")) ? folder : std::string();
+}
+
+std::string FillDisk(const std::string& folder) {
+  std::string path = JoinPath(folder, "filler.bin");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  std::vector<char> block(1 << 20, 'f');
+  // Ever smaller writes, down to single bytes, until not even one fits.
+  for (DWORD size = static_cast<DWORD>(block.size()); size > 0; size /= 2) {
+    DWORD written = size;
+    while (written == size && ::WriteFile(file, block.data(), size, &written, nullptr)) {
+    }
+  }
+  CloseHandle(file);
+  return path;
+}
+
 std::string WindowClass(HWND hwnd) {
   char name[256] = {};
   GetClassNameA(hwnd, name, sizeof name);

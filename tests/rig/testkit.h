@@ -23,6 +23,13 @@ bool FileExists(const std::string& path);
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& bytes);
 
+// A small file system of the test's own to fill on purpose (suite_use_small_disk),
+// or "" where none could be mounted.
+std::string SmallDisk();
+// Writes a file into `folder` until its disk has no room left; the file's path
+// (deleting it gives the room back), or "" when nothing could be written.
+std::string FillDisk(const std::string& folder);
+
 // One dialog box the watcher saw.
 struct SeenDialog {
   HWND hwnd = nullptr;
