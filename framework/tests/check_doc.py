@@ -62,10 +62,6 @@ for name, orientation in (("three.ps", "Portrait"), ("backwards.ps", "Landscape"
         failures.append(f"{name}: document name not cut to 31 characters")
     if f"%%Orientation: {orientation}" not in text:
         failures.append(f"{name}: not {orientation}")
-    run, pages = checkkit.postscript_pages(ps)
-    if run.returncode != 0:
-        failures.append(f"Ghostscript failed on {name}: {run.stderr[-300:]}")
-    elif len(pages) != 3:
-        failures.append(f"{name}: Ghostscript saw {len(pages)} pages, not 3")
+    checkkit.check_page_count(ps, 3, failures)
 
 checkkit.report("check_doc", failures)

@@ -18,21 +18,16 @@ EXPECTED = {
 
 
 failures = []
-for objdump, folder in checkkit.build_folders(sys.argv[1], sys.argv[2], "check_exports"):
-    for dll, want in EXPECTED.items():
-        path = os.path.join(folder, dll)
-        if not os.path.exists(path):
-            failures.append(f"{path} missing")
-            continue
-        module, names = checkkit.dll_exports(objdump, path)
-        got = set(names)
-        before = len(failures)
-        if module != "Quenmail32.dll":
-            failures.append(f"{path}: export directory names {module!r}")
-        for name in sorted(want - got):
-            failures.append(f"{path}: {name} not exported")
-        for name in sorted(got - want):
-            failures.append(f"{path}: {name} exported, not wanted")
-        if len(failures) == before:
-            print(f"check_exports: {path}: {', '.join(sorted(got))}")
+for path, module, names, want in checkkit.built_dlls(sys.argv[1], sys.argv[2], EXPECTED, "check_exports",
+                                                     failures):
+    got = set(names)
+    before = len(failures)
+    if module != "Quenmail32.dll":
+        failures.append(f"{path}: export directory names {module!r}")
+    for name in sorted(want - got):
+        failures.append(f"{path}: {name} not exported")
+    for name in sorted(got - want):
+        failures.append(f"{path}: {name} exported, not wanted")
+    if len(failures) == before:
+        print(f"check_exports: {path}: {', '.join(sorted(got))}")
 checkkit.report("check_exports", failures, sys.stdout)

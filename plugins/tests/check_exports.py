@@ -2,7 +2,6 @@
 """Export tables of the plug-ins in both builds, as objdump -p shows them: every
 name at its ordinal, nothing else exported. Usage: check_exports.py <x64 bin> <x86 bin>
 (the 32-bit folder is checked when that build is there)."""
-import os
 import sys
 
 import checkkit
@@ -28,15 +27,9 @@ for dll in ("jpgcodec.dll", "tifcodec.dll", "pcxcodec.dll", "tgacodec.dll"):
 
 
 failures = []
-for objdump, folder in checkkit.build_folders(sys.argv[1], sys.argv[2], "check_exports"):
-    for dll, want in EXPECTED.items():
-        path = os.path.join(folder, dll)
-        if not os.path.exists(path):
-            failures.append(f"{path} missing")
-            continue
-        _, got = checkkit.dll_exports(objdump, path)
-        if got != want:
-            for name in sorted(set(got) | set(want)):
-                if got.get(name) != want.get(name):
-                    failures.append(f"{path}: {name} at {got.get(name)}, wanted {want.get(name)}")
+for path, _, got, want in checkkit.built_dlls(sys.argv[1], sys.argv[2], EXPECTED, "check_exports", failures):
+    if got != want:
+        for name in sorted(set(got) | set(want)):
+            if got.get(name) != want.get(name):
+                failures.append(f"{path}: {name} at {got.get(name)}, wanted {want.get(name)}")
 checkkit.report("check_exports", failures, sys.stdout)

@@ -18,10 +18,6 @@ with open(ps, "rb") as f:
     head = f.read(4)
 if head != b"%!PS":
     failures.append(f"page.ps does not start with %!PS: {head!r}")
-run, pages = checkkit.postscript_pages(ps)
-if run.returncode != 0:
-    failures.append(f"Ghostscript failed: {run.stderr[-500:]}")
-elif len(pages) != 1:
-    failures.append(f"expected one page, Ghostscript saw {len(pages)}")
+checkkit.check_page_count(ps, 1, failures)
 
 checkkit.report("check_rig", failures, sys.stdout)

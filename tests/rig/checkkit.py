@@ -37,11 +37,17 @@ def contents_stream(path, failures):
         return ole.openstream("Contents").read()
 
 
-def postscript_pages(path):
-    """Runs Ghostscript over a PostScript file: (its run, the pages it drew)."""
+def check_page_count(path, pages, failures):
+    """Has Ghostscript draw a PostScript file and adds a failure unless it ran and
+    drew `pages` pages."""
+    name = os.path.basename(path)
     run = subprocess.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=bbox", path],
                          capture_output=True, text=True)
-    return run, [line for line in run.stderr.splitlines() if line.startswith("%%BoundingBox")]
+    drawn = [line for line in run.stderr.splitlines() if line.startswith("%%BoundingBox")]
+    if run.returncode != 0:
+        failures.append(f"Ghostscript failed on {name}: {run.stderr[-500:]}")
+    elif len(drawn) != pages:
+        failures.append(f"{name}: Ghostscript saw {len(drawn)} pages, not {pages}")
 
 
 def dll_exports(objdump, path):
@@ -55,12 +61,20 @@ def dll_exports(objdump, path):
     return (name.group(1) if name else None), names
 
 
-def build_folders(x64_folder, x86_folder, name):
-    """The builds to look at, with the objdump of each: the 64-bit one, and the
-    32-bit one when it was built."""
+def built_dlls(x64_folder, x86_folder, dlls, name, failures):
+    """Each of `dlls` in the 64-bit build, and in the 32-bit one when it was built:
+    (its path, its export directory's name, {export name: ordinal}, what `dlls`
+    gives for it). A DLL that is not there is a failure."""
     folders = [("x86_64-w64-mingw32-objdump", x64_folder)]
     if os.path.isdir(x86_folder):
         folders.append(("i686-w64-mingw32-objdump", x86_folder))
     else:
         print(f"{name}: no 32-bit build in", x86_folder, "- checked the 64-bit one only")
-    return folders
+    for objdump, folder in folders:
+        for dll, want in dlls.items():
+            path = os.path.join(folder, dll)
+            if not os.path.exists(path):
+                failures.append(f"{path} missing")
+                continue
+            module, names = dll_exports(objdump, path)
+            yield path, module, names, want

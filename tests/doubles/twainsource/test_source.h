@@ -52,6 +52,13 @@ inline std::vector<std::string> LogLines(const std::string& log) {
   return lines;
 }
 
+// The test source installed, then the library under test loaded from the
+// installed suite; null when it does not load.
+inline HMODULE LoadInstalledLibrary(const char* file) {
+  Install();
+  return LoadLibraryA(testkit::JoinPath(testkit::InstallDir(), file).c_str());
+}
+
 // Binds an export of the library under test to an entry of its declared type:
 //   TESTSOURCE_BIND(module, entries.openDS, tqOpenDS);
 template <typename Entry>
