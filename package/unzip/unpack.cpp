@@ -13,19 +13,17 @@
 
 #include "package/selfshow.h"
 #include "package/zipblocks.h"
+#include "package/zipformat.h"
 
 namespace {
 
 const DWORD kBlock = 32768;
-const DWORD kEndRecordSize = 22;
-const DWORD kCentralRecordSize = 46;
-const DWORD kLocalHeaderSize = 30;
-const DWORD kMaxComment = 65535;
-
-uint32_t U16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-uint32_t U32(const unsigned char* p) {
-  return U16(p) | (static_cast<uint32_t>(U16(p + 2)) << 16);
-}
+using zipformat::kCentralRecordSize;
+using zipformat::kEndRecordSize;
+using zipformat::kLocalHeaderSize;
+using zipformat::kMaxComment;
+constexpr auto U16 = &zipformat::ReadU16;
+constexpr auto U32 = &zipformat::ReadU32;
 
 struct Member {
   std::string name;  // as unpacked: "\" between folders, no trailing separator
@@ -102,7 +100,7 @@ int ReadDirectory(const ArchiveFile& archive, bool keepFolders, const std::strin
   const unsigned char* end = nullptr;
   for (DWORD at = tailSize - kEndRecordSize + 1; at-- > 0;) {
     const unsigned char* p = tail.data() + at;
-    if (U32(p) == 0x06054b50 && at + kEndRecordSize + U16(p + 20) <= tailSize) {
+    if (U32(p) == zipformat::kEndRecordSignature && at + kEndRecordSize + U16(p + 20) <= tailSize) {
       end = p;
       break;
     }
@@ -127,7 +125,7 @@ int ReadDirectory(const ArchiveFile& archive, bool keepFolders, const std::strin
   for (uint32_t i = 0; i < count; ++i) {
     if (directorySize - at < kCentralRecordSize) return kPackBadArchive;
     const unsigned char* p = directory.data() + at;
-    if (U32(p) != 0x02014b50) return kPackBadArchive;
+    if (U32(p) != zipformat::kCentralRecordSignature) return kPackBadArchive;
     uint32_t flags = U16(p + 8);
     uint32_t nameLength = U16(p + 28), extraLength = U16(p + 30), commentLength = U16(p + 32);
     size_t recordSize = kCentralRecordSize + nameLength + extraLength + commentLength;
@@ -204,7 +202,7 @@ int MakeFolders(const std::string& base, const std::string& relative, bool whole
 int UnpackData(const ArchiveFile& archive, const Member& member, uint64_t directoryStart,
                HANDLE out) {
   unsigned char local[kLocalHeaderSize];
-  if (!archive.ReadAt(member.localOffset, local, kLocalHeaderSize) || U32(local) != 0x04034b50)
+  if (!archive.ReadAt(member.localOffset, local, kLocalHeaderSize) || U32(local) != zipformat::kLocalHeaderSignature)
     return kPackBadArchive;
   uint64_t dataStart = static_cast<uint64_t>(member.localOffset) + kLocalHeaderSize +
                        U16(local + 26) + U16(local + 28);
