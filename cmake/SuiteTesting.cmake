@@ -22,37 +22,45 @@ set(SUITE_TEST_DRIVER ${CMAKE_SOURCE_DIR}/tests/rig/run-test)
 
 # suite_add_test(NAME <name> COMMAND <target> [args...]
 #                [CHECK <native command> [args...]]
-#                [TIMEOUT <seconds>] [LOCKS <resource>...] [SERIAL] [LABELS <label>...])
+#                [TIMEOUT <seconds>] [LOCKS <resource>...] [SERIAL] [LABELS <label>...] [GTEST])
 #
 # Runs <target> under Wine with a fresh output folder, then, when CHECK is given,
 # the native checker (Python, Ghostscript, unzip, ...) on what the program wrote.
 # Python checkers find the checkers' shared frame (tests/rig/checkkit.py) on PYTHONPATH.
 # The program sees SUITE_INSTALL, SUITE_SOURCE, SUITE_BIN and SUITE_TESTOUT as
 # Windows paths; the checker sees the same names with _UNIX appended, as Linux paths.
-# Every test has a time limit (default 120 s).
+# Every test has a time limit, a ceiling for a hang that the driver reports when
+# reached, never the time the test is expected to take: 300 s at least (TIMEOUT
+# may give more), so that a machine several times oversubscribed stays green. A GTEST program passes only if gtest's result file shows every
+# case run to its end. Console output: testout/<name>.log; gtest's results:
+# testout/<name>.xml.
 function(suite_add_test)
-  cmake_parse_arguments(ARG "SERIAL" "NAME;TIMEOUT" "COMMAND;CHECK;LOCKS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;GTEST" "NAME;TIMEOUT" "COMMAND;CHECK;LOCKS;LABELS" ${ARGN})
   if(NOT ARG_NAME OR NOT ARG_COMMAND)
     message(FATAL_ERROR "suite_add_test needs NAME and COMMAND")
   endif()
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+  if(NOT ARG_TIMEOUT OR ARG_TIMEOUT LESS 300)
+    set(ARG_TIMEOUT 300)
   endif()
   list(POP_FRONT ARG_COMMAND program)
   if(TARGET ${program})
     set(program $<TARGET_FILE:${program}>)
   endif()
   set(outdir ${SUITE_TESTOUT_ROOT}/${ARG_NAME})
+  set(kind)
+  if(ARG_GTEST)
+    set(kind --gtest)
+  endif()
   add_test(NAME ${ARG_NAME}
-           COMMAND bash ${SUITE_TEST_DRIVER} ${outdir} ${ARG_TIMEOUT}
+           COMMAND ${SUITE_PYTHON} ${SUITE_TEST_DRIVER} ${outdir} ${ARG_TIMEOUT} ${kind}
                    ${CMAKE_CROSSCOMPILING_EMULATOR} ${program} ${ARG_COMMAND}
                    --check-- ${ARG_CHECK})
   suite_windows_path(win_install ${SUITE_INSTALL_DIR})
   suite_windows_path(win_source ${CMAKE_SOURCE_DIR})
   suite_windows_path(win_bin ${CMAKE_BINARY_DIR}/bin)
   suite_windows_path(win_out ${outdir})
-  # A little more than the driver's own limit, so the driver reports the overrun.
-  math(EXPR ctest_timeout "${ARG_TIMEOUT} + 30")
+  # Only a backstop: the driver enforces the limit (times SUITE_TIME_SCALE) and says so.
+  math(EXPR ctest_timeout "${ARG_TIMEOUT} * 10 + 300")
   set_tests_properties(${ARG_NAME} PROPERTIES
     TIMEOUT ${ctest_timeout}
     ENVIRONMENT "SUITE_INSTALL=${win_install};SUITE_SOURCE=${win_source};SUITE_BIN=${win_bin};SUITE_TESTOUT=${win_out};SUITE_INSTALL_UNIX=${SUITE_INSTALL_DIR};SUITE_SOURCE_UNIX=${CMAKE_SOURCE_DIR};SUITE_BIN_UNIX=${CMAKE_BINARY_DIR}/bin;SUITE_TESTOUT_UNIX=${outdir};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/rig")
@@ -90,7 +98,7 @@ function(suite_add_gtest target)
   if(ARG_CHECK)
     list(APPEND extra CHECK ${ARG_CHECK})
   endif()
-  suite_add_test(NAME ${target} COMMAND ${target} ${ARG_ARGS} ${extra})
+  suite_add_test(NAME ${target} COMMAND ${target} ${ARG_ARGS} ${extra} GTEST)
 endfunction()
 
 # suite_use_small_disk(<test> <size>)

@@ -4,6 +4,7 @@
 #include "captiondlg.h"
 #include "galleries.h"
 #include "importdlg.h"
+#include "tabledlg.h"
 #include "textdlg.h"
 
 namespace {
@@ -104,6 +105,37 @@ class CEditorObjectDialogs : public CObjectDialogs {
   }
 
   BOOL ChooseImportFile(CWnd* pParent, ImportDialogData& data) override { return RunImportDialog(pParent, data); }
+
+  BOOL EditTable(CWnd* pParent, TableDialogData& data) override {
+    CTableSettingDlg dlg(pParent);
+    dlg.m_tableFont = data.tableFont;
+    dlg.m_crTable = data.crTable;
+    dlg.m_nRows = data.nRows;
+    dlg.m_nColumns = data.nColumns;
+    dlg.m_nLineStyle = data.nLineStyle;
+    dlg.m_nReservedOption = data.nReservedOption;
+    dlg.m_rcTable = data.rcTable;
+    dlg.m_nCurrentCell = data.nCurrentCell;
+    dlg.m_strCurrentText = data.strCurrentText;
+    dlg.m_crCurrent = data.crCurrent;
+    dlg.m_nColorIndex = data.nColorIndex;
+    dlg.m_nHAlign = data.nHAlign;
+    dlg.m_nVAlign = data.nVAlign;
+    dlg.m_currentFont = data.currentFont;
+    dlg.m_pCells = data.pCells;
+    if (dlg.DoModal() != IDOK) return FALSE;
+    data.nRows = dlg.m_nRows;
+    data.nColumns = dlg.m_nColumns;
+    data.nLineStyle = dlg.m_nLineStyle;
+    data.nReservedOption = dlg.m_nReservedOption;
+    data.nCurrentCell = dlg.m_nCurrentCell;
+    data.crCurrent = dlg.m_crCurrent;
+    data.nColorIndex = dlg.m_nColorIndex;
+    data.nHAlign = dlg.m_nHAlign;
+    data.nVAlign = dlg.m_nVAlign;
+    data.currentFont = dlg.m_currentFont;
+    return TRUE;
+  }
 
   CString GetImportFolder() override {
     CDtpAppCore* app = dynamic_cast<CDtpAppCore*>(AfxGetApp());

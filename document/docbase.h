@@ -61,6 +61,11 @@ class CDtpViewBase {
   virtual CObList* GetSelectionList() { return nullptr; }
   // The print option that prints the outlines of label cells.
   virtual BOOL IsCutLineOn() { return FALSE; }
+  // Sticker sheets: a label picture (a new one when none is given) cloned into
+  // every cell of the document's label layout, or the label pictures laid out
+  // again after the layout changed. Views without label cells do nothing.
+  virtual void FillLabelCells(BOOL bGiven, CDtpObj* pPicture) {}
+  virtual void ArrangeLabelCells(CDtpObj* pCaptionPicture) {}
 };
 
 // Kinds of drawing object that pages and undo treat apart, as the classes that

@@ -39,5 +39,13 @@
 #define IDS_BAD_FILE_VERSION      33200
 /* The name of a label layout that matches no saved style. */
 #define IDS_CURRENT_SETTING       33206
+/* The weekday names of a table's header row, SUN first. */
+#define IDS_TABLE_SUN             32980
+#define IDS_TABLE_MON             32981
+#define IDS_TABLE_TUE             32982
+#define IDS_TABLE_WED             32983
+#define IDS_TABLE_THU             32984
+#define IDS_TABLE_FRI             32985
+#define IDS_TABLE_SAT             32986
 
 #endif

@@ -6,6 +6,7 @@
 #include "drawline.h"
 #include "drawpoly.h"
 #include "drawrect.h"
+#include "drawtable.h"
 #include "drawtext.h"
 #include "drawtitle.h"
 #include "stickimg.h"
@@ -32,7 +33,7 @@ void ForEachEditingView(CDocument* pDoc, Fn fn) {
 const CRuntimeClass* const g_dtpDrawingClasses[] = {
     RUNTIME_CLASS(CDtpPage),  RUNTIME_CLASS(CDtpObj),  RUNTIME_CLASS(CGraphObj), RUNTIME_CLASS(CDrawLine),
     RUNTIME_CLASS(CDrawPoly), RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawGroup), RUNTIME_CLASS(CDrawText),
-    RUNTIME_CLASS(CDrawTitle), RUNTIME_CLASS(CDrawImage), RUNTIME_CLASS(CStickImg)};
+    RUNTIME_CLASS(CDrawTitle), RUNTIME_CLASS(CDrawImage), RUNTIME_CLASS(CStickImg), RUNTIME_CLASS(CDrawTable)};
 const int g_nDtpDrawingClasses = sizeof g_dtpDrawingClasses / sizeof g_dtpDrawingClasses[0];
 
 CDtpDocument::CDtpDocument() = default;
@@ -64,6 +65,27 @@ void CDtpDocument::CreatePagesForPrinter(BOOL bDesignMode) {
 }
 
 void CDtpDocument::Undo(void*) { m_undo.Undo(); }
+
+BOOL CDtpDocument::ApplyLabelLayout(BOOL bFill, CDtpObj* pPicture) {
+  BOOL wasSet = FALSE;
+  if (!ApplyLabelPaper(m_labelLayout.m_fPaperWidth, m_labelLayout.m_fPaperHeight, &wasSet)) return FALSE;
+  UpdateAllViews(nullptr, 4, nullptr);
+  CDtpViewBase* pView = GetActiveEditingView();
+  if (pView == nullptr) return TRUE;
+  if (!wasSet)
+    pView->FillLabelCells(bFill, bFill ? pPicture : nullptr);
+  else
+    pView->ArrangeLabelCells(pPicture);
+  return TRUE;
+}
+
+CDtpViewBase* CDtpDocument::GetActiveEditingView() {
+  CFrameWnd* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+  CView* pActive = pFrame != nullptr ? pFrame->GetActiveView() : nullptr;
+  if (pActive != nullptr && pActive->GetDocument() == this)
+    if (auto* pView = dynamic_cast<CDtpViewBase*>(pActive)) return pView;
+  return GetFirstEditingView();
+}
 
 void CDtpDocument::Serialize(CArchive& ar) {
   // The records consult the version while they read; whatever happens, the

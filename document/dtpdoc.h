@@ -71,6 +71,14 @@ class CDtpDocument : public COleDocument, public CDtpDocCore {
   // nothing of the document.
   void Serialize(CArchive& ar) override;
 
+  // Sticker sheets: the page becomes the label layout's paper without margins
+  // and the views are told the geometry changed; then a first layout fills
+  // the cells (from pPicture when bFill, else from a new picture the user
+  // chooses) and a later one lays the label pictures out again, taking
+  // pPicture's caption style when given. pPicture stays the caller's. FALSE,
+  // and nothing changed, for paper that is not a sane size.
+  BOOL ApplyLabelLayout(BOOL bFill, CDtpObj* pPicture);
+
   // The label layout of a sticker document (m_bLabelLayoutSet tells whether
   // one was read or applied).
   CPageStyle m_labelLayout;
@@ -88,6 +96,9 @@ class CDtpDocument : public COleDocument, public CDtpDocCore {
   virtual HPALETTE GetFramePalette();
   // The first view that is an editing view, or NULL.
   CDtpViewBase* GetFirstEditingView();
+  // The main frame's active view when it is one of this document's editing
+  // views, else the first editing view, or NULL.
+  CDtpViewBase* GetActiveEditingView();
   // A fresh temporary root storage when the document has none.
   void EnsureRootStorage();
   void OnUpdateYearMonth(CCmdUI* pCmdUI);

@@ -51,6 +51,29 @@ struct ClipArtDialogData {
   BOOL bKeepProportions = FALSE;
 };
 
+class CDrawTable;
+
+// What the Table Setting dialog starts from and gives back. The dialog edits
+// the cell arrays of pCells (a working copy of the table) in place.
+struct TableDialogData {
+  LOGFONTA tableFont = {};   // the table's defaults, for the preview
+  COLORREF crTable = 0;
+  int nRows = 9;
+  int nColumns = 8;
+  int nLineStyle = 1;
+  int nReservedOption = 0;
+  RECT rcTable = {};         // the table's rectangle, for the preview's proportions
+  int nCurrentCell = 0;
+  CString strCurrentText;
+  // What the next stored cell receives.
+  COLORREF crCurrent = 0;
+  int nColorIndex = 0;
+  int nHAlign = 1;
+  int nVAlign = 1;
+  LOGFONTA currentFont = {};
+  CDrawTable* pCells = nullptr;
+};
+
 // What the picture import dialog starts from and gives back.
 struct ImportDialogData {
   CString strFolder;      // the folder it opens in
@@ -85,6 +108,8 @@ class CObjectDialogs {
   virtual BOOL ChooseClipArt(CWnd* pParent, ClipArtDialogData& data) { return FALSE; }
   virtual BOOL ChooseBackdrop(CWnd* pParent) { return FALSE; }
   virtual BOOL ChooseImportFile(CWnd* pParent, ImportDialogData& data) { return FALSE; }
+  // The Table Setting dialog; TRUE for OK.
+  virtual BOOL EditTable(CWnd* pParent, TableDialogData& data) { return FALSE; }
   // The folder pictures were last imported from, which the application keeps.
   virtual CString GetImportFolder() { return CString(); }
   virtual void SetImportFolder(const CString& folder) {}

@@ -7,6 +7,7 @@
 #include "mainfrm.h"
 #include "objectdlgs.h"
 #include "savedlg.h"
+#include "stickerdlg.h"
 #include "viewmath.h"
 
 BEGIN_MESSAGE_MAP(CDtpApp, CWinApp)
@@ -63,6 +64,7 @@ BOOL CDtpApp::ParseCommandLine() { return ParseModeSwitch(m_lpCmdLine, &m_nMode)
 
 void CDtpApp::OnFileNew() {
   if (m_pDocTemplate == nullptr) return;
+  if (m_nMode == kModeSticker) return OnFileNewSticker();
   g_nCurDocKind = KindForMode(m_nMode);
   g_nCurDocSubKind = 0;
   auto* pDoc = dynamic_cast<CDtpDocument*>(m_pDocTemplate->OpenDocumentFile(nullptr));
@@ -70,6 +72,23 @@ void CDtpApp::OnFileNew() {
   pDoc->CreatePagesForPrinter(m_bDesignMode);
   pDoc->UpdateAllViews(nullptr, kHintGeometry);
   pDoc->SetModifiedFlag(FALSE);
+}
+
+void CDtpApp::OnFileNewSticker() {
+  CDtpDocument* pDoc = nullptr;
+  auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+  if (m_bReuseCurrentDoc && pFrame != nullptr) pDoc = dynamic_cast<CDtpDocument*>(pFrame->GetActiveDocument());
+  if (pDoc == nullptr) pDoc = dynamic_cast<CDtpDocument*>(m_pDocTemplate->OpenDocumentFile(nullptr));
+  if (pDoc == nullptr) return;
+  pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+  if (m_pMainWnd != nullptr) m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+  g_nCurDocKind = kDocSticker;
+  auto* pView = pFrame != nullptr ? dynamic_cast<CDtpView*>(pFrame->GetActiveView()) : nullptr;
+  RunStickerSheet(pDoc, pView != nullptr ? pView->GetCurrentPage() : nullptr);
+}
+
+BOOL CDtpApp::RunStickerSheet(CDtpDocument* pDoc, CDtpPage* pPage) {
+  return RunStickerSetting(pDoc, pPage, m_strListImage, m_bDesignMode, m_pMainWnd);
 }
 
 CDocument* CDtpApp::OpenDocumentFile(LPCSTR lpszFileName) {

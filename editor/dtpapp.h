@@ -8,6 +8,9 @@
 #include "framework.h"
 #include "skin.h"
 
+class CDtpDocument;
+class CDtpPage;
+
 class CDtpApp : public CWinApp, public CDtpAppCore, public CDtpAppLink {
  public:
   CDtpApp();
@@ -45,6 +48,11 @@ class CDtpApp : public CWinApp, public CDtpAppCore, public CDtpAppLink {
   void OnAppAbout();
   // File New: a new document of the application mode's kind with its pages.
   void OnFileNew();
+  // File New in sticker mode: the Sticker Setting sheet on the new (or, after
+  // Open Template, the current) document, which on OK gets its label pages.
+  void OnFileNewSticker();
+  // The sheet itself and what its OK does to the document; FALSE for Cancel.
+  virtual BOOL RunStickerSheet(CDtpDocument* pDoc, CDtpPage* pPage);
   // File Open: the Open dialog, then the chosen document; the main window is
   // repainted when it does not open.
   void OnFileOpen();

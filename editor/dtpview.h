@@ -104,8 +104,8 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   // Sticker sheets: a label picture (a new one when none is given) cloned into
   // every cell of the label layout; the pictures laid out again after the
   // layout changed (surplus ones deleted, missing cells filled).
-  void FillLabelCells(BOOL bGiven, CDtpObj* pPicture);
-  void ArrangeLabelCells(CDtpObj* pCaptionPicture);
+  void FillLabelCells(BOOL bGiven, CDtpObj* pPicture) override;
+  void ArrangeLabelCells(CDtpObj* pCaptionPicture) override;
 
   // ----- selection by kind: the selection becomes the page's objects that match
   template <class Match>

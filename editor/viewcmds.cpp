@@ -357,17 +357,6 @@ void CDtpView::OnInsertFrame() { InsertPagePicture(2); }
 
 namespace {
 
-// No label paper has more rows or columns than this.
-constexpr int kMaxLabelRowsOrColumns = 16;
-
-// The number of cells of a layout, or 0 for a layout no sheet can have.
-int CellCount(const CPageStyle& layout) {
-  if (layout.m_nRows < 1 || layout.m_nColumns < 1 || layout.m_nRows > kMaxLabelRowsOrColumns ||
-      layout.m_nColumns > kMaxLabelRowsOrColumns)
-    return 0;
-  return layout.m_nRows * layout.m_nColumns;
-}
-
 CRect CellRect(const CPageStyle& layout, int nCell) {
   return layout.GetCellRect(nCell / layout.m_nColumns, nCell % layout.m_nColumns);
 }
@@ -379,7 +368,7 @@ void CDtpView::FillLabelCells(BOOL bGiven, CDtpObj* pPicture) {
   CDtpDocument* pDoc = GetDocument();
   if (pPage == nullptr || pDoc == nullptr) return;
   const CPageStyle& layout = pDoc->m_labelLayout;
-  int nCells = CellCount(layout);
+  int nCells = layout.UsableCellCount();
   if (!bGiven) {
     pPicture = CreatePagePicture(0);
     if (pPicture == nullptr) return;
@@ -388,7 +377,7 @@ void CDtpView::FillLabelCells(BOOL bGiven, CDtpObj* pPicture) {
   auto* pLabel = dynamic_cast<CPictureObj*>(pPicture);
   if (pLabel == nullptr || nCells == 0) return;
   pPicture->m_pDocument = pDoc;
-  pLabel->SetLabelCell(layout.m_nCellShape);
+  pLabel->SetLabelCell(layout.UsableCellShape());
   if (!bGiven && !pPicture->OnOpen(this, TRUE)) InvalidateObject(pPicture);
   for (int n = 0; n < nCells; n++) {
     CDtpObj* pCell = n == 0 && !bGiven ? pPicture : pPicture->Clone(pPage);
@@ -401,7 +390,7 @@ void CDtpView::ArrangeLabelCells(CDtpObj* pCaptionPicture) {
   CDtpDocument* pDoc = GetDocument();
   if (pPage == nullptr || pDoc == nullptr) return;
   const CPageStyle& layout = pDoc->m_labelLayout;
-  int nCells = CellCount(layout);
+  int nCells = layout.UsableCellCount();
   auto* pCaption = dynamic_cast<CPictureObj*>(pCaptionPicture);
   int n = 0;
   BOOL bSurplus = FALSE;
@@ -412,7 +401,7 @@ void CDtpView::ArrangeLabelCells(CDtpObj* pCaptionPicture) {
     if (pPicture == nullptr) continue;
     if (pPicture->IsLabelCell()) {
       if (n < nCells) {
-        pPicture->SetLabelCell(layout.m_nCellShape);
+        pPicture->SetLabelCell(layout.UsableCellShape());
         if (pCaption != nullptr && pCaption != pPicture) pPicture->CopyCaptionFrom(pCaption);
         pObj->MoveTo(CellRect(layout, n), nullptr, FALSE);
         pLastPlaced = pObj;

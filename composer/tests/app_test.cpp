@@ -128,7 +128,7 @@ void CopyKitFolder(const std::string& to, const char* name) {
 // Waits until the window's client area shows the same picture twice running.
 bool WaitForSteadyPicture(HWND window, const std::string& path, DWORD timeoutMs) {
   std::string last;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100)) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(timeoutMs); Sleep(100)) {
     if (!CaptureClient(window, path)) continue;
     std::string now = testkit::ReadFile(path);
     // A canvas not painted yet is its white background.
@@ -143,7 +143,7 @@ void ChooseInList(HWND desk, int buttonY, const char* name) {
   PostMessageA(desk, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(55, buttonY));
   PostMessageA(desk, WM_LBUTTONUP, 0, MAKELPARAM(55, buttonY));
   HWND list = nullptr;
-  for (DWORD start = GetTickCount(); !list && GetTickCount() - start < 10000; Sleep(50)) list = GetDlgItem(desk, 903);
+  for (DWORD start = GetTickCount(); !list && GetTickCount() - start < testkit::Ceiling(10000); Sleep(50)) list = GetDlgItem(desk, 903);
   ASSERT_NE(list, nullptr) << name;
   const LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
   ASSERT_NE(index, LB_ERR) << name;
@@ -191,7 +191,7 @@ TEST(GlenvoApp, StartCardIsShownAndDeskChoicesReachTheSavedCard) {
   ChooseInList(desk, 127, "CANVAS.WPR");
   ChooseInList(desk, 43, "TOWER.STP");
   PostMessageA(window, WM_COMMAND, 102, 0);  // Save: without a file yet, the Save Card dialog
-  for (DWORD start = GetTickCount(); !testkit::FileExists(saved) && GetTickCount() - start < 20000;) Sleep(50);
+  for (DWORD start = GetTickCount(); !testkit::FileExists(saved) && GetTickCount() - start < testkit::Ceiling(20000);) Sleep(50);
   EXPECT_TRUE(testkit::FileExists(saved));
   app.CloseWindows();
   DWORD code = 1;
@@ -237,12 +237,12 @@ TEST(GlenvoApp, AKitTemplateThatNamesItsPicturesBringsTheirFiles) {
   PostMessageA(desk, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(55, 99));
   PostMessageA(desk, WM_LBUTTONUP, 0, MAKELPARAM(55, 99));
   HWND list = nullptr;
-  for (DWORD start = GetTickCount(); !list && GetTickCount() - start < 10000; Sleep(50)) list = GetDlgItem(desk, 903);
+  for (DWORD start = GetTickCount(); !list && GetTickCount() - start < testkit::Ceiling(10000); Sleep(50)) list = GetDlgItem(desk, 903);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
   UpdateWindow(list);
   PostMessageA(window, WM_COMMAND, 102, 0);
-  for (DWORD start = GetTickCount(); !testkit::FileExists(saved) && GetTickCount() - start < 20000;) Sleep(50);
+  for (DWORD start = GetTickCount(); !testkit::FileExists(saved) && GetTickCount() - start < testkit::Ceiling(20000);) Sleep(50);
   EXPECT_TRUE(testkit::FileExists(saved));
   app.CloseWindows();
   DWORD code = 1;

@@ -226,7 +226,7 @@ TEST_F(BarsTest, RestingOnAButtonShowsItsHintBelowIt) {
   ClientToScreen(CommandBar, &origin);
   SetCursorPos(origin.x + 60, origin.y + 20);  // Save
   DWORD start = GetTickCount();
-  while (!IsWindowVisible(HintWindow) && GetTickCount() - start < 3000) Pump(20, true);
+  while (!IsWindowVisible(HintWindow) && GetTickCount() - start < testkit::Ceiling(3000)) Pump(20, true);
   DWORD waited = GetTickCount() - start;
   ASSERT_TRUE(IsWindowVisible(HintWindow));
   EXPECT_GE(waited, 550u) << "the cursor has to rest first";
@@ -258,7 +258,7 @@ TEST_F(BarsTest, TheStatusFieldHasAHintAboveItUnlessTheTextDialogIsOpen) {
   ClientToScreen(StatusBar, &origin);
   SetCursorPos(origin.x + 40, origin.y + 8);
   DWORD start = GetTickCount();
-  while (!IsWindowVisible(HintWindow) && GetTickCount() - start < 3000) Pump(20, true);
+  while (!IsWindowVisible(HintWindow) && GetTickCount() - start < testkit::Ceiling(3000)) Pump(20, true);
   ASSERT_TRUE(IsWindowVisible(HintWindow));
   EXPECT_EQ(ShownHintId, IDS_HINT_STATUS_BAR);
   RECT hint = ScreenRect(HintWindow);

@@ -383,7 +383,7 @@ DWORD WINAPI HoldClipboard(LPVOID events) {
   HWND owner = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   const BOOL opened = OpenClipboard(owner);
   SetEvent(handles[0]);
-  WaitForSingleObject(handles[1], 30000);
+  WaitForSingleObject(handles[1], testkit::Ceiling(30000));
   if (opened) CloseClipboard();
   DestroyWindow(owner);
   return opened ? 0 : 1;
@@ -392,7 +392,7 @@ DWORD WINAPI HoldClipboard(LPVOID events) {
 TEST_F(EditTest, CutRemovesNothingWhileTheClipboardCannotTakeIt) {
   HANDLE events[2] = {CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
   HANDLE holder = CreateThread(nullptr, 0, HoldClipboard, events, 0, nullptr);
-  ASSERT_EQ(WaitForSingleObject(events[0], 30000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(events[0], testkit::Ceiling(30000)), WAIT_OBJECT_0);
   const std::string before = State();
   PhotoSelected = TRUE;
   OnEditCommand(IDM_CUT);
@@ -404,7 +404,7 @@ TEST_F(EditTest, CutRemovesNothingWhileTheClipboardCannotTakeIt) {
   EXPECT_FALSE(HasUndoRecord());
   EXPECT_EQ(cardModified, 0);
   SetEvent(events[1]);
-  WaitForSingleObject(holder, 30000);
+  WaitForSingleObject(holder, testkit::Ceiling(30000));
   DWORD held = 1;
   GetExitCodeThread(holder, &held);
   EXPECT_EQ(held, 0u) << "the other thread held the clipboard";

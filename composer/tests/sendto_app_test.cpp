@@ -55,7 +55,7 @@ std::string ShortPath(const std::string& path) {
 // A visible dialog of another program than `except` (and this one) that holds
 // control `id`.
 HWND WaitForForeignDialog(int id, DWORD except, DWORD timeoutMs) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(timeoutMs); Sleep(50)) {
     for (HWND hwnd = GetTopWindow(nullptr); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
       DWORD pid = 0;
       GetWindowThreadProcessId(hwnd, &pid);
@@ -108,7 +108,7 @@ TEST(GlenvoSendTo, TheStartCardReachesTheMailSystemAsASelfShowingPackage) {
   EXPECT_EQ(Files(handOver), (std::vector<std::string>{"card0001.JPG", "card0001.htm"}));
   EXPECT_EQ(SendDlgItemMessageA(send, 2000, BM_GETCHECK, 0, 0), BST_CHECKED) << "Microsoft Mail is preselected";
   PostMessageA(send, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(send, IDOK)));
-  const bool ended = WaitForSingleObject(dispatcher, 60000) == WAIT_OBJECT_0;
+  const bool ended = WaitForSingleObject(dispatcher, testkit::Ceiling(60000)) == WAIT_OBJECT_0;
   CloseHandle(dispatcher);
   ASSERT_TRUE(ended) << "the dispatcher did not end";
 

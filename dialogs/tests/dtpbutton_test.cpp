@@ -8,6 +8,7 @@
 #include "dibfixture.h"
 #include "dtpbutton.h"
 #include "skintest_res.h"
+#include "testkit.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void MoveMouse(CWnd& receiver, CPoint screen) {
 // Pumps until the tip is on show; the milliseconds that took, or -1.
 int WaitForTip(DWORD limit = 1000) {
   DWORD start = GetTickCount();
-  while (GetTickCount() - start < limit) {
+  while (GetTickCount() - start < testkit::Ceiling(limit)) {
     if (CDtpButton::Bubble().IsWindowVisible()) return (int)(GetTickCount() - start);
     Pump(5);
   }

@@ -81,8 +81,7 @@ class Session {
     return texts;
   }
   bool WaitForMessages(size_t count) const {
-    for (int i = 0; i < 200 && Messages().size() < count; ++i) Sleep(50);
-    return Messages().size() >= count;
+    return testkit::WaitFor([&] { return Messages().size() >= count; }, 60000, "the program's messages");
   }
   bool WaitForExit(DWORD timeoutMs = 30000) { return process_.WaitForExit(timeoutMs); }
 
@@ -202,27 +201,35 @@ TEST(SendDialog, SendReachesSimpleMapi) {
   EXPECT_EQ(bridgetest::IniValue(test.Temp("Parcelo.ini"), "Parcelo", "DeleteAttach"), "1");
 }
 
-// The cc:Mail helper takes its time; the bridge keeps the dialog's messages
-// running meanwhile, and Close must not end the dialog under the send.
+// The cc:Mail helper takes its time (until the test lets it end); the bridge keeps
+// the dialog's messages running meanwhile, and Close must not end the dialog under
+// the send.
 TEST(SendDialog, CloseIsRefusedWhileBusy) {
   Case test("dialog_busy");
   MailInstalls installs(test, "0", true, false, false);
   installs.WinIni().Set("MAIL", "SMI", "1");
-  bridgetest::ScopedEnv sleep("CWMAIL_DOUBLE_SLEEP", "3000");
+  std::string release = testkit::JoinPath(test.root, "release");
+  bridgetest::ScopedEnv hold("CWMAIL_DOUBLE_HOLD", release);
   Session session(test, ComposerArgs(test));
   HWND dialog = session.WaitForDialog(2000);
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(Checked(dialog, 2001));
   Click(dialog, IDOK);
-  HWND note = session.WaitForDialog(2030, 10000);
-  ASSERT_NE(note, nullptr);
-  EXPECT_EQ(Text(note, 2030), "Sending...");
+  // A note saying "Saving..." while the package is made, then another saying "Sending...".
+  HWND note = nullptr;
+  ASSERT_TRUE(testkit::WaitFor([&] {
+    note = session.WaitForDialog(2030, 50);
+    return note != nullptr && Text(note, 2030) == "Sending...";
+  }, 60000, "a note saying Sending..."));
   EXPECT_FALSE(IsWindowEnabled(dialog));
-  Click(dialog, IDCANCEL);
-  PostMessageA(dialog, WM_CLOSE, 0, 0);
-  Sleep(700);
+  // Sent, not posted: each has been handled when the call returns.
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)), SMTO_NORMAL, 30000, &ignored);
+  SendMessageTimeoutA(dialog, WM_CLOSE, 0, 0, SMTO_NORMAL, 30000, &ignored);
   EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog)) << "the dialog closed during the send";
-  ASSERT_TRUE(session.WaitForExit());
+  testkit::WriteFile(release, "");
+  ASSERT_TRUE(session.WaitForExit(60000));
   std::vector<std::string> cwmail = bridgetest::ReadLines(testkit::JoinPath(test.root, "cwmail.log"));
   bool handedOff = false;
   for (const std::string& line : cwmail) handedOff = handedOff || line.rfind("handoff", 0) == 0;
@@ -255,9 +262,9 @@ TEST(SendDialog, SaveOnlyFieldFollowsPackingAndAsksBeforeReplacing) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(Text(dialog, 2005), test.Temp("CLICKME.EXE"));
   ChooseRadio(dialog, 2000, 2004, 2004);
-  testkit::PumpMessages(300);
-  EXPECT_TRUE(Enabled(dialog, 2005));
-  EXPECT_TRUE(Enabled(dialog, 2006));
+  // The dialog is the program's: what the click changes shows once it has been handled.
+  EXPECT_TRUE(testkit::WaitFor([&] { return Enabled(dialog, 2005) && Enabled(dialog, 2006); }, 60000,
+                               "the package fields to be enabled"));
   SetDlgItemTextA(dialog, 2005, target.c_str());
   Click(dialog, IDOK);
   ASSERT_TRUE(session.WaitForMessages(1));
@@ -307,9 +314,9 @@ TEST(SourceDialog, FolderChooserTakesTheFolderItShows) {
   PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(1121, LBN_DBLCLK), reinterpret_cast<LPARAM>(folders));
   testkit::PumpMessages(500);
   Click(chooser, IDOK);
-  for (int i = 0; i < 100 && IsWindow(chooser); ++i) Sleep(50);
-  testkit::PumpMessages(200);
-  EXPECT_EQ(Text(dialog, 2009), test.root + "\\");
+  EXPECT_TRUE(testkit::WaitFor([&] { return !IsWindow(chooser); }, 60000, "the chooser to close"));
+  EXPECT_TRUE(testkit::WaitFor([&] { return Text(dialog, 2009) == test.root + "\\"; }, 60000, "the folder chosen"))
+      << Text(dialog, 2009);
   PostMessageA(dialog, WM_CLOSE, 0, 0);
   EXPECT_TRUE(session.WaitForExit());
 }
@@ -350,19 +357,18 @@ TEST(SourceDialog, FieldsRefuseBadValuesWhenLeft) {
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, item.field)));
     ASSERT_TRUE(session.WaitForMessages(++seen));
     EXPECT_EQ(session.Messages().back(), item.message);
-    testkit::PumpMessages(300);
-    EXPECT_EQ(Text(dialog, item.field), item.restored);
+    EXPECT_TRUE(testkit::WaitFor([&] { return Text(dialog, item.field) == item.restored; }, 60000, "the old value"))
+        << Text(dialog, item.field);
   }
   // A good command inside the folder is taken; switching to file mode needs a file.
   std::string inside = testkit::JoinPath(test.source, "card0001.jpg");
   SetDlgItemTextA(dialog, 2014, inside.c_str());
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(2014, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 2014)));
   ChooseRadio(dialog, 2007, 2008, 2008);
-  testkit::PumpMessages(300);
+  EXPECT_TRUE(testkit::WaitFor([&] {
+    return !Enabled(dialog, IDOK) && Enabled(dialog, 2016) && !Enabled(dialog, 2013);
+  }, 60000, "file mode's fields"));
   EXPECT_EQ(session.Messages().size(), seen);
-  EXPECT_FALSE(Enabled(dialog, IDOK));
-  EXPECT_TRUE(Enabled(dialog, 2016));
-  EXPECT_FALSE(Enabled(dialog, 2013));
   PostMessageA(dialog, WM_CLOSE, 0, 0);
   EXPECT_TRUE(session.WaitForExit());
 }

@@ -120,7 +120,7 @@ TEST(DirectSend, NetscapeComposeWithTheShortPath) {
   EXPECT_TRUE(run.dialogs.empty()) << run.dialogs.front().text;
   std::string package = test.Temp("CLICKME.EXE");
   ASSERT_TRUE(testkit::FileExists(package));
-  for (int wait = 0; wait < 100 && bridgetest::ReadLines(log).empty(); ++wait) Sleep(100);
+  testkit::WaitFor([&] { return !bridgetest::ReadLines(log).empty(); }, 60000, "the mail program's log");
   EXPECT_THAT(bridgetest::ReadLines(log),
               ElementsAre("run args=-compose -" + dispatchtest::ShortPath(package)));
 }

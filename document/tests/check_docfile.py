@@ -283,6 +283,33 @@ def decode_label_record(ar):
     return obj
 
 
+def decode_table_record(ar):
+    """TableRecord: version, scratch text, default LOGFONT and colour, the
+    alignments, columns, rows, line style, reserved option, one 32-bit mask a
+    row, then the text and 72-byte attribute of every cell whose bit is set."""
+    obj = decode_graph_record(ar)
+    r = ar.r
+    obj["record_version"] = r.word()
+    obj["scratch"] = r.string()
+    obj["font"] = r.take(60).hex()
+    obj["colour"] = r.dword()
+    obj["h_align"], obj["v_align"] = r.word(), r.word()
+    obj["columns"], obj["rows"] = columns, rows = r.word(), r.word()
+    obj["line_style"], obj["reserved"] = r.word(), r.word()
+    if not (1 <= rows <= 32 and 1 <= columns <= 32):
+        raise Malformed(f"a table of {rows} x {columns} cells")
+    obj["masks"] = masks = list(r.unpack(f"{rows}I"))
+    obj["cells"] = {}
+    for row, mask in enumerate(masks):
+        if mask >> columns:
+            raise Malformed(f"row {row} marks a column beyond the last")
+        for column in range(columns):
+            if mask & (1 << column):
+                text = r.string()
+                obj["cells"][f"{row},{column}"] = {"text": text, "attr": r.take(72).hex()}
+    return obj
+
+
 def decode_page_record(ar):
     """PageRecord: type word, size, origin, upside-down flag, then the objects."""
     r = ar.r
@@ -305,6 +332,7 @@ RECORDS = {
     "CDrawTitle": decode_title_record,
     "CDrawImage": decode_image_record,
     "CStickImg": decode_label_record,
+    "CDrawTable": decode_table_record,
 }
 
 

@@ -13,6 +13,7 @@
 #include "drawline.h"
 #include "drawpoly.h"
 #include "drawrect.h"
+#include "drawtable.h"
 #include "drawtext.h"
 #include "drawtitle.h"
 #include "dtpdoc.h"
@@ -133,6 +134,30 @@ inline std::string DescribeObject(CDtpObj* obj) {
     out += ", \"colour\": " + Json(label->m_nCaptionColor);
     out += ", \"font\": " + Hex(reinterpret_cast<const BYTE*>(&label->m_captionFont), 60);
     out += ", \"extra\": " + Json(label->m_strExtraText) + "}";
+  }
+  if (auto* table = dynamic_cast<CDrawTable*>(obj)) {
+    out += ", \"record_version\": 1, \"scratch\": " + Json(table->m_strScratch);
+    out += ", \"font\": " + Hex(reinterpret_cast<const BYTE*>(&table->m_defaultFont), 60);
+    out += ", \"colour\": " + Json((long long)table->m_crDefault) + ", \"h_align\": " + Json(table->m_nHAlign);
+    out += ", \"v_align\": " + Json(table->m_nVAlign) + ", \"columns\": " + Json(table->m_nColumns);
+    out += ", \"rows\": " + Json(table->m_nRows) + ", \"line_style\": " + Json(table->m_nLineStyle);
+    out += ", \"reserved\": " + Json(table->m_nReservedOption) + ", \"masks\": [";
+    std::string cells;
+    for (int row = 0; row < table->m_nRows; row++) {
+      unsigned long long mask = 0;
+      for (int column = 0; column < table->m_nColumns; column++) {
+        int i = row * table->m_nColumns + column;
+        if (table->GetCellText(i).IsEmpty()) continue;
+        mask |= 1ull << column;
+        cells += std::string(cells.empty() ? "" : ", ") + "\"" + std::to_string(row) + "," + std::to_string(column) +
+                 "\": {\"text\": " + Json(table->GetCellText(i)) +
+                 ", \"attr\": " + (table->GetCellAttr(i) != nullptr
+                                        ? Hex(reinterpret_cast<const BYTE*>(table->GetCellAttr(i)), 72)
+                                        : std::string("null")) + "}";
+      }
+      out += (row ? ", " : "") + Json((long long)mask);
+    }
+    out += "], \"cells\": {" + cells + "}";
   }
   return out + "}";
 }

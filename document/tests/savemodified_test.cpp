@@ -134,7 +134,7 @@ TEST(SaveModified, AMessageFromAnotherThreadCountsAsShutdown) {
 
   testkit::DialogWatcher watcher([](const testkit::SeenDialog&) { return IDOK; });
   HANDLE sender = CreateThread(nullptr, 0, SentQuestion::Sender, &question, 0, nullptr);
-  while (MsgWaitForMultipleObjects(1, &sender, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+  while (MsgWaitForMultipleObjects(1, &sender, FALSE, testkit::Ceiling(10000), QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }

@@ -10,6 +10,7 @@
 #include "docfile_fixtures.h"
 #include "docfile_json.h"
 #include "editor_res.h"
+#include "testkit.h"
 
 namespace commandtest {
 namespace {
@@ -184,11 +185,11 @@ class BusyClipboard {
     m_opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_thread = CreateThread(nullptr, 0, Hold, this, 0, nullptr);
-    WaitForSingleObject(m_opened, 10000);
+    WaitForSingleObject(m_opened, testkit::Ceiling(10000));
   }
   ~BusyClipboard() {
     SetEvent(m_release);
-    WaitForSingleObject(m_thread, 10000);
+    WaitForSingleObject(m_thread, testkit::Ceiling(10000));
     for (HANDLE h : {m_thread, m_opened, m_release}) CloseHandle(h);
   }
   BOOL held = FALSE;
@@ -198,7 +199,7 @@ class BusyClipboard {
     auto* self = static_cast<BusyClipboard*>(p);
     self->held = OpenClipboard(nullptr);
     SetEvent(self->m_opened);
-    WaitForSingleObject(self->m_release, 10000);
+    WaitForSingleObject(self->m_release, testkit::Ceiling(10000));
     if (self->held) CloseClipboard();
     return 0;
   }

@@ -118,7 +118,7 @@ TEST(CardmainPictures, AQuarterTurnShowsTheFileTurnedThatWay) {
   // Wait for the picture to be painted: the bounding box of its colours.
   shot::Shot s;
   int left = 0, top = 0, right = -1, bottom = -1;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(100)) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(20000); Sleep(100)) {
     s = shot::Capture(view);
     left = s.cx, top = s.cy, right = -1, bottom = -1;
     for (int y = 0; y < s.cy; y++)
@@ -214,7 +214,7 @@ struct Editor {
     if (window == nullptr) return;
     view = GetDlgItem(window, 0xE900);
     // The page's black frame, once it is painted.
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(100)) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(100)) {
       shot::Shot s = shot::Capture(view);
       if (s.cx == 0) continue;
       page = shot::FindPage(s);
@@ -244,7 +244,7 @@ struct Editor {
     WIN32_FILE_ATTRIBUTE_DATA before = {}, after = {};
     GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before);
     PostMessageA(window, WM_COMMAND, 0xE103, 0);
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(100)) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(100)) {
       if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &after) &&
           CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime) != 0)
         return true;
@@ -259,7 +259,7 @@ struct Editor {
     return false;
   }
   bool WaitToShow(DWORD colour) const {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(100))
+    for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(100))
       if (Shows(colour)) return true;
     return false;
   }
@@ -369,7 +369,7 @@ TEST(CardmainPictures, ImportsThroughTheFrameAndThroughTheGallery) {
   ASSERT_TRUE(Seen(watcher, 3));
   const std::string preview = app.prog + "Import\\TOWER.BMP";
   bool made = false;
-  for (DWORD start = GetTickCount(); !made && GetTickCount() - start < 15000; Sleep(100))
+  for (DWORD start = GetTickCount(); !made && GetTickCount() - start < testkit::Ceiling(15000); Sleep(100))
     made = testkit::FileExists(preview);
   EXPECT_TRUE(made);
   HWND chosen;
@@ -439,7 +439,7 @@ TEST(CardmainPictures, TheInsertCommandsRunTheGalleriesAndTheImportDialog) {
   EXPECT_TRUE(editor.WaitToShow(0xC8283C));  // the backdrop's dots
   PostMessageA(editor.window, WM_COMMAND, 0xE103, 0);  // File Save of a new card: Save As
   ASSERT_TRUE(Seen(watcher, 5));
-  for (DWORD start = GetTickCount(); !testkit::FileExists(card) && GetTickCount() - start < 15000;) Sleep(100);
+  for (DWORD start = GetTickCount(); !testkit::FileExists(card) && GetTickCount() - start < testkit::Ceiling(15000);) Sleep(100);
   ASSERT_TRUE(testkit::FileExists(card));
   EXPECT_EQ(CloseAndWait(editor.program), 0u);
   // The backdrop lies under the clip art and the photo, which follow in the

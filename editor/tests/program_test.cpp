@@ -9,6 +9,8 @@
 
 #include <commctrl.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -95,12 +97,26 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
       {"/TYPE=2 /LST=C:\\nowhere.lst", "Cardmain - Sticker", false, false, 1},
       {"/TYPE=3", "Cardmain - Poster", false, false, 1},
   };
+  // A sticker sheet starts with the Sticker Setting sheet: its one small label
+  // leaves the page's middle white, and the sheet it filled is not saved.
+  testkit::WriteFile(app.prog + "paper.lst", "1, Small, 297.0, 210.0, 10.0, 10.0, 1, 1, 20.0, 20.0, 0.0, 0.0, 0, 1, 0\r\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     testkit::Process program;
+    testkit::DialogWatcher watcher([](const testkit::SeenDialog& d) {
+      for (const auto& button : d.buttons)
+        if (button.first == IDNO) return IDNO;
+      return testkit::DefaultAnswer(d);
+    });
     ASSERT_TRUE(program.Start(app.exe, c.args));
+    watcher.Watch(program.Pid());
     HWND window = program.WaitForWindow(kWindowClass, 15000);
     ASSERT_NE(window, nullptr);
+    if (strstr(c.args, "TYPE=2") != nullptr) {
+      ASSERT_TRUE(watcher.WaitForCount(1, 20000));
+      EXPECT_EQ(watcher.Seen()[0].title, "Sticker Setting");
+      for (DWORD start = GetTickCount(); IsWindow(watcher.Seen()[0].hwnd) && GetTickCount() - start < 15000;) Sleep(50);
+    }
     EXPECT_EQ(TitleOf(window), c.title);
     HWND toolbar = GetDlgItem(window, 0xE800);
     HWND status = GetDlgItem(window, 0xE801);
@@ -121,9 +137,22 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     EXPECT_EQ(rect.right - rect.left > 0, c.panes == 6);
 
     // The page: white in its one-pixel black frame, centred on the tiled surroundings.
-    Sleep(300);
-    shot::Shot s = shot::Capture(view);
-    ASSERT_GT(s.cx, 0);
+    // Painted when two looks in a row see the same picture, the framed page in it.
+    auto framed = [](const shot::Shot& shot) {
+      if (shot.cx <= 2 || shot.cy <= 2 || shot.pixels.size() != (size_t)shot.cx * shot.cy) return false;
+      shot::PageBox box = shot::FindPage(shot);
+      DWORD outside = shot.At(box.left > 0 ? box.left - 1 : 0, shot.cy / 2);
+      return shot.At(shot.cx / 2, shot.cy / 2) == shot::kWhite && box.left > 0 &&
+             shot.At(box.left, shot.cy / 2) == shot::kBlack && shot.At(box.right, shot.cy / 2) == shot::kBlack &&
+             shot.At(shot.cx / 2, box.top) == shot::kBlack && shot.At(shot.cx / 2, box.bottom) == shot::kBlack &&
+             outside != shot::kWhite && outside != shot::kBlack;
+    };
+    shot::Shot s, before;
+    ASSERT_TRUE(testkit::WaitFor([&] {
+      before = s;
+      s = shot::Capture(view);
+      return s == before && framed(s);
+    }, 60000, "the framed page to be painted"));
     shot::PageBox box = shot::FindPage(s);
     EXPECT_EQ(s.At(s.cx / 2, s.cy / 2), shot::kWhite);
     EXPECT_EQ(s.At(box.left, s.cy / 2), shot::kBlack);
@@ -137,9 +166,8 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     EXPECT_NE(outside, shot::kWhite);
     EXPECT_NE(outside, shot::kBlack);
     // A repaint leaves the same picture.
-    InvalidateRect(view, nullptr, TRUE);
-    Sleep(300);
-    EXPECT_TRUE(shot::Capture(view) == s);
+    RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_TRUE(testkit::WaitFor([&] { return shot::Capture(view) == s; }, 60000, "the same picture again"));
     EXPECT_EQ(CloseAndWait(program), 0u);
   }
 }

@@ -55,13 +55,13 @@ int Row(HWND dialog, int id, bool list) {
 bool SeenAndClosed(testkit::DialogWatcher& watcher, size_t n) {
   if (!watcher.WaitForCount(n, 20000)) return false;
   HWND last = watcher.Seen()[n - 1].hwnd;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(50))
+  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(50))
     if (!IsWindow(last)) return true;
   return false;
 }
 
 bool ShowsColour(HWND view, DWORD colour) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(100)) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(100)) {
     shot::Shot s = shot::Capture(view);
     for (DWORD p : s.pixels)
       if (p == colour) return true;
@@ -118,7 +118,7 @@ TEST(CardmainTexts, InsertedThroughTheirDialogsSavedAndOpenedAgain) {
     ASSERT_TRUE(SeenAndClosed(watcher, 2));
     PostMessageA(window, WM_COMMAND, ID_FILE_SAVE, 0);
     ASSERT_TRUE(SeenAndClosed(watcher, 3));
-    for (DWORD start = GetTickCount(); !testkit::FileExists(card) && GetTickCount() - start < 15000;) Sleep(100);
+    for (DWORD start = GetTickCount(); !testkit::FileExists(card) && GetTickCount() - start < testkit::Ceiling(15000);) Sleep(100);
     ASSERT_TRUE(testkit::FileExists(card));
     EXPECT_EQ(CloseAndWait(program), 0u);
     std::vector<std::string> titles;

@@ -19,6 +19,13 @@ namespace viewharness {
 class CViewTestApp : public CDtpApp {
  public:
   using CDtpApp::OnFileNew;
+  // A new sticker document gets its page without the Sticker Setting sheet,
+  // which the tests of the view do not answer.
+  BOOL RunStickerSheet(CDtpDocument* pDoc, CDtpPage*) override {
+    pDoc->CreatePagesForPrinter(m_bDesignMode);
+    pDoc->UpdateAllViews(nullptr, kHintGeometry);
+    return TRUE;
+  }
 };
 
 inline CViewTestApp& TheApp() {

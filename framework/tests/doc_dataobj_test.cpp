@@ -121,7 +121,7 @@ DWORD WINAPI HoldClipboard(void* pEvents) {
   HANDLE* events = static_cast<HANDLE*>(pEvents);
   BOOL held = OpenClipboard(nullptr);
   SetEvent(events[0]);
-  WaitForSingleObject(events[1], 10000);
+  WaitForSingleObject(events[1], testkit::Ceiling(10000));
   if (held) CloseClipboard();
   return held;
 }
@@ -129,14 +129,14 @@ DWORD WINAPI HoldClipboard(void* pEvents) {
 TEST_F(DataObjects, ASourceTheClipboardRefusedStaysItsCreators) {
   HANDLE events[2] = {CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
   HANDLE thread = CreateThread(nullptr, 0, HoldClipboard, events, 0, nullptr);
-  ASSERT_EQ(WaitForSingleObject(events[0], 10000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(events[0], testkit::Ceiling(10000)), WAIT_OBJECT_0);
   auto* pSource = new CCountedSource;
   pSource->CacheGlobalData(cfPrivate, Block("refused"));
   EXPECT_FALSE(pSource->SetClipboard());
   EXPECT_EQ(CCountedSource::live, 1);
   delete pSource;
   SetEvent(events[1]);
-  WaitForSingleObject(thread, 10000);
+  WaitForSingleObject(thread, testkit::Ceiling(10000));
   for (HANDLE h : {thread, events[0], events[1]}) CloseHandle(h);
   EXPECT_EQ(CCountedSource::live, 0);
   COleDataObject data;

@@ -88,7 +88,7 @@ TEST(ModuleState, LibrarysDialogWithoutParentIsModalToTheHostsWindow) {
         }
         DestroyWindow(hOther);
       });
-      WaitForSingleObject(hOtherShown, 10000);
+      WaitForSingleObject(hOtherShown, testkit::Ceiling(10000));
       for (int i = 0; i < 100 && GetActiveWindow() != nullptr; i++) testkit::PumpMessages(20);
       EXPECT_EQ(GetActiveWindow(), nullptr) << "the activation stayed with this thread";
     }

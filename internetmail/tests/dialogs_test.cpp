@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -306,8 +307,9 @@ TEST(AttachmentsDialog, AttachFilesAppendsTheChosenFiles) {
     Sleep(300);
     SetWindowTextA(name, "\"a.txt\" \"b.txt\"");
     SendMessageA(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(open, IDOK));
-    WaitGone(open, 5000);
-    Sleep(100);
+    WaitGone(open, 60000);
+    // The dialog adds the chosen files once the open dialog has returned.
+    testkit::WaitFor([&] { return Lines(GetDlgItem(window, 1009)).size() == 3; }, 60000, "three attachments");
     std::vector<std::string> lines = Lines(GetDlgItem(window, 1009));
     log.push_back(std::to_string(lines.size()));
     PostClick(window, IDOK);
@@ -389,18 +391,21 @@ class SendFilesTest : public ::testing::Test {
     return folder;
   }
 
-  // The recording server of one case, on the port the dialog's control uses.
+  // The recording server of one case, on the port the dialog's control uses;
+  // why it could not start is in whyNot_.
   bool StartServer(const std::string& folder, const std::string& options = "") {
-    return server_.Start(testkit::JoinPath(folder, "server"), "--port 25 " + options);
+    return server_.StartOnPort25(testkit::JoinPath(folder, "server"), options, &whyNot_);
   }
 
   // Calls the export while `drive` works the send dialog; message boxes are
   // answered with OK and kept in `boxes`.
   BOOL SendDriven(const char* files, const std::function<void(HWND)>& drive,
                   std::vector<testkit::SeenDialog>* boxes = nullptr) {
-    testkit::DialogWatcher watcher([](const testkit::SeenDialog& seen) {
+    answered_ = 0;
+    testkit::DialogWatcher watcher([this](const testkit::SeenDialog& seen) {
       for (const char* own : {"Send Internet Mail", "Sending Message...", "Progress window", "Address Book"})
         if (seen.title == own) return 0;
+      ++answered_;
       return testkit::DefaultAnswer(seen);
     });
     std::thread driver([&] {
@@ -426,6 +431,8 @@ class SendFilesTest : public ::testing::Test {
   HMODULE library_ = nullptr;
   BOOL (*send_)(const char*) = nullptr;
   SmtpServerDouble server_;
+  std::string whyNot_;
+  std::atomic<int> answered_{0};  // message boxes answered during SendDriven
 };
 
 void FillAndSend(HWND window, const char* from, const char* to, const char* subject, const char* body) {
@@ -443,7 +450,7 @@ TEST_F(SendFilesTest, MessageWithTheHostsFilesReachesTheServer) {
   testkit::WriteFile(photo, Bytes(3000, 7));
   testkit::WriteFile(note, "A note.\r\n");
   std::string missing = testkit::JoinPath(folder, "gone.bin");
-  if (!StartServer(folder)) GTEST_SKIP() << "port 25 is taken here, or binding it needs privileges";
+  if (!StartServer(folder)) GTEST_SKIP() << whyNot_;
   std::string files = photo + "^" + note + "^" + missing;
   WritePrivateProfileStringA("General", "Sender", "old@127.0.0.1", ini_.c_str());
   std::string temp = UseFreshTempFolder("sendfiles_tmp");
@@ -467,8 +474,9 @@ TEST_F(SendFilesTest, MessageWithTheHostsFilesReachesTheServer) {
     ToggleLine(book, 1007, 0);
     ToggleLine(book, 1007, 1);
     PostClick(book, 1023);
-    WaitGone(book, 5000);
-    Sleep(100);
+    WaitGone(book, 60000);
+    testkit::WaitFor([&] { return testkit::WindowText(GetDlgItem(window, 131)) != "carl@example.com"; }, 60000,
+                     "the book's addresses in To");
     log.push_back("to " + testkit::WindowText(GetDlgItem(window, 131)));
     FillAndSend(window, "me@127.0.0.1", testkit::WindowText(GetDlgItem(window, 131)).c_str(), "Pictures",
                 "Hello,\r\nhere they are.\r\n");
@@ -487,7 +495,7 @@ TEST_F(SendFilesTest, MessageWithTheHostsFilesReachesTheServer) {
 
 TEST_F(SendFilesTest, CancelSendsNothingAndReturnsFalse) {
   std::string folder = CaseFolder("cancel");
-  if (!StartServer(folder)) GTEST_SKIP() << "port 25 is taken here, or binding it needs privileges";
+  if (!StartServer(folder)) GTEST_SKIP() << whyNot_;
   std::vector<std::string> log;
   BOOL result = SendDriven(nullptr, [&](HWND window) {
     log.push_back("line [" + testkit::WindowText(GetDlgItem(window, 137)) + "] focus " +
@@ -504,7 +512,7 @@ TEST_F(SendFilesTest, CancelSendsNothingAndReturnsFalse) {
 
 TEST_F(SendFilesTest, SenderWithoutDomainIsRefusedBeforeAnythingIsSent) {
   std::string folder = CaseFolder("nodomain");
-  if (!StartServer(folder)) GTEST_SKIP() << "port 25 is taken here, or binding it needs privileges";
+  if (!StartServer(folder)) GTEST_SKIP() << whyNot_;
   std::vector<testkit::SeenDialog> boxes;
   BOOL result = SendDriven(nullptr, [&](HWND window) {
     FillAndSend(window, "me.example.com", "ann@example.com", "Hi", "Text");
@@ -519,14 +527,15 @@ TEST_F(SendFilesTest, SenderWithoutDomainIsRefusedBeforeAnythingIsSent) {
 
 TEST_F(SendFilesTest, ServerRefusalIsShownAndTheDialogStaysOpen) {
   std::string folder = CaseFolder("refused");
-  if (!StartServer(folder, "--reply RCPT=550")) GTEST_SKIP() << "port 25 is taken here, or binding it needs privileges";
+  if (!StartServer(folder, "--reply RCPT=550")) GTEST_SKIP() << whyNot_;
   std::vector<testkit::SeenDialog> boxes;
   std::vector<std::string> log;
   BOOL result = SendDriven(nullptr, [&](HWND window) {
     FillAndSend(window, "me@127.0.0.1", "nobody@example.com", "Hi", "Text");
     // The error box comes and goes; the dialog is idle again and can be cancelled.
-    for (int waited = 0; waited < 15000 && !Enabled(window, IDCANCEL); waited += 50) Sleep(50);
-    Sleep(1500);
+    testkit::WaitFor([&] {
+      return answered_ > 0 && IsWindowEnabled(window) && Enabled(window, 1022) && Enabled(window, IDCANCEL);
+    }, 60000, "the error box to come and go");
     log.push_back("open " + std::to_string(IsWindow(window) != FALSE) + " send " +
                   std::to_string(Enabled(window, 1022)) + " cancel " + std::to_string(Enabled(window, IDCANCEL)));
     PostClick(window, IDCANCEL);
@@ -557,8 +566,8 @@ TEST_F(SendFilesTest, AddressBookIsModalToTheSendDialog) {
     log.push_back("owner " + std::to_string(GetWindow(book, GW_OWNER) == window) + " send dialog enabled " +
                   std::to_string(IsWindowEnabled(window) != FALSE));
     PostClick(book, IDCANCEL);
-    WaitGone(book, 5000);
-    for (int waited = 0; waited < 5000 && !IsWindowEnabled(window); waited += 20) Sleep(20);
+    WaitGone(book, 60000);
+    testkit::WaitFor([&] { return IsWindowEnabled(window) != FALSE; }, 60000, "the send dialog enabled again");
     log.push_back("after the book: enabled " + std::to_string(IsWindowEnabled(window) != FALSE));
     PostClick(window, IDCANCEL);
   });
@@ -571,7 +580,7 @@ TEST_F(SendFilesTest, AddressBookIsModalToTheSendDialog) {
 // nothing was sent.
 TEST_F(SendFilesTest, EscapeInTheProgressWindowCancelsTheTransfer) {
   std::string folder = CaseFolder("escape");
-  if (!StartServer(folder, "--mute")) GTEST_SKIP() << "port 25 is taken here, or binding it needs privileges";
+  if (!StartServer(folder, "--mute")) GTEST_SKIP() << whyNot_;
   std::vector<std::string> log;
   std::vector<testkit::SeenDialog> boxes;
   BOOL result = SendDriven(nullptr, [&](HWND window) {
@@ -584,14 +593,12 @@ TEST_F(SendFilesTest, EscapeInTheProgressWindowCancelsTheTransfer) {
     }
     log.push_back("busy: cancel " + std::to_string(Enabled(window, IDCANCEL)));
     PostMessageA(progress, WM_KEYDOWN, VK_ESCAPE, 0);
-    bool idle = false;
-    for (int waited = 0; waited < 15000 && !idle; waited += 20) {
-      idle = !IsWindow(progress) && Enabled(window, IDCANCEL) && Enabled(window, 1022);
-      if (!idle) Sleep(20);
-    }
+    bool idle = testkit::WaitFor([&] {
+      return !IsWindow(progress) && Enabled(window, IDCANCEL) && Enabled(window, 1022);
+    }, 60000, "the dialog to be idle again");
     log.push_back("idle " + std::to_string(idle) + " progress window " + std::to_string(IsWindow(progress) != FALSE));
     // Cancel ends an idle dialog; a busy one takes it as the transfer's cancel first.
-    for (DWORD start = GetTickCount(); IsWindow(window) && GetTickCount() - start < 30000;) {
+    for (DWORD start = GetTickCount(); IsWindow(window) && GetTickCount() - start < testkit::Ceiling(30000);) {
       PostClick(window, IDCANCEL);
       WaitGone(window, 2000);
     }

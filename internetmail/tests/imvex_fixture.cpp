@@ -1,5 +1,7 @@
 #include "imvex_fixture.h"
 
+#include <algorithm>
+
 namespace imvextest {
 
 std::string ProgramFolder() {
@@ -49,6 +51,7 @@ void StartApp() {
 }
 
 HWND FindOwnWindow(const std::string& title, DWORD timeoutMs) {
+  timeoutMs = testkit::Ceiling(timeoutMs);  // a ceiling: generous
   DWORD start = GetTickCount();
   do {
     for (HWND window : testkit::TopLevelWindows(GetCurrentProcessId(), true))
@@ -82,6 +85,8 @@ void EventRecorder::OnStateChanged(short state) {
 }
 
 bool WaitForEnd(const EventRecorder& recorder, DWORD timeoutMs) {
+  // A ceiling, not the time a send takes: generous, whatever the caller asked.
+  timeoutMs = testkit::Ceiling(std::max<DWORD>(timeoutMs, 120000));
   DWORD start = GetTickCount();
   while (!recorder.finished) {
     if (GetTickCount() - start > timeoutMs) return false;

@@ -145,7 +145,7 @@ TEST(Preferences, MimeTypePageEditsTheTable) {
         Type(GetDlgItem(newType, 1022), ".png");
         log.push_back(std::string("ok ") + (IsWindowEnabled(ok) ? "on" : "off"));
         SendMessageA(ok, BM_CLICK, 0, 0);
-        for (int i = 0; i < 200 && IsWindow(newType); ++i) Sleep(20);
+        testkit::WaitFor([&] { return !IsWindow(newType); }, 60000, "the New MIME Type box to close");
         log.push_back("added " + Cell(table, 3, 0) + " " + Cell(table, 3, 1) + " " + Text(typeEdit) + " " +
                       Text(extensionEdit));
 

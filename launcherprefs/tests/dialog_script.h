@@ -15,12 +15,15 @@
 
 namespace dialogscript {
 
+// The dialog with this caption that this process shows: another test program
+// beside this one may show the same dialog, and scripting that one would leave
+// ours open and send the other our pointers.
 inline HWND FindDialog(const char* caption, DWORD timeoutMs) {
   DWORD start = GetTickCount();
   for (;;) {
-    HWND hwnd = FindWindowA("#32770", caption);
-    if (hwnd != nullptr && IsWindowVisible(hwnd)) return hwnd;
-    if (GetTickCount() - start > timeoutMs) return nullptr;
+    for (HWND hwnd : testkit::TopLevelWindows(GetCurrentProcessId(), true))
+      if (testkit::WindowClass(hwnd) == "#32770" && testkit::WindowText(hwnd) == caption) return hwnd;
+    if (GetTickCount() - start > testkit::Ceiling(timeoutMs)) return nullptr;
     Sleep(20);
   }
 }
@@ -44,11 +47,13 @@ class Runner {
   bool Run(const std::function<void()>& show, const std::function<void(HWND)>& script) {
     bool found = false;
     std::thread driver([&] {
-      HWND hDlg = FindDialog(caption_.c_str(), 15000);
+      HWND hDlg = FindDialog(caption_.c_str(), 60000);
       if (hDlg == nullptr) return;
       found = true;
       script(hDlg);
-      for (int i = 0; i < 250 && IsWindow(hDlg); i++) Sleep(20);
+      // The script's own OK or Cancel may take a while on a busy machine: a
+      // Cancel sent in the middle of it would be taken as the user's.
+      for (DWORD start = GetTickCount(); IsWindow(hDlg) && GetTickCount() - start < testkit::Ceiling(5000);) Sleep(20);
       if (IsWindow(hDlg)) PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
     });
     show();
@@ -107,11 +112,12 @@ inline void SelectRows(HWND hList, std::initializer_list<int> rows) {
   }
 }
 
-// Waits until the condition holds (the dialog's thread works on posted input).
-inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 5000) {
+// Waits until the condition holds (the dialog's thread works on posted input);
+// the limit is a ceiling for a busy machine, not the time it takes.
+inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 60000) {
   DWORD start = GetTickCount();
   while (!condition()) {
-    if (GetTickCount() - start > timeoutMs) return false;
+    if (GetTickCount() - start > testkit::Ceiling(timeoutMs)) return false;
     Sleep(20);
   }
   return true;

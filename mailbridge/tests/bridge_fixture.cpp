@@ -203,7 +203,7 @@ void CloseCcMailServers() {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     if (process) {
-      WaitForSingleObject(process, 5000);
+      WaitForSingleObject(process, testkit::Ceiling(5000));
       CloseHandle(process);
     } else {
       Sleep(100);

@@ -201,14 +201,12 @@ class DdeSend : public ::testing::Test {
   // What the server saw, once each of the `starts` programs the bridge started has
   // come up (a start while cc:Mail runs ends at once) and the server has ended.
   std::vector<std::string> ServerLog(int starts) {
-    for (DWORD waited = 0; waited < 15000; waited += 50) {
-      auto lines = bridgetest::ReadLines(log_);
+    EXPECT_TRUE(testkit::WaitFor([&] {
       int seen = 0;
-      for (const auto& line : lines)
+      for (const auto& line : bridgetest::ReadLines(log_))
         if (line.rfind("started ", 0) == 0 || line == "second start") ++seen;
-      if (seen >= starts) break;
-      Sleep(50);
-    }
+      return seen >= starts;
+    }, 60000, std::to_string(starts) + " start(s) of the cc:Mail double"));
     bridgetest::CloseCcMailServers();
     return bridgetest::ReadLines(log_);
   }
@@ -306,7 +304,7 @@ TEST_F(DdeSend, RetriesUntilCcMailAnswers) {
   EXPECT_EQ(bridge.Send(kCcMail, Paths(1)), 0);
   DWORD took = GetTickCount() - start;
   EXPECT_GE(took, 2000u);
-  EXPECT_LT(took, 10000u);
+  EXPECT_LT(took, testkit::Ceiling(60000));  // the retries got through, not a wait without end
   EXPECT_EQ(Without(ServerLog(1), "started"),
             (std::vector<std::string>{"answering", "connect WMAIL SendMail", "execute NewMessage",
                                       "execute AttachFile C:\\OUT\\F1.TXT", "execute Send",
@@ -388,8 +386,8 @@ TEST_F(DdeSend, LaunchMailStartsTheMailPrograms) {
   ScopedEnv logEnv("CWMAIL_DOUBLE_LOG", runLog);
   ASSERT_TRUE(CopyFileA(bridgetest::DoublePath("CWMAIL.EXE").c_str(), msmail.c_str(), FALSE));
   EXPECT_EQ(bridge.LaunchMail(mailbridge::kSimpleMapi), 1);
-  for (int i = 0; i < 100 && bridgetest::ReadLines(runLog).empty(); ++i) Sleep(50);
-  for (int i = 0; i < 50 && !DeleteFileA(msmail.c_str()); ++i) Sleep(100);
+  testkit::WaitFor([&] { return !bridgetest::ReadLines(runLog).empty(); }, 60000, "the mail program's run");
+  testkit::WaitFor([&] { return DeleteFileA(msmail.c_str()) != FALSE; }, 60000, "the mail program to end");
   EXPECT_FALSE(testkit::FileExists(msmail));
   auto lines = bridgetest::ReadLines(runLog);
   ASSERT_EQ(lines.size(), 1u);

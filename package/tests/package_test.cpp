@@ -740,10 +740,8 @@ TEST_F(ViewerTest, ProgramCommandRunsInAFolderWithBlanks) {
                                          : "unpack with blanks\\run here");
     EXPECT_EQ(RunPackage(package, asStored + ("-s " + Quoted(folder))), 1u);
     std::string record;
-    for (int i = 0; i < 200 && record.empty(); ++i) {
-      Sleep(50);
-      record = testkit::ReadFile(folder + "\\recorded.txt");
-    }
+    testkit::WaitFor([&] { return !(record = testkit::ReadFile(folder + "\\recorded.txt")).empty(); }, 60000,
+                     "the unpacked program's record");
     EXPECT_EQ(record, Quoted(folder + "\\recorder.exe") + "\n" + folder + "\n");
   }
 }
@@ -788,10 +786,10 @@ TEST_F(ViewerTest, FolderChosenInTheDialogReceivesTheFiles) {
   ASSERT_TRUE(watcher.WaitForCount(1, 20000));
   HWND box = watcher.Seen()[0].hwnd;
   HWND page = nullptr;
-  for (int i = 0; i < 100 && !page; ++i) {
+  testkit::WaitFor([&] {
     EnumChildWindows(box, FindChooserPage, reinterpret_cast<LPARAM>(&page));
-    if (!page) Sleep(50);
-  }
+    return page != nullptr;
+  }, 60000, "the chooser's page");
   ASSERT_NE(page, nullptr) << "the chooser's own OK button";
   // Only the chooser's buttons are left to the user.
   for (int hidden : {1152, 1136, IDOK, IDCANCEL}) {

@@ -7,7 +7,14 @@
 #include <winspool.h>
 #include <mmsystem.h>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testkit.h"
 
@@ -46,6 +53,99 @@ TEST(Rig, WindowIsCreatedAndPaintedOnTheDisplay) {
   EXPECT_EQ(GetPixel(dc, 100, 100), RGB(255, 255, 255));
   ReleaseDC(hwnd, dc);
   DestroyWindow(hwnd);
+}
+
+// The part of `hwnd`'s window (window coordinates) where WM_NCHITTEST answers `hit`.
+RECT HitArea(HWND hwnd, LRESULT hit) {
+  RECT window;
+  GetWindowRect(hwnd, &window);
+  RECT area = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  // The caption's buttons sit in its top right corner.
+  for (LONG y = window.top; y < window.top + 64 && y < window.bottom; ++y) {
+    for (LONG x = std::max(window.left, window.right - 128); x < window.right; ++x) {
+      if (SendMessageA(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != hit) continue;
+      area.left = std::min(area.left, x - window.left);
+      area.top = std::min(area.top, y - window.top);
+      area.right = std::max(area.right, x - window.left + 1);
+      area.bottom = std::max(area.bottom, y - window.top + 1);
+    }
+  }
+  return area;
+}
+
+// The black pixels (the glyph) of an area of the window's own pixels.
+std::vector<POINT> GlyphPixels(HWND hwnd, const RECT& area) {
+  std::vector<POINT> glyph;
+  HDC dc = GetWindowDC(hwnd);
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    for (LONG x = area.left; x < area.right; ++x) {
+      COLORREF colour = GetPixel(dc, x, y);
+      if (colour != CLR_INVALID && GetRValue(colour) + GetGValue(colour) + GetBValue(colour) < 3 * 64)
+        glyph.push_back({x, y});
+    }
+  }
+  ReleaseDC(hwnd, dc);
+  return glyph;
+}
+
+// Share of the glyph's pixels whose mirror images across its own middle, left to
+// right and top to bottom, are also part of it: the cross of the symbol font is
+// symmetric both ways, the letter "r" that stands in for it without the font is not.
+double MirrorShare(const std::vector<POINT>& glyph) {
+  if (glyph.empty()) return 0;
+  RECT box = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  std::set<std::pair<LONG, LONG>> pixels;
+  for (const POINT& p : glyph) {
+    box.left = std::min(box.left, p.x);
+    box.right = std::max(box.right, p.x);
+    box.top = std::min(box.top, p.y);
+    box.bottom = std::max(box.bottom, p.y);
+    pixels.insert({p.x, p.y});
+  }
+  size_t mirrored = 0;
+  for (const POINT& p : glyph) {
+    mirrored += pixels.count({box.left + box.right - p.x, p.y});
+    mirrored += pixels.count({p.x, box.top + box.bottom - p.y});
+  }
+  return static_cast<double>(mirrored) / (2 * glyph.size());
+}
+
+// Wine draws the caption buttons with glyphs of its symbol font ("r" is the close
+// button's cross); a prefix without the font shows the letters instead.
+TEST(Rig, CaptionButtonsAreDrawnWithTheSymbolFont) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = "RigCaptionTest";
+  ASSERT_TRUE(RegisterClassA(&wc));
+  HWND hwnd = CreateWindowA("RigCaptionTest", "Caption", WS_OVERLAPPEDWINDOW, 40, 40, 320, 200, nullptr,
+                            nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  ShowWindow(hwnd, SW_SHOW);
+  UpdateWindow(hwnd);
+  RECT area = HitArea(hwnd, HTCLOSE);
+  ASSERT_LT(area.left, area.right) << "no close button in the caption";
+  std::vector<POINT> glyph;
+  EXPECT_TRUE(testkit::WaitFor([&] {
+    glyph = GlyphPixels(hwnd, area);
+    return glyph.size() >= 6;
+  }, 10000, "the close button's glyph to be drawn"));
+  EXPECT_GE(MirrorShare(glyph), 0.9) << "the close button shows a letter: is marlett.ttf in the prefix?";
+  DestroyWindow(hwnd);
+}
+
+TEST(Rig, MachineLockIsHeldByOneAtATimeAndSaysByWhom) {
+  // A name of this checkout's own: rigs of other checkouts run this test too.
+  std::string name = "rig-test-" + std::to_string(std::hash<std::string>()(testkit::TestOut()));
+  auto first = std::make_unique<testkit::MachineLock>(name);
+  ASSERT_TRUE(first->Acquire(10000));
+  testkit::MachineLock second(name);
+  EXPECT_FALSE(second.Acquire(0));
+  EXPECT_NE(second.Holder().find("process " + std::to_string(GetCurrentProcessId()) + " "), std::string::npos)
+      << second.Holder();
+  first.reset();
+  EXPECT_TRUE(second.Acquire(0));
 }
 
 TEST(Rig, MessageBoxesAreRecordedAndAnswered) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -195,8 +196,10 @@ DWORD WINAPI WatchLoop(LPVOID param) {
           std::lock_guard<std::mutex> guard(state->lock);
           if (state->handled.count(hwnd)) continue;
         }
-        // Let the dialog finish its initialisation before it is read.
-        Sleep(50);
+        // Let the dialog finish its initialisation before it is read: once its
+        // thread answers a message, WM_INITDIALOG is behind it.
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, Ceiling(10000), &ignored);
         if (!IsWindow(hwnd)) continue;
         // A busy machine may show the box before its texts answer: read again
         // for a little while rather than record an empty box. Some boxes have
@@ -266,6 +269,7 @@ std::vector<SeenDialog> DialogWatcher::Seen() const {
 }
 
 bool DialogWatcher::WaitForCount(size_t count, DWORD timeoutMs) const {
+  timeoutMs = Ceiling(timeoutMs);
   DWORD start = GetTickCount();
   for (;;) {
     {
@@ -298,13 +302,19 @@ bool Process::Start(const std::string& exe, const std::string& args, const std::
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  for (int attempt = 0;; ++attempt) {
+  // A refusal that a missing or broken file explains is final; any other is tried
+  // again for a while, as a busy machine has refused starts now and then.
+  DWORD start = GetTickCount();
+  for (;;) {
     if (CreateProcessA(exe.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
       break;
     startError_ = GetLastError();
-    if (attempt == 4) return false;
-    Sleep(200);
+    const bool final = startError_ == ERROR_FILE_NOT_FOUND || startError_ == ERROR_PATH_NOT_FOUND ||
+                       startError_ == ERROR_BAD_EXE_FORMAT || startError_ == ERROR_ACCESS_DENIED ||
+                       startError_ == ERROR_DIRECTORY;
+    if (final || GetTickCount() - start > Ceiling(10000)) return false;
+    Sleep(250);
   }
   CloseHandle(info.hThread);
   process_ = info.hProcess;
@@ -313,6 +323,7 @@ bool Process::Start(const std::string& exe, const std::string& args, const std::
 }
 
 HWND Process::WaitForWindow(const char* className, DWORD timeoutMs) const {
+  timeoutMs = Ceiling(timeoutMs);
   DWORD start = GetTickCount();
   do {
     for (HWND hwnd : TopLevelWindows(pid_, true)) {
@@ -330,7 +341,8 @@ void Process::CloseWindows() const {
 
 bool Process::WaitForExit(DWORD timeoutMs, DWORD* exitCode) {
   if (!process_) return false;
-  if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+  if (WaitForSingleObject(process_, timeoutMs == INFINITE ? INFINITE : Ceiling(timeoutMs)) != WAIT_OBJECT_0)
+    return false;
   if (exitCode) GetExitCodeProcess(process_, exitCode);
   return true;
 }
@@ -344,6 +356,83 @@ void Process::Kill() {
 
 bool Process::Running() const {
   return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+DWORD Ceiling(DWORD ms) {
+  static const double scale = [] {
+    double value = std::atof(Env("SUITE_TIME_SCALE").c_str());
+    return value > 1 ? value : 1.0;
+  }();
+  if (ms >= 1000 && ms < 60000) ms = 60000;
+  double scaled = ms * scale;
+  return scaled >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(scaled);
+}
+
+::testing::AssertionResult WaitFor(const std::function<bool()>& condition, DWORD limitMs, const std::string& what) {
+  DWORD limit = Ceiling(limitMs);
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (condition()) return ::testing::AssertionSuccess();
+    if (GetTickCount() - start >= limit)
+      return ::testing::AssertionFailure() << "waited " << limit / 1000.0 << " s for " << what << ", in vain";
+    PumpMessages(20);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// MachineLock
+//
+// A byte range lock on a file in the machine's /tmp: Wine takes the same lock on
+// the Linux file, so rigs of other prefixes (other wineservers) see it too. The
+// locked byte lies far past the holder's description, which stays readable.
+
+namespace {
+const DWORD kLockedByte = 1u << 30;
+const char kLockFolder[] = "Z:\\tmp\\suite-locks";
+}  // namespace
+
+MachineLock::MachineLock(const std::string& name) : path_(JoinPath(kLockFolder, name + ".lock")) {
+  CreateDirectoryA("Z:\\tmp", nullptr);
+  CreateDirectoryA(kLockFolder, nullptr);
+  file_ = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+MachineLock::~MachineLock() {
+  if (file_ == INVALID_HANDLE_VALUE) return;
+  if (held_) {
+    OVERLAPPED at = {};
+    at.Offset = kLockedByte;
+    UnlockFileEx(file_, 0, 1, 0, &at);
+  }
+  CloseHandle(file_);
+}
+
+bool MachineLock::Acquire(DWORD limitMs) {
+  if (held_) return true;
+  if (file_ == INVALID_HANDLE_VALUE) return false;
+  DWORD limit = Ceiling(limitMs);
+  DWORD start = GetTickCount();
+  for (;;) {
+    OVERLAPPED at = {};
+    at.Offset = kLockedByte;
+    if (LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+    if (GetTickCount() - start >= limit) return false;
+    Sleep(100);
+  }
+  held_ = true;
+  char holder[512];
+  wsprintfA(holder, "process %lu of the test writing to %s", GetCurrentProcessId(), TestOut().c_str());
+  DWORD written = 0;
+  SetFilePointer(file_, 0, nullptr, FILE_BEGIN);
+  ::WriteFile(file_, holder, lstrlenA(holder), &written, nullptr);
+  SetEndOfFile(file_);
+  return true;
+}
+
+std::string MachineLock::Holder() const {
+  std::string text = ReadFile(path_);
+  return text.empty() ? "another test on this machine" : text;
 }
 
 void PumpMessages(DWORD ms) {

@@ -2,6 +2,7 @@
 // a watcher that answers message boxes and modal dialogs and records their texts,
 // and a handle on a program of the suite started under Wine.
 #pragma once
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <functional>
@@ -61,7 +62,8 @@ class DialogWatcher {
   void Watch(DWORD pid);
   void SetAnswer(DialogAnswer answer);
   std::vector<SeenDialog> Seen() const;
-  // Waits until at least `count` dialogs were seen; false on time-out.
+  // Waits until at least `count` dialogs were seen; false on time-out (the limit
+  // times SUITE_TIME_SCALE, as for every wait below).
   bool WaitForCount(size_t count, DWORD timeoutMs) const;
 
   struct State;  // shared with the watcher thread
@@ -81,7 +83,8 @@ class Process {
 
   // Starts `exe` with `args` (appended after the quoted program path) in `cwd`
   // (empty: the program's own folder). A start refused by a busy machine is
-  // tried again a few times; StartError() keeps the last refusal's code.
+  // tried again for a while (not one a missing or broken file explains);
+  // StartError() keeps the last refusal's code.
   bool Start(const std::string& exe, const std::string& args = "", const std::string& cwd = "");
   // The first visible top-level window of the process (of `className`, if given).
   HWND WaitForWindow(const char* className, DWORD timeoutMs) const;
@@ -108,5 +111,40 @@ std::string WindowText(HWND hwnd);
 
 // Runs the calling thread's message queue for `ms` milliseconds.
 void PumpMessages(DWORD ms);
+
+// The time limit the kit's waits use for `ms`. A limit of a second or more is a
+// ceiling for something expected to happen, and a busy machine may take many
+// times longer than a quiet one: it becomes a minute at least. A shorter limit
+// is a probe ("still running after 300 ms?") and stands. Either is then
+// multiplied by SUITE_TIME_SCALE (default 1), for machines slower still.
+DWORD Ceiling(DWORD ms);
+
+// Waits until `condition` holds, trying it every few milliseconds while this
+// thread's messages run. A limit is a ceiling, never the expected time: choose it
+// generously. Reaching it fails with what was waited for and for how long:
+//   EXPECT_TRUE(testkit::WaitFor([&] { return FileExists(path); }, 30000, "the saved file"));
+::testing::AssertionResult WaitFor(const std::function<bool()>& condition, DWORD limitMs, const std::string& what);
+
+// A lock shared by every rig on the machine (every checkout, every Wine prefix),
+// for what only one test at a time can have, such as port 25. Held until the
+// object goes or the process ends.
+class MachineLock {
+ public:
+  explicit MachineLock(const std::string& name);
+  ~MachineLock();
+  MachineLock(const MachineLock&) = delete;
+  MachineLock& operator=(const MachineLock&) = delete;
+
+  // Takes the lock, waiting for it up to `limitMs`; false when another test on
+  // the machine still holds it (Holder() then says which, when it could be read).
+  bool Acquire(DWORD limitMs);
+  bool Held() const { return held_; }
+  std::string Holder() const;
+
+ private:
+  std::string path_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  bool held_ = false;
+};
 
 }  // namespace testkit

@@ -48,7 +48,7 @@ class Recorder : public ::testing::Test {
     std::atomic<bool> done{false};
     std::thread driver([&] {
       dialog_ = nullptr;
-      for (int i = 0; i < 800 && dialog_ == nullptr; ++i) {  // 20 s: a loaded machine starts slowly
+      for (int i = 0; i < 2400 && dialog_ == nullptr; ++i) {  // 60 s: a loaded machine starts slowly
         // This process's own: another test program may show a recorder too.
         for (HWND window : testkit::TopLevelWindows(GetCurrentProcessId(), true)) {
           if (testkit::WindowClass(window) == "#32770" && testkit::WindowText(window) == "Voice Recorder")
@@ -82,6 +82,8 @@ class Recorder : public ::testing::Test {
   int SliderMax() { return (int)SendDlgItemMessageA(dialog_, kSlider, TBM_GETRANGEMAX, 0, 0); }
   int SliderPos() { return (int)SendDlgItemMessageA(dialog_, kSlider, TBM_GETPOS, 0, 0); }
   bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+    // A ceiling, not the time it takes: generous for a busy machine.
+    timeoutMs = testkit::Ceiling(timeoutMs);
     for (DWORD waited = 0; waited < timeoutMs; waited += 20) {
       if (condition()) return true;
       Sleep(20);

@@ -112,8 +112,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     AppendLine(g_log, "second start");
     return 0;
   }
-  AppendLine(g_log, "started args=" + Arguments() + " show=" + std::to_string(show));
-
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = FrameProc;
   windowClass.hInstance = instance;
@@ -127,6 +125,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
                              nullptr, nullptr, instance, nullptr);
   if (!frame) return 1;
   ShowWindow(frame, show);
+  // Only now: a test that has read this line finds the window to close.
+  AppendLine(g_log, "started args=" + Arguments() + " show=" + std::to_string(show));
 
   if (DdeInitializeA(&g_dde, Callback,
                      APPCLASS_STANDARD | CBF_FAIL_ADVISES | CBF_FAIL_REQUESTS | CBF_FAIL_POKES |

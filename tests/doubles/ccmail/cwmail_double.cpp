@@ -11,8 +11,10 @@
 //   handoff launched=<IsSMILaunched found> list=<bytes of the hand-off file>
 // Started with no arguments it only logs its run. Scripted by the environment it
 // inherits: CWMAIL_DOUBLE_EXIST (default 1), CWMAIL_DOUBLE_STATUS (default 0) and
-// CWMAIL_DOUBLE_COPY (a file that gets a byte-for-byte copy of the hand-off file) and
-// CWMAIL_DOUBLE_SLEEP (milliseconds a hand-off takes, default 0).
+// CWMAIL_DOUBLE_COPY (a file that gets a byte-for-byte copy of the hand-off file),
+// CWMAIL_DOUBLE_SLEEP (milliseconds a hand-off takes, default 0) and
+// CWMAIL_DOUBLE_HOLD (a file: the hand-off goes on until it exists, so the test
+// decides when it ends; ten minutes at most).
 #include <windows.h>
 
 #include <cstdlib>
@@ -74,6 +76,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::string copy = Env("CWMAIL_DOUBLE_COPY");
   if (!copy.empty()) CopyFileA(handOff.c_str(), copy.c_str(), FALSE);
   Sleep(std::strtoul(Env("CWMAIL_DOUBLE_SLEEP").c_str(), nullptr, 10));
+  std::string hold = Env("CWMAIL_DOUBLE_HOLD");
+  for (DWORD start = GetTickCount(); !hold.empty() && GetTickCount() - start < 600000;) {
+    if (GetFileAttributesA(hold.c_str()) != INVALID_FILE_ATTRIBUTES) break;
+    Sleep(50);
+  }
   std::string status = Env("CWMAIL_DOUBLE_STATUS");
   if (status.empty()) status = "0";
   WritePrivateProfileStringA("Mail", "SMIStatus", status.c_str(), coordination.c_str());

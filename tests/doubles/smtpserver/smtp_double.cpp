@@ -145,14 +145,18 @@ int main(int argc, char** argv) {
   address.sin_port = htons(static_cast<u_short>(fixedPort));
   int length = sizeof address;
   if (listener == INVALID_SOCKET || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 8) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      listen(listener, 8) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    std::fprintf(stderr, "smtpserver: cannot listen on port %d (error %d)\n", fixedPort, WSAGetLastError());
     return 1;
+  }
   // Written whole under another name first, so a reader never sees half a number.
   char port[16];
   std::snprintf(port, sizeof port, "%u", static_cast<unsigned>(ntohs(address.sin_port)));
   std::string partial = portFile + ".part";
-  if (!WriteFileBytes(partial, port) || !MoveFileExA(partial.c_str(), portFile.c_str(), MOVEFILE_REPLACE_EXISTING))
+  if (!WriteFileBytes(partial, port) || !MoveFileExA(partial.c_str(), portFile.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    std::fprintf(stderr, "smtpserver: cannot write %s (error %lu)\n", portFile.c_str(), GetLastError());
     return 1;
+  }
   for (;;) {
     SOCKET client = accept(listener, nullptr, nullptr);
     if (client == INVALID_SOCKET) continue;
