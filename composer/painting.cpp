@@ -2,24 +2,42 @@
 // resources, plus the two pauses of the bar and desk animations.
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "fieldlist.h"
 #include "glenvo.h"
 
 namespace {
 
+struct LoadedBitmap {
+  HBITMAP bitmap;
+  int width;
+  int height;
+};
+
+// The program's bitmaps are loaded once and kept until it ends: the bars and
+// the desk draw the same few pictures over and over (close to two hundred
+// draws for the first paint), and loading one cost far more than drawing it.
+const LoadedBitmap* ResourceBitmap(int bitmapId) {
+  static std::map<int, LoadedBitmap> loaded;
+  auto found = loaded.find(bitmapId);
+  if (found != loaded.end()) return &found->second;
+  HBITMAP bitmap = LoadBitmapA(AppInstance, MAKEINTRESOURCEA(bitmapId));
+  if (!bitmap) return nullptr;
+  BITMAP info = {};
+  GetObjectA(bitmap, sizeof info, &info);
+  return &(loaded[bitmapId] = LoadedBitmap{bitmap, info.bmWidth, info.bmHeight});
+}
+
 template <typename Draw>
 BOOL WithResourceBitmap(HDC dc, int bitmapId, Draw draw) {
-  HBITMAP bitmap = LoadBitmapA(AppInstance, MAKEINTRESOURCEA(bitmapId));
-  if (!bitmap) return FALSE;
-  BITMAP info;
-  GetObjectA(bitmap, sizeof info, &info);
+  const LoadedBitmap* loaded = ResourceBitmap(bitmapId);
+  if (!loaded) return FALSE;
   HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  draw(memory, info.bmWidth, info.bmHeight);
+  HGDIOBJ old = SelectObject(memory, loaded->bitmap);
+  draw(memory, loaded->width, loaded->height);
   SelectObject(memory, old);
   DeleteDC(memory);
-  DeleteObject(bitmap);
   return TRUE;
 }
 

@@ -111,7 +111,7 @@ CCaptionDlg::CCaptionDlg(CWnd* pParent, CFontList* pFontList, const HGLOBAL* pSk
       m_nLastColor(0), m_nShadowColor(0), m_nOutlineColor(0), m_bOutline(FALSE), m_bLastColor(FALSE),
       m_nShadowKind(0), m_nBlendKind(0), m_nShadowPosition(0), m_nEffect(0), m_nShape(0), m_logFont(),
       m_nDatePart(0), m_wYear(0), m_wMonth(0), m_savedCustom(), m_bDesignMode(FALSE),
-      m_pFontList(pFontList != nullptr ? pFontList : g_pFontList), m_pOwnFontList(nullptr) {}
+      m_pFontList(pFontList != nullptr ? pFontList : AppFontList()), m_pOwnFontList(nullptr) {}
 
 CCaptionDlg::~CCaptionDlg() { delete m_pOwnFontList; }
 

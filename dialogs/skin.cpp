@@ -12,7 +12,7 @@ const HGLOBAL kNoPictures[kSkinBitmapCount] = {};
 
 const HGLOBAL* AppSkinPictures() {
   auto* pCore = dynamic_cast<CDtpAppCore*>(AfxGetApp());
-  return pCore != nullptr ? pCore->m_hSkin : kNoPictures;
+  return pCore != nullptr ? pCore->SkinPictures() : kNoPictures;
 }
 
 HPALETTE SkinPalette() {

@@ -19,7 +19,7 @@ END_MESSAGE_MAP()
 CTextDlg::CTextDlg(CWnd* pParent, BOOL bLayout, CFontList* pFontList, const HGLOBAL* pSkin)
     : CSkinDialog(IDD_TEXT, kOkCancelButtons, 2, pSkin, pParent), m_nHAlign(-1), m_nVAlign(-1), m_nColorIndex(-1),
       m_bAdjustFontSize(FALSE), m_logFont(), m_nKind(0), m_nCalFlags(0), m_wYear(0), m_wMonth(0), m_bLayout(bLayout),
-      m_bDesignMode(FALSE), m_pFontList(pFontList != nullptr ? pFontList : g_pFontList), m_pOwnFontList(nullptr) {}
+      m_bDesignMode(FALSE), m_pFontList(pFontList != nullptr ? pFontList : AppFontList()), m_pOwnFontList(nullptr) {}
 
 CTextDlg::~CTextDlg() { delete m_pOwnFontList; }
 

@@ -7,114 +7,9 @@
 #include <vector>
 
 #include "dtppage.h"
+#include "outlineclip.h"
 
 IMPLEMENT_SERIAL(CDrawPoly, CGraphObj, 0)
-
-namespace {
-
-// GDI widens a pen along the whole outline before it clips, which takes Wine
-// minutes for long outlines of many points at a high zoom. Polygons and
-// polylines are therefore cut to a rectangle around what can show, three times
-// its size and wider than the pen: nothing inside the visible part changes,
-// the cut edges lie far outside it.
-struct ClipFrame {
-  double left, top, right, bottom;
-  bool Holds(const POINT& p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
-};
-
-bool VisibleFrame(HDC hDC, int nPenWidth, ClipFrame* pFrame) {
-  RECT box;
-  if (GetClipBox(hDC, &box) == ERROR) return false;
-  double margin = (double)nPenWidth + (double)(box.right - box.left) + (double)(box.bottom - box.top) + 2;
-  *pFrame = {box.left - margin, box.top - margin, box.right + margin, box.bottom + margin};
-  return true;
-}
-
-POINT Rounded(double x, double y) { return POINT{(LONG)floor(x + 0.5), (LONG)floor(y + 0.5)}; }
-
-// One edge of the frame for the polygon clip: which side is inside, and where a
-// segment crosses it.
-struct Edge {
-  int side;  // 0 left, 1 right, 2 top, 3 bottom
-  double at;
-  bool Inside(const POINT& p) const {
-    switch (side) {
-      case 0: return p.x >= at;
-      case 1: return p.x <= at;
-      case 2: return p.y >= at;
-      default: return p.y <= at;
-    }
-  }
-  POINT Cross(const POINT& a, const POINT& b) const {
-    double t = side < 2 ? (at - a.x) / ((double)b.x - a.x) : (at - a.y) / ((double)b.y - a.y);
-    return Rounded(a.x + t * ((double)b.x - a.x), a.y + t * ((double)b.y - a.y));
-  }
-};
-
-// The polygon cut to the frame, one edge at a time; an even-odd fill inside the
-// frame stays as it was.
-std::vector<POINT> ClipPolygon(const POINT* pPoints, int nCount, const ClipFrame& f) {
-  std::vector<POINT> out(pPoints, pPoints + nCount), in;
-  const Edge edges[4] = {{0, f.left}, {1, f.right}, {2, f.top}, {3, f.bottom}};
-  for (const Edge& edge : edges) {
-    in.swap(out);
-    out.clear();
-    for (size_t i = 0; i < in.size(); i++) {
-      const POINT& a = in[i];
-      const POINT& b = in[(i + 1) % in.size()];
-      if (edge.Inside(b)) {
-        if (!edge.Inside(a)) out.push_back(edge.Cross(a, b));
-        out.push_back(b);
-      } else if (edge.Inside(a)) {
-        out.push_back(edge.Cross(a, b));
-      }
-    }
-  }
-  return out;
-}
-
-// The part of segment a-b inside the frame (Liang-Barsky); false when none.
-bool ClipSegment(const POINT& a, const POINT& b, const ClipFrame& f, POINT* pFrom, POINT* pTo) {
-  double dx = (double)b.x - a.x, dy = (double)b.y - a.y;
-  double t0 = 0, t1 = 1;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x - f.left, f.right - a.x, a.y - f.top, f.bottom - a.y};
-  for (int i = 0; i < 4; i++) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    double r = q[i] / p[i];
-    if (p[i] < 0) {
-      if (r > t1) return false;
-      if (r > t0) t0 = r;
-    } else {
-      if (r < t0) return false;
-      if (r < t1) t1 = r;
-    }
-  }
-  *pFrom = t0 > 0 ? Rounded(a.x + t0 * dx, a.y + t0 * dy) : a;
-  *pTo = t1 < 1 ? Rounded(a.x + t1 * dx, a.y + t1 * dy) : b;
-  return true;
-}
-
-// The polyline cut to the frame: every run of it inside is drawn as one.
-void DrawClippedPolyline(HDC hDC, const POINT* pPoints, int nCount, const ClipFrame& f) {
-  std::vector<POINT> run;
-  for (int i = 0; i + 1 < nCount; i++) {
-    POINT from, to;
-    if (!ClipSegment(pPoints[i], pPoints[i + 1], f, &from, &to)) continue;
-    if (!run.empty() && (run.back().x != from.x || run.back().y != from.y)) {
-      Polyline(hDC, run.data(), (int)run.size());
-      run.clear();
-    }
-    if (run.empty()) run.push_back(from);
-    run.push_back(to);
-  }
-  if (run.size() >= 2) Polyline(hDC, run.data(), (int)run.size());
-}
-
-}  // namespace
 
 CDrawPoly::CDrawPoly() : CDrawPoly(nullptr) {}
 
@@ -174,17 +69,9 @@ void CDrawPoly::Serialize(CArchive& ar) {
 
 void CDrawPoly::DrawKind(HDC hDC) {
   if (m_nPoints <= 0) return;
-  ClipFrame frame;
-  bool inside = true;
-  if (m_nKind != kPolyBezier && VisibleFrame(hDC, m_lineStyle.nWidth, &frame)) {
-    for (int i = 0; i < m_nPoints && inside; i++) inside = frame.Holds(m_pPoints[i]);
-  }
   switch (m_nKind) {
     case kPolyline:
-      if (inside)
-        Polyline(hDC, m_pPoints, m_nPoints);
-      else
-        DrawClippedPolyline(hDC, m_pPoints, m_nPoints, frame);
+      PolylineWithin(hDC, m_pPoints, m_nPoints, m_lineStyle.nWidth);
       break;
     case kPolyBezier: {
       int n = BezierPointCount(m_nPoints);
@@ -192,12 +79,7 @@ void CDrawPoly::DrawKind(HDC hDC) {
       break;
     }
     default:
-      if (inside) {
-        Polygon(hDC, m_pPoints, m_nPoints);
-      } else {
-        std::vector<POINT> clipped = ClipPolygon(m_pPoints, m_nPoints, frame);
-        if (clipped.size() >= 2) Polygon(hDC, clipped.data(), (int)clipped.size());
-      }
+      PolygonWithin(hDC, m_pPoints, m_nPoints, m_lineStyle.nWidth);
       break;
   }
 }
@@ -328,9 +210,7 @@ BOOL CDrawPoly::Intersects(const CRect& rect) {
     // outline of many points takes GDI minutes to build.
     double margin = (double)r.Width() + r.Height() + 2;
     ClipFrame frame = {r.left - margin, r.top - margin, r.right + margin, r.bottom + margin};
-    bool inside = true;
-    for (int i = 0; i < m_nPoints && inside; i++) inside = frame.Holds(m_pPoints[i]);
-    if (inside) {
+    if (frame.HoldsAll(m_pPoints, m_nPoints)) {
       region = CreatePolygonRgn(m_pPoints, m_nPoints, ALTERNATE);
     } else {
       std::vector<POINT> clipped = ClipPolygon(m_pPoints, m_nPoints, frame);

@@ -109,9 +109,9 @@ void CDtpObj::Serialize(CArchive& ar) {
     ar.ReadExact(&m_lineStyle, sizeof m_lineStyle);
     ar.ReadExact(&m_fillStyle, sizeof m_fillStyle);
   }
-  // The program gives lines widths of 0 to 20 and the older layout holds at
-  // most 32767; wider pens and far coordinates (a damaged file) keep GDI busy
-  // for minutes on every repaint, and negative widths mean nothing.
+  // The program gives lines widths of 0 to 20; much wider pens and far
+  // coordinates (a damaged file) keep GDI busy for seconds to minutes on every
+  // repaint, and negative widths mean nothing.
   if (m_lineStyle.nWidth < 0) m_lineStyle.nWidth = 0;
   if (m_lineStyle.nWidth > kMaxLineWidth) m_lineStyle.nWidth = kMaxLineWidth;
   m_rect.SetRect(BoundCoordinate(m_rect.left), BoundCoordinate(m_rect.top), BoundCoordinate(m_rect.right),

@@ -48,10 +48,11 @@ LineStyle DefaultLineStyle();  // {5, 1, 1, black, 6, zeros}: no line
 FillStyle DefaultFillStyle();  // {1, white, black, 0, 1110}: no fill
 
 // The widest line and the farthest coordinate a document file may give an
-// object, in page units; values beyond are read as these bounds. Pages are a
-// few thousand units at most, and GDI spends minutes on pens and outlines far
-// larger than that.
-constexpr int kMaxLineWidth = 32767;
+// object, in page units; values beyond are read as these bounds. The program
+// gives lines 0 to 20 units; a line of 1000 (ten inches) is wider than any
+// card's panel. Pages are a few thousand units at most, and GDI spends seconds
+// to minutes on pens and outlines far larger than that at a high zoom.
+constexpr int kMaxLineWidth = 1000;
 constexpr int kMaxCoordinate = 100000;
 inline LONG BoundCoordinate(long long value) {
   return (LONG)(value < -kMaxCoordinate ? -kMaxCoordinate : value > kMaxCoordinate ? kMaxCoordinate : value);

@@ -4,6 +4,7 @@
 
 #include "dtpstyles.h"
 #include "geometry.h"
+#include "outlineclip.h"
 
 namespace {
 
@@ -50,9 +51,11 @@ void Turn(POINT* pPoints, int nCount, const POINT* pCentre, int nAngle) {
   if (nAngle != 0 && pCentre != nullptr) RotatePoints(pPoints, nCount, *pCentre, nAngle);
 }
 
+// Outlines reach as far as a file's coordinates may: they are cut to what can
+// show before GDI widens the pen along them.
 void Fill(HDC hDC, POINT* pPoints, int nCount, const POINT* pCentre, int nAngle) {
   Turn(pPoints, nCount, pCentre, nAngle);
-  Polygon(hDC, pPoints, nCount);
+  PolygonWithin(hDC, pPoints, nCount, SelectedPenWidth(hDC));
 }
 
 }  // namespace
@@ -375,16 +378,14 @@ void DrawShape(HDC hDC, int nKind, RECT* pRect, const ShapeParams& params, const
   if (count == 0) return;
   if (nKind == kShapeArc) {
     Turn(points, count, pCentre, nAngle);
-    Polyline(hDC, points, count);
+    PolylineWithin(hDC, points, count, SelectedPenWidth(hDC));
   } else if (nKind == kShapeCube) {
     // The silhouette, then the three edges that meet at the inner corner.
     Fill(hDC, points, 6, pCentre, nAngle);
     Turn(points + 6, 1, pCentre, nAngle);
     const int ends[3] = {1, 3, 5};
-    for (int e : ends) {
-      MoveToEx(hDC, points[6].x, points[6].y, nullptr);
-      LineTo(hDC, points[e].x, points[e].y);
-    }
+    int width = SelectedPenWidth(hDC);
+    for (int e : ends) SegmentWithin(hDC, points[6], points[e], width);
   } else {
     Fill(hDC, points, count, pCentre, nAngle);
   }

@@ -66,7 +66,7 @@ HGLOBAL LoadLibBitmap(LPCSTR lpszName, LPCSTR lpszCategory) {
 
 CDtpAppCore::CDtpAppCore()
     : m_bDesignMode(0), m_pConfig(nullptr), m_bSavePreview(0), m_fPageFactor(1.0f), m_nMode(kModeNone),
-      m_bReuseCurrentDoc(0), m_bStarted(FALSE) {
+      m_bReuseCurrentDoc(0), m_bStarted(FALSE), m_bSkinLoaded(FALSE) {
   for (HGLOBAL& skin : m_hSkin) skin = nullptr;
 }
 
@@ -84,7 +84,7 @@ BOOL CDtpAppCore::ActivateRunningCopy() {
 void CDtpAppCore::StartUp(LPCSTR lpszModulePath, const ProfileStore& profile) {
   m_profile = profile;
   g_strProgDir = ProgramFolderFromModule(lpszModulePath);
-  for (int i = 0; i < kSkinBitmapCount; i++) m_hSkin[i] = LoadLibBitmap(kSkinBitmapNames[i], nullptr);
+  m_bSkinLoaded = FALSE;
 
   DtpSettings settings = ReadDtpSettings(profile, g_strProgDir);
   m_strConfigPath = settings.configPath;
@@ -101,6 +101,16 @@ void CDtpAppCore::StartUp(LPCSTR lpszModulePath, const ProfileStore& profile) {
   m_fPageFactor = settings.pageFactor;
   LoadUndoNames();
   m_bStarted = TRUE;
+}
+
+const HGLOBAL* CDtpAppCore::SkinPictures() {
+  // Only the dialogs show these pictures: reading the thirty-one files at
+  // start-up delayed the main window's first paint for nothing.
+  if (m_bStarted && !m_bSkinLoaded) {
+    for (int i = 0; i < kSkinBitmapCount; i++) m_hSkin[i] = LoadLibBitmap(kSkinBitmapNames[i], nullptr);
+    m_bSkinLoaded = TRUE;
+  }
+  return m_hSkin;
 }
 
 void CDtpAppCore::ShutDown() {

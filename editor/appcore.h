@@ -79,6 +79,9 @@ class CDtpAppCore {
   CString m_strProjectsDir;
   int m_bSavePreview;
   float m_fPageFactor;
+  // The skin pictures, read at the first call after start-up (NULL where a
+  // picture is missing; all NULL before start-up and after shutdown).
+  const HGLOBAL* SkinPictures();
   HGLOBAL m_hSkin[kSkinBitmapCount];
   CString m_strListImage;
   int m_nMode;
@@ -87,4 +90,5 @@ class CDtpAppCore {
  private:
   ProfileStore m_profile;
   BOOL m_bStarted;
+  BOOL m_bSkinLoaded;
 };

@@ -158,7 +158,7 @@ int CDtpApp::ExitInstance() {
 }
 
 void CDtpApp::OnAppAbout() {
-  CAboutDlg about(m_hSkin);
+  CAboutDlg about(SkinPictures());
   about.DoModal();
 }
 

@@ -29,6 +29,15 @@ END_MESSAGE_MAP()
 CFontList* g_pFontList = nullptr;
 
 namespace {
+bool g_bFrameAlive = false;  // between the main frame's creation and its end
+}  // namespace
+
+CFontList* AppFontList() {
+  if (g_pFontList == nullptr && g_bFrameAlive) g_pFontList = new CFontList;
+  return g_pFontList;
+}
+
+namespace {
 
 // The application mode of the running editor (-1 without an editor application).
 int CurrentMode() {
@@ -97,7 +106,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   }
 
   CreatePalette();
-  g_pFontList = new CFontList;
+  g_bFrameAlive = true;
   return 0;
 }
 
@@ -139,6 +148,7 @@ void CMainFrame::OnDestroy() {
   CFrameWnd::OnDestroy();
   delete m_pPalette;
   m_pPalette = nullptr;
+  g_bFrameAlive = false;
   delete g_pFontList;
   g_pFontList = nullptr;
 }

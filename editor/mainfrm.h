@@ -56,5 +56,8 @@ class CMainFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 
-// The shared font family list, built by the main frame (NULL outside its life).
+// The shared font family list of the main frame (NULL outside its life). It
+// is built by AppFontList() at the first dialog that lists fonts: enumerating
+// every font family at start-up held up the first paint.
 extern CFontList* g_pFontList;
+CFontList* AppFontList();

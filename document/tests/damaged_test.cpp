@@ -174,13 +174,14 @@ TEST(DamagedDocument, GroupWithANullChildIsRefusedAndLeavesNothing) {
 }
 
 TEST(DamagedDocument, LineWidthsAreBoundedBeforeTheyAreDrawn) {
-  // Widths past the widest a file of ours can hold (the older layout's 16-bit
-  // field) are read as that width, negative ones as no width; the rest stay.
+  // Widths past the widest a file may give (1000 units, ten inches: the
+  // program itself gives 0 to 20) are read as that width, negative ones as no
+  // width; the rest stay.
   struct Case {
     int stored;
     int read;
-  } cases[] = {{0x00FFFF03, 32767}, {-16777213, 0}, {268435456, 32767}, {32768, 32767},
-               {-1, 0},             {0, 0},         {1, 1},             {20, 20},      {32767, 32767}};
+  } cases[] = {{0x00FFFF03, 1000}, {-16777213, 0}, {268435456, 1000}, {32767, 1000}, {1001, 1000},
+               {-1, 0},            {0, 0},         {1, 1},           {20, 20},      {1000, 1000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     CDtpDocument doc;
@@ -244,6 +245,18 @@ TEST(DamagedDocument, CoordinatesAreBoundedBeforeTheyAreDrawn) {
       {"a cross of no ratio at all", shape({10, 10, 300, 300}, kShapeCross, 16, 16, std::numeric_limits<float>::quiet_NaN())},
       {"a round rectangle of absurd corners", shape({10, 10, 300, 300}, kShapeRoundRect, 0x7FFFFFFF, -0x7FFFFFFF, 0.25f)},
       {"a balloon of absurd corners", shape({10, 10, 300, 300}, kShapeBalloon, huge, huge, 0.25f)},
+      // Outlines reaching far off the page in the widest pen, turned: their
+      // pens were widened along all of it, seconds each at the largest zoom.
+      {"turned round rectangles of far corners in the widest pen", [&] {
+         std::string objects;
+         for (int angle : {5, 40, 95, 130, 185, 220, 275, 310}) {
+           Bytes b;
+           objects.empty() ? b.newClass("CDrawRect") : b.w(0x8000 | 5);  // the class read with the first
+           objects += b.text(GraphHead({10, 20, 110, 220}, kPenSolid, huge, angle).s)
+                          .w(1).w(kShapeRoundRect).d(0).d(huge).f(0.0f).w(0).s;
+         }
+         return Group(8, objects);
+       }()},
       // Combined with what lies beneath, off screen: the bitmap for that
       // covers what can show, not the whole object.
       {"a wide frame of a combining draw mode",

@@ -71,7 +71,10 @@ TEST(AppCore, StartsWithDefaultsAndWritesTwoSettingsAtExit) {
     EXPECT_STREQ(app.m_strConfigPath, (p + "cardmain.CFG").c_str());
     EXPECT_STREQ(app.m_strImportDir, p.c_str());
     EXPECT_FLOAT_EQ(app.m_fPageFactor, 1.0f);
-    for (int i = 0; i < kSkinBitmapCount; i++) EXPECT_NE(app.m_hSkin[i], nullptr) << kSkinBitmapNames[i];
+    // The skin pictures wait for the first dialog that shows them.
+    EXPECT_EQ(app.m_hSkin[0], nullptr);
+    const HGLOBAL* skin = app.SkinPictures();
+    for (int i = 0; i < kSkinBitmapCount; i++) EXPECT_NE(skin[i], nullptr) << kSkinBitmapNames[i];
     // The configuration file was read at once.
     EXPECT_STREQ(app.GetConfigString("ctgy", "CTGY_001"), "Backdrops");
     CString keys = app.GetConfigKeys("CTGY");
@@ -113,7 +116,7 @@ TEST(AppCore, MissingPicturesAndConfigurationAreNoError) {
   Harness h("bare");
   CDtpAppCore app;
   app.StartUp(h.module.c_str(), h.profile);
-  for (HGLOBAL skin : app.m_hSkin) EXPECT_EQ(skin, nullptr);
+  for (int i = 0; i < kSkinBitmapCount; i++) EXPECT_EQ(app.SkinPictures()[i], nullptr);
   EXPECT_TRUE(app.GetConfigString("CTGY", "CTGY_001").IsEmpty());
   app.ShutDown();
   // An unchanged configuration is not written.

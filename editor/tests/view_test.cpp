@@ -130,8 +130,10 @@ TEST(MainFrame, EachModeKeepsItsOwnButtonsMenusAndPanes) {
       EXPECT_TRUE(rect.IsRectEmpty());
     }
 
-    // The shared font family list lives with the frame.
-    ASSERT_NE(g_pFontList, nullptr);
+    // The shared font family list lives with the frame, built when first asked for.
+    EXPECT_EQ(g_pFontList, nullptr);
+    ASSERT_NE(AppFontList(), nullptr);
+    EXPECT_EQ(AppFontList(), g_pFontList);
     EXPECT_GT(g_pFontList->GetSize(), 0);
     EXPECT_NE(g_pFontList->FindFace("Liberation Sans"), nullptr);
 

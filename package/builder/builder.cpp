@@ -28,6 +28,9 @@ const char kSection[] = "Parcelo";
 const char kListSection[] = "Source Files";
 const char kCouldNotOpen[] = "Could not open file";
 const LONG kZipLevel = 5;
+// Files are appended in blocks of this size: the archive is most of a package,
+// and under Wine each read and write is a trip to the server.
+const DWORD kAppendBlock = 1024 * 1024;
 // More names than an archive can hold is a broken settings file, not a list.
 const int kMaxListedFiles = 65535;
 
@@ -116,7 +119,7 @@ bool AppendFile(HANDLE out, const std::string& path, const std::string& entryNam
   }
   LARGE_INTEGER size;
   if (!GetFileSizeEx(in.get(), &size) || size.QuadPart > 0xFFFFFFFFLL) return false;
-  std::vector<char> buffer(package::kCopyBlock);
+  std::vector<char> buffer(size.QuadPart < kAppendBlock ? static_cast<size_t>(size.QuadPart) + 1 : kAppendBlock);
 
   LARGE_INTEGER zero = {}, position = {};
   if (!SetFilePointerEx(out, zero, &position, FILE_CURRENT)) return false;
@@ -130,9 +133,9 @@ bool AppendFile(HANDLE out, const std::string& path, const std::string& entryNam
   }
   DWORD remaining = static_cast<DWORD>(size.QuadPart);
   while (remaining > 0) {
-    DWORD chunk = remaining < package::kCopyBlock ? remaining : package::kCopyBlock;
+    DWORD chunk = remaining < kAppendBlock ? remaining : kAppendBlock;
     // Keeps the caller's windows alive while a large file is copied.
-    if (chunk == package::kCopyBlock) PumpMessages();
+    if (chunk == kAppendBlock) PumpMessages();
     DWORD got = 0;
     if (!ReadFile(in.get(), buffer.data(), chunk, &got, nullptr) || got != chunk) return false;
     if (!WriteAll(out, buffer.data(), chunk)) return false;

@@ -12,6 +12,7 @@
 
 #include "package_reader.h"
 #include "resource.h"
+#include "system_calls.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct Options {
 
 std::string LoadText(UINT id) {
   char text[1024] = {};
-  LoadStringA(GetModuleHandleA(nullptr), id, text, sizeof text);
+  VIEWER_CALL("user32.dll", LoadStringA)(GetModuleHandleA(nullptr), id, text, sizeof text);
   return text;
 }
 
@@ -37,7 +38,7 @@ bool ParseCommandLine(int argc, char** argv, Options* options) {
     if ((argument[0] != '-' && argument[0] != '/') || !argument[1]) continue;
     switch (std::tolower(static_cast<unsigned char>(argument[1]))) {
       case '?':
-        MessageBoxA(nullptr, LoadText(IDS_OPTION_HELP).c_str(), LoadText(IDS_OPTION_CAPTION).c_str(),
+        VIEWER_CALL("user32.dll", MessageBoxA)(nullptr, LoadText(IDS_OPTION_HELP).c_str(), LoadText(IDS_OPTION_CAPTION).c_str(),
                     MB_OK);
         return false;
       case 'd':
@@ -124,7 +125,7 @@ std::string DefaultFolder() {
   std::string folder = base + "\\~Parcyn";
   if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES && !DeleteFolderTree(folder)) {
     std::string text = "Could not delete directory : " + folder;
-    MessageBoxA(nullptr, text.c_str(), "Error", MB_OK);
+    VIEWER_CALL("user32.dll", MessageBoxA)(nullptr, text.c_str(), "Error", MB_OK);
   }
   CreateDirectoryA(folder.c_str(), nullptr);
   return folder;
@@ -134,25 +135,25 @@ std::string DefaultFolder() {
 char chosenFolder[MAX_PATH];
 
 UINT_PTR CALLBACK FolderChooserHook(HWND page, UINT message, WPARAM wParam, LPARAM) {
-  HWND box = GetParent(page);
+  HWND box = VIEWER_CALL("user32.dll", GetParent)(page);
   switch (message) {
     case WM_INITDIALOG: {
       // The dialog's own file name, type, help, read-only, OK and Cancel controls.
       static const int kHidden[] = {1090, 1152, 1038, 1040, 1089, 1136, IDOK, IDCANCEL};
-      for (int id : kHidden) SendMessageA(box, CDM_HIDECONTROL, id, 0);
+      for (int id : kHidden) VIEWER_CALL("user32.dll", SendMessageA)(box, CDM_HIDECONTROL, id, 0);
       chosenFolder[0] = 0;
       return TRUE;
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        if (SendMessageA(box, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(chosenFolder)) <= 0)
+        if (VIEWER_CALL("user32.dll", SendMessageA)(box, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(chosenFolder)) <= 0)
           chosenFolder[0] = 0;
-        PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        VIEWER_CALL("user32.dll", PostMessageA)(box, WM_COMMAND, IDCANCEL, 0);
         return TRUE;
       }
       if (LOWORD(wParam) == IDCANCEL) {
         chosenFolder[0] = 0;
-        PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        VIEWER_CALL("user32.dll", PostMessageA)(box, WM_COMMAND, IDCANCEL, 0);
         return TRUE;
       }
       break;
@@ -166,7 +167,7 @@ std::string ChooseFolder() {
   char file[MAX_PATH] = {};
   OPENFILENAMEA dialog = {};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = GetDesktopWindow();
+  dialog.hwndOwner = VIEWER_CALL("user32.dll", GetDesktopWindow)();
   dialog.hInstance = GetModuleHandleA(nullptr);
   // "|" cannot occur in a file name, so the list shows folders only.
   dialog.lpstrFilter = "Folders\0|\0";
@@ -177,7 +178,7 @@ std::string ChooseFolder() {
   dialog.lpfnHook = FolderChooserHook;
   dialog.lpTemplateName = MAKEINTRESOURCEA(IDD_FOLDER_CHOOSER);
   chosenFolder[0] = 0;
-  GetOpenFileNameA(&dialog);
+  VIEWER_CALL("comdlg32.dll", GetOpenFileNameA)(&dialog);
   return chosenFolder;
 }
 
@@ -193,7 +194,7 @@ void RunPackageCommand(const std::string& command, const std::string& folder, bo
   std::string file = slash == std::string::npos ? command : command.substr(slash + 1);
   std::string name = file.substr(0, file.find_last_of('.'));
   if (name == "@CallExplorer") {
-    ShellExecuteA(nullptr, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    VIEWER_CALL("shell32.dll", ShellExecuteA)(nullptr, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return;
   }
   // Always started by its full path: the command names a file of the package.
@@ -201,7 +202,7 @@ void RunPackageCommand(const std::string& command, const std::string& folder, bo
   if (full.empty() || full.size() >= MAX_PATH) return;
 
   char program[MAX_PATH] = {};
-  INT_PTR found = reinterpret_cast<INT_PTR>(FindExecutableA(full.c_str(), folder.c_str(), program));
+  INT_PTR found = reinterpret_cast<INT_PTR>(VIEWER_CALL("shell32.dll", FindExecutableA)(full.c_str(), folder.c_str(), program));
   // A program is its own "associated program"; it is started as a process.
   bool associated = found > 32 && !SameFile(program, full);
   if (!associated) {
@@ -212,15 +213,15 @@ void RunPackageCommand(const std::string& command, const std::string& folder, bo
     if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE,
                        CREATE_DEFAULT_ERROR_MODE | CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS,
                        nullptr, folder.c_str(), &startup, &process)) {
-      WaitForInputIdle(process.hProcess, kInputIdleWait);
+      VIEWER_CALL("user32.dll", WaitForInputIdle)(process.hProcess, kInputIdleWait);
       CloseHandle(process.hThread);
       CloseHandle(process.hProcess);
       return;
     }
   }
-  if (reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "play", full.c_str(), nullptr,
+  if (reinterpret_cast<INT_PTR>(VIEWER_CALL("shell32.dll", ShellExecuteA)(nullptr, "play", full.c_str(), nullptr,
                                               folder.c_str(), SW_SHOWDEFAULT)) <= 32)
-    ShellExecuteA(nullptr, "open", full.c_str(), nullptr, folder.c_str(), SW_SHOWDEFAULT);
+    VIEWER_CALL("shell32.dll", ShellExecuteA)(nullptr, "open", full.c_str(), nullptr, folder.c_str(), SW_SHOWDEFAULT);
 }
 
 }  // namespace
@@ -247,15 +248,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     folder = DefaultFolder();
   }
   if (folder.size() >= MAX_PATH || !SetCurrentDirectoryA(folder.c_str())) {
-    MessageBoxA(nullptr, LoadText(IDS_CANNOT_CREATE_FOLDER).c_str(), folder.c_str(),
+    VIEWER_CALL("user32.dll", MessageBoxA)(nullptr, LoadText(IDS_CANNOT_CREATE_FOLDER).c_str(), folder.c_str(),
                 MB_OK | MB_ICONWARNING);
     return 1;
   }
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   std::string command;
   viewer::ExtractPackage(ownPath, folder, options.commandAsStored, &command);
-  if (!command.empty()) RunPackageCommand(command, folder, options.commandAsStored);
-  CoUninitialize();
+  if (!command.empty()) {
+    // The shell wants COM for what it starts.
+    VIEWER_CALL("ole32.dll", CoInitializeEx)(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    RunPackageCommand(command, folder, options.commandAsStored);
+    VIEWER_CALL("ole32.dll", CoUninitialize)();
+  }
   SetCurrentDirectoryA(startFolder);
   return 1;
 }

@@ -6,12 +6,17 @@
 #include "package/selfshow.h"
 #include "package/zipblocks.h"
 #include "suite/win32_kit.h"
+#include "system_calls.h"
 
 namespace viewer {
 
 namespace {
 
 using package::kCopyBlock;
+
+// Entries are copied out in blocks of this size: the archive entry is most of
+// the package, and under Wine each read and write is a trip to the server.
+const DWORD kEntryBlock = 1024 * 1024;
 using package::kMarkerSize;
 
 using Handle = suite::ScopedHandle;
@@ -88,10 +93,10 @@ bool ExtractPackageEntry(HANDLE package, const std::string& folder, const UnzipL
       Skip(package, dataSize);
       return false;
     }
-    std::vector<unsigned char> buffer(kCopyBlock);
+    std::vector<unsigned char> buffer(dataSize < kEntryBlock ? dataSize : kEntryBlock);
     DWORD remaining = dataSize;
     while (copied && remaining > 0) {
-      DWORD chunk = remaining > kCopyBlock - 1 ? kCopyBlock : remaining;
+      DWORD chunk = remaining > kEntryBlock - 1 ? kEntryBlock : remaining;
       DWORD written = 0;
       copied = ReadExact(package, buffer.data(), chunk) &&
                WriteFile(out.get(), buffer.data(), chunk, &written, nullptr) && written == chunk;
@@ -215,7 +220,7 @@ void ExtractPackage(const std::string& packagePath, const std::string& folder,
   UnzipLibrary unzip;
   if (!ExtractPackageEntry(package.get(), folder, nullptr) || !LoadUnzipLibrary(folder, &unzip)) {
     ReleaseUnzipLibrary(&unzip);
-    MessageBoxA(nullptr, "Load DLL error !!", "Error", MB_OK);
+    VIEWER_CALL("user32.dll", MessageBoxA)(nullptr, "Load DLL error !!", "Error", MB_OK);
     return;
   }
   while (ExtractPackageEntry(package.get(), folder, &unzip)) {

@@ -544,6 +544,49 @@ TEST_F(Layers, UnzipRefusesHostileAndDamagedArchivesWithoutWritingOutside) {
   }
 }
 
+// Sizes on both sides of the layers' read, write and archive-window blocks,
+// members bigger than the archive buffer (their headers are mended on disk),
+// many small members sharing one deflate and one inflate state, and folders
+// spelt in different cases.
+TEST_F(Layers, MembersAcrossTheBlockEdgesComeBackByteForByte) {
+  std::string folder = Out("edges");
+  std::vector<std::pair<std::string, std::string>> files;
+  const size_t sizes[] = {0, 1, 262143, 262144, 262145, 1048575, 1048577, 3 * 1048576 + 5};
+  unsigned seed = 20;
+  for (size_t size : sizes)
+    files.push_back({"sized\\" + std::to_string(size) + ".bin", Pattern(size, seed++)});
+  files.push_back({"text.txt", std::string(2 * 1048576, 'x')});  // deflates to almost nothing
+  for (int i = 0; i < 150; ++i)
+    files.push_back({"many\\" + std::to_string(i) + ".txt", Pattern(100 + i * 37, seed++)});
+  for (const auto& file : files) Put(folder + "\\" + file.first, file.second);
+  SetCurrentDirectoryA(folder.c_str());
+  ASSERT_EQ(Zip(Out("edges.zip"), {"*.*"}), kPackOk);
+  SetCurrentDirectoryA(before_.c_str());
+  ASSERT_EQ(Unzip(Out("edges.zip"), Out("edges unpacked")), kPackOk);
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.first);
+    EXPECT_TRUE(testkit::ReadFile(Out("edges unpacked\\" + file.first)) == file.second);
+  }
+
+  // Stored members larger than the window, and one folder spelt three ways.
+  using crafting::ZipMember;
+  std::vector<ZipMember> members = {{"Sub/", ""},
+                                    {"Sub/big.bin", Pattern(1048576 + 3000, 40)},
+                                    {"sub/small.txt", "small"},
+                                    {"SUB/deeper/packed.txt", std::string(300000, 'p')},
+                                    {"tail.bin", Pattern(2 * 1048576 + 1, 41)}};
+  members[3].deflate = true;
+  Put(Out("crafted.zip"), crafting::Zip(members));
+  ASSERT_EQ(Unzip(Out("crafted.zip"), Out("crafted")), kPackOk);
+  EXPECT_EQ(Listing(Out("crafted")).size(), 2u);  // one folder and tail.bin
+  for (size_t i = 1; i < members.size(); ++i) {
+    SCOPED_TRACE(members[i].name);
+    std::string name = members[i].name;
+    for (char& c : name) c = c == '/' ? '\\' : c;
+    EXPECT_TRUE(testkit::ReadFile(Out("crafted\\" + name)) == members[i].data);
+  }
+}
+
 TEST_F(Layers, UnzipKeepsExistingFilesUnlessToldToReplaceThem) {
   std::string archive = Out("two.zip");
   Put(archive, crafting::Zip({{"a.txt", "new a"}, {"b.txt", "new b"}}));

@@ -8,6 +8,8 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,12 @@
 
 namespace {
 
-const DWORD kBlock = 32768;
+// Data is inflated and written in blocks of kBlock; the archive is read
+// through a window of kWindow bytes, so the small members that follow one
+// another cost no read of their own. Under Wine every call is a trip to the
+// server, so large blocks keep the calls per member few.
+const DWORD kBlock = 256 * 1024;
+const DWORD kWindow = 1024 * 1024;
 using zipformat::kCentralRecordSize;
 using zipformat::kEndRecordSize;
 using zipformat::kLocalHeaderSize;
@@ -45,6 +52,8 @@ class ArchiveFile {
   ~ArchiveFile() {
     if (ok()) CloseHandle(handle_);
   }
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
   bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
   bool Size(uint64_t* size) const {
     LARGE_INTEGER value;
@@ -52,25 +61,45 @@ class ArchiveFile {
     *size = static_cast<uint64_t>(value.QuadPart);
     return true;
   }
-  // Reads exactly `count` bytes at `offset`.
-  bool ReadAt(uint64_t offset, void* buffer, DWORD count) const {
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(offset);
-    DWORD got = 0;
-    return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) &&
-           ReadFile(handle_, buffer, count, &got, nullptr) && got == count;
+  // Reads exactly `count` bytes at `offset`: from the window where it holds
+  // them, straight into `buffer` when they are more than a window.
+  bool ReadAt(uint64_t offset, void* buffer, DWORD count) {
+    unsigned char* to = static_cast<unsigned char*>(buffer);
+    while (count > 0) {
+      if (offset >= windowStart_ && offset < windowStart_ + windowSize_) {
+        DWORD skip = static_cast<DWORD>(offset - windowStart_);
+        DWORD part = windowSize_ - skip < count ? windowSize_ - skip : count;
+        std::memcpy(to, window_.data() + skip, part);
+        to += part;
+        offset += part;
+        count -= part;
+      } else if (count >= kWindow) {
+        DWORD got = 0;
+        return Seek(offset) && ReadFile(handle_, to, count, &got, nullptr) && got == count;
+      } else {
+        if (window_.empty()) window_.resize(kWindow);
+        DWORD got = 0;
+        windowSize_ = 0;
+        if (!Seek(offset) || !ReadFile(handle_, window_.data(), kWindow, &got, nullptr) || got == 0)
+          return false;
+        windowStart_ = offset;
+        windowSize_ = got;
+      }
+    }
+    return true;
   }
+
+ private:
   bool Seek(uint64_t offset) const {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
     return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) != 0;
   }
-  bool Read(void* buffer, DWORD count, DWORD* got) const {
-    return ReadFile(handle_, buffer, count, got, nullptr) != 0;
-  }
 
- private:
   HANDLE handle_;
+  std::vector<unsigned char> window_;
+  uint64_t windowStart_ = 0;
+  DWORD windowSize_ = 0;
 };
 
 // True when every path unpacking `member` below `base` makes is short enough:
@@ -85,7 +114,7 @@ bool PathsFit(const std::string& base, const Member& member) {
 
 // Reads the end record and the central directory into `members`, and checks
 // every name (safe, and short enough below `base`) before anything is written.
-int ReadDirectory(const ArchiveFile& archive, bool keepFolders, const std::string& base,
+int ReadDirectory(ArchiveFile& archive, bool keepFolders, const std::string& base,
                   std::vector<Member>& members, uint64_t* directoryStart) {
   uint64_t fileSize = 0;
   if (!archive.Size(&fileSize) || fileSize < kEndRecordSize) return kPackBadArchive;
@@ -176,51 +205,87 @@ std::string CurrentFolder() {
   return result;
 }
 
-// Creates every folder of `relative` below `base` (the last part too when
-// `whole`). A link or junction on the way is refused.
-int MakeFolders(const std::string& base, const std::string& relative, bool whole) {
-  if (package::CrossesLink(base, relative + (whole ? "\\" : ""))) return kPackUnsafeName;
-  size_t at = 0;
-  for (;;) {
-    size_t cut = relative.find('\\', at);
-    if (cut == std::string::npos) {
-      if (!whole) return kPackOk;
-      cut = relative.size();
+// The folders below the unpack folder, each made or looked at once per
+// unpacking: a member's folders were checked with the first member that went
+// through them, so the members after it cost no lookups for their folders.
+// (Under Wine each lookup of a name not there yet reads the whole folder.)
+class Folders {
+ public:
+  explicit Folders(const std::string& base) : base_(base) {}
+
+  // Makes every folder of `relative` (the last part too when `whole`). A
+  // folder that is there already must be a folder and no link or junction:
+  // writing through a link could land outside the unpack folder.
+  int Make(const std::string& relative, bool whole) {
+    for (size_t i = 0; i <= relative.size(); ++i) {
+      if (i < relative.size()) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(relative[i])) && i + 1 < relative.size()) {
+          i++;
+          continue;
+        }
+        if (relative[i] != '\\') continue;
+      } else if (!whole) {
+        break;
+      }
+      std::string folder = relative.substr(0, i);
+      if (known_.count(folder)) continue;
+      std::string path = base_ + "\\" + folder;
+      if (!CreateDirectoryA(path.c_str(), nullptr)) {
+        DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+          return kPackCannotWrite;
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kPackUnsafeName;
+      }
+      known_.insert(folder);
     }
-    std::string folder = base + "\\" + relative.substr(0, cut);
-    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
-      DWORD attributes = GetFileAttributesA(folder.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return kPackCannotWrite;
-    }
-    if (cut >= relative.size()) return kPackOk;
-    at = cut + 1;
+    return kPackOk;
   }
-}
+
+ private:
+  std::string base_;
+  std::set<std::string> known_;  // as the names spell them: another spelling is looked at again
+};
+
+// What the members share: the inflater, reset for each, and the blocks.
+struct Workspace {
+  Workspace() : input(kBlock), output(kBlock) {}
+  ~Workspace() {
+    if (inflating) inflateEnd(&stream);
+  }
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+  // A fresh inflater for the next member.
+  bool Inflater() {
+    if (inflating) return inflateReset(&stream) == Z_OK;
+    stream = z_stream();
+    inflating = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
+    return inflating;
+  }
+  z_stream stream = {};
+  bool inflating = false;
+  std::vector<unsigned char> input, output;
+};
 
 // Copies or inflates one member's data into `out`, checking its sizes and CRC.
-int UnpackData(const ArchiveFile& archive, const Member& member, uint64_t directoryStart,
-               HANDLE out) {
+int UnpackData(ArchiveFile& archive, const Member& member, uint64_t directoryStart,
+               Workspace& work, HANDLE out) {
   unsigned char local[kLocalHeaderSize];
-  if (!archive.ReadAt(member.localOffset, local, kLocalHeaderSize) || U32(local) != zipformat::kLocalHeaderSignature)
+  if (!archive.ReadAt(member.localOffset, local, kLocalHeaderSize) ||
+      U32(local) != zipformat::kLocalHeaderSignature)
     return kPackBadArchive;
   uint64_t dataStart = static_cast<uint64_t>(member.localOffset) + kLocalHeaderSize +
                        U16(local + 26) + U16(local + 28);
   if (dataStart + member.packedSize > directoryStart) return kPackBadArchive;
   if (member.method == 0 && member.packedSize != member.size) return kPackBadArchive;
-  if (!archive.Seek(dataStart)) return kPackBadArchive;
 
-  std::vector<unsigned char> input(kBlock), output(kBlock);
-  z_stream stream = {};
+  std::vector<unsigned char>& input = work.input;
+  std::vector<unsigned char>& output = work.output;
   bool inflating = member.method == 8;
-  if (inflating && inflateInit2(&stream, -MAX_WBITS) != Z_OK) return kPackCannotWrite;
-  struct StreamEnd {
-    z_stream* s;
-    bool on;
-    ~StreamEnd() {
-      if (on) inflateEnd(s);
-    }
-  } streamEnd{&stream, inflating};
+  if (inflating && !work.Inflater()) return kPackCannotWrite;
+  z_stream& stream = work.stream;
+  stream.next_in = nullptr;  // nothing left over from the member before
+  stream.avail_in = 0;
+  uint64_t readAt = dataStart;
 
   uint32_t crc = crc32(0, nullptr, 0);
   uint64_t written = 0;
@@ -236,7 +301,9 @@ int UnpackData(const ArchiveFile& archive, const Member& member, uint64_t direct
   };
   auto readPacked = [&](DWORD* got) {
     DWORD want = packedLeft < kBlock ? packedLeft : kBlock;
-    if (!archive.Read(input.data(), want, got) || *got != want) return false;
+    if (!archive.ReadAt(readAt, input.data(), want)) return false;
+    *got = want;
+    readAt += want;
     packedLeft -= want;
     return true;
   };
@@ -274,17 +341,29 @@ void StampFile(HANDLE file, const Member& member) {
     SetFileTime(file, nullptr, nullptr, &stamp);
 }
 
-// Unpacks one file member into a new file beside its place, then moves it in,
-// so a damaged member never leaves half a file and an existing one is either
-// kept whole or replaced whole.
-int UnpackFile(const ArchiveFile& archive, const Member& member, uint64_t directoryStart,
-               const std::string& base, bool overwrite) {
-  int result = MakeFolders(base, member.name, false);
+// Unpacks one file member. A file that is not there yet is created
+// exclusively and written in place; a damaged member's file is removed again,
+// so it never leaves half a file. An existing file is kept whole, or, when
+// told to replace it, replaced whole: the member goes into a new file beside
+// it that is then moved in.
+int UnpackFile(ArchiveFile& archive, const Member& member, uint64_t directoryStart,
+               const std::string& base, Folders& folders, Workspace& work, bool overwrite) {
+  int result = folders.Make(member.name, false);
   if (result != kPackOk) return result;
   std::string target = base + "\\" + member.name;
   if (target.size() >= MAX_PATH) return kPackCannotWrite;
-  if (!overwrite && GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES)
-    return kPackFileExists;
+  HANDLE created = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (created != INVALID_HANDLE_VALUE) {
+    result = UnpackData(archive, member, directoryStart, work, created);
+    if (result == kPackOk) StampFile(created, member);
+    CloseHandle(created);
+    if (result != kPackOk) DeleteFileA(target.c_str());
+    return result;
+  }
+  DWORD error = GetLastError();
+  if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return kPackCannotWrite;
+  if (!overwrite) return kPackFileExists;
   std::string folder = target.substr(0, target.find_last_of('\\'));
   char temporary[MAX_PATH];
   if (!GetTempFileNameA(folder.c_str(), "unz", 0, temporary)) return kPackCannotWrite;
@@ -294,7 +373,7 @@ int UnpackFile(const ArchiveFile& archive, const Member& member, uint64_t direct
     DeleteFileA(temporary);
     return kPackCannotWrite;
   }
-  result = UnpackData(archive, member, directoryStart, out);
+  result = UnpackData(archive, member, directoryStart, work, out);
   if (result == kPackOk) StampFile(out, member);
   CloseHandle(out);
   if (result == kPackOk &&
@@ -319,11 +398,13 @@ extern "C" int UnzDllExec(UnzipParams* block) {
   int result = ReadDirectory(archive, block->keepFolders != 0, base, members, &directoryStart);
   if (result != kPackOk) return result;
 
+  Folders folders(base);
+  Workspace work;
   LONG done = 0;
   int firstFailure = kPackOk;
   for (const Member& member : members) {
-    int outcome = member.folder ? MakeFolders(base, member.name, true)
-                                : UnpackFile(archive, member, directoryStart, base,
+    int outcome = member.folder ? folders.Make(member.name, true)
+                                : UnpackFile(archive, member, directoryStart, base, folders, work,
                                              block->overwrite != 0);
     if (outcome != kPackOk && firstFailure == kPackOk) firstFailure = outcome;
     // A kept file does not stop the rest; anything else does.

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,11 @@
 
 namespace {
 
-const DWORD kBlock = 32768;
+// Files are read in blocks of this size; the archive is written through a
+// buffer of kOutBlock. Under Wine every call is a trip to the server, so large
+// blocks keep the calls per member few.
+const DWORD kBlock = 256 * 1024;
+const DWORD kOutBlock = 1024 * 1024;
 const size_t kMaxMembers = 65535;  // no zip64 records: the count field is 16 bits
 
 struct ArchiveError {
@@ -85,9 +90,21 @@ struct CentralEntry {
 class ZipWriter {
  public:
   ZipWriter(HANDLE archive, int level, PackCallback callback)
-      : archive_(archive), level_(level), callback_(callback), buffer_(kBlock), packed_(kBlock) {
+      : archive_(archive), level_(level), callback_(callback), buffer_(kBlock), pending_(kOutBlock) {
     haveIdentity_ = GetFileInformationByHandle(archive, &identity_) != 0;
+    // One deflate state for the whole archive, reset for every member: setting
+    // one up and freeing it for each small file cost more than its data.
+    if (level_ != 0) {
+      if (deflateInit2(&stream_, level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw ArchiveError{kPackCannotWrite};
+      haveStream_ = true;
+    }
   }
+  ~ZipWriter() {
+    if (haveStream_) deflateEnd(&stream_);
+  }
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
 
   void AddFolder(const std::string& storedName, const FILETIME& written) {
     CentralEntry entry{ZipName(storedName) + "/", 0, StampOf(written), 0, 0, 0,
@@ -97,7 +114,11 @@ class ZipWriter {
   }
 
   // Adds one file; false when the file is the archive itself and was skipped.
-  bool AddFile(const std::string& diskPath, const std::string& storedName) {
+  // `listed` is what the folder listing said of a file found by a walk: its
+  // size, attributes and time are taken from there, sparing a query per
+  // file (under Wine that query asks the mount manager for the volume).
+  bool AddFile(const std::string& diskPath, const std::string& storedName,
+               const WIN32_FIND_DATAA* listed = nullptr) {
     HANDLE file = CreateFileA(diskPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -113,9 +134,18 @@ class ZipWriter {
       HANDLE h;
       ~Closer() { CloseHandle(h); }
     } closer{file};
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) throw ArchiveError{kPackCannotRead};
-    if (SameFile(info)) return false;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (listed) {
+      // The archive itself cannot be opened here (its handle shares no
+      // writing), so a file that opened is not the archive.
+      info.dwFileAttributes = listed->dwFileAttributes;
+      info.ftLastWriteTime = listed->ftLastWriteTime;
+      info.nFileSizeHigh = listed->nFileSizeHigh;
+      info.nFileSizeLow = listed->nFileSizeLow;
+    } else {
+      if (!GetFileInformationByHandle(file, &info)) throw ArchiveError{kPackCannotRead};
+      if (SameFile(info)) return false;
+    }
     if (info.nFileSizeHigh != 0 || info.nFileSizeLow == 0xFFFFFFFF) throw ArchiveError{kPackTooLarge};
 
     CentralEntry entry{ZipName(storedName), static_cast<uint16_t>(level_ == 0 ? 0 : 8),
@@ -164,6 +194,7 @@ class ZipWriter {
     PutU32(end, static_cast<uint32_t>(start));
     PutU16(end, 0);
     Write(end);
+    Flush();
   }
 
  private:
@@ -207,12 +238,18 @@ class ZipWriter {
     PutU32(fields, entry.crc);
     PutU32(fields, entry.packedSize);
     PutU32(fields, entry.size);
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(entry.offset) + 14;
-    LARGE_INTEGER end;
+    uint64_t at = static_cast<uint64_t>(entry.offset) + 14;
+    // Still in the buffer (every member smaller than it): mended there.
+    if (at >= flushed_) {
+      memcpy(&pending_[static_cast<size_t>(at - flushed_)], fields.data(), fields.size());
+      return;
+    }
+    Flush();
+    LARGE_INTEGER to, end;
+    to.QuadPart = static_cast<LONGLONG>(at);
     end.QuadPart = static_cast<LONGLONG>(offset_);
     DWORD written = 0;
-    if (!SetFilePointerEx(archive_, at, nullptr, FILE_BEGIN) ||
+    if (!SetFilePointerEx(archive_, to, nullptr, FILE_BEGIN) ||
         !WriteFile(archive_, fields.data(), static_cast<DWORD>(fields.size()), &written, nullptr) ||
         written != fields.size() || !SetFilePointerEx(archive_, end, nullptr, FILE_BEGIN))
       throw ArchiveError{kPackCannotWrite};
@@ -223,20 +260,11 @@ class ZipWriter {
     if (callback_) callback_(static_cast<LONG>(entries_.size()));
   }
 
+  // Copies or deflates the file's data into the archive. A read shorter than
+  // the block is the end of the file: no further read is made to find it.
   void CopyData(HANDLE file, CentralEntry& entry) {
-    z_stream stream = {};
     bool deflating = entry.method == 8;
-    if (deflating && deflateInit2(&stream, level_, Z_DEFLATED, -MAX_WBITS, 8,
-                                  Z_DEFAULT_STRATEGY) != Z_OK)
-      throw ArchiveError{kPackCannotWrite};
-    struct StreamEnd {
-      z_stream* s;
-      bool on;
-      ~StreamEnd() {
-        if (on) deflateEnd(s);
-      }
-    } streamEnd{&stream, deflating};
-
+    if (deflating && deflateReset(&stream_) != Z_OK) throw ArchiveError{kPackCannotWrite};
     uint32_t crc = crc32(0, nullptr, 0);
     uint64_t size = 0, packedSize = 0;
     for (;;) {
@@ -245,23 +273,27 @@ class ZipWriter {
       size += got;
       if (size >= 0xFFFFFFFFull) throw ArchiveError{kPackTooLarge};
       crc = crc32(crc, buffer_.data(), got);
-      bool last = got == 0;
+      bool last = got < kBlock;
       if (!deflating) {
-        Write(std::string(reinterpret_cast<char*>(buffer_.data()), got));
+        Write(buffer_.data(), got);
         packedSize += got;
       } else {
-        stream.next_in = buffer_.data();
-        stream.avail_in = got;
+        stream_.next_in = buffer_.data();
+        stream_.avail_in = got;
         int status;
         do {
-          stream.next_out = packed_.data();
-          stream.avail_out = kBlock;
-          status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+          // Deflated straight into the archive's buffer.
+          if (kOutBlock - used_ < 4096) Flush();
+          size_t room = kOutBlock - used_;
+          stream_.next_out = &pending_[used_];
+          stream_.avail_out = static_cast<uInt>(room);
+          status = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
           if (status == Z_STREAM_ERROR) throw ArchiveError{kPackCannotWrite};
-          DWORD produced = kBlock - stream.avail_out;
-          Write(std::string(reinterpret_cast<char*>(packed_.data()), produced));
+          size_t produced = room - stream_.avail_out;
+          used_ += produced;
+          Advance(produced);
           packedSize += produced;
-        } while (stream.avail_out == 0 || (last && status != Z_STREAM_END));
+        } while (stream_.avail_out == 0 || (last && status != Z_STREAM_END));
       }
       if (packedSize >= 0xFFFFFFFFull) throw ArchiveError{kPackTooLarge};
       if (last) break;
@@ -271,14 +303,37 @@ class ZipWriter {
     entry.packedSize = static_cast<uint32_t>(packedSize);
   }
 
-  void Write(const std::string& bytes) {
-    if (bytes.empty()) return;
-    if (offset_ + bytes.size() >= 0xFFFFFFFFull) throw ArchiveError{kPackTooLarge};
+  void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
+
+  void Write(const void* bytes, size_t count) {
+    if (count == 0) return;
+    const char* from = static_cast<const char*>(bytes);
+    while (count > 0) {
+      if (used_ == kOutBlock) Flush();
+      size_t part = kOutBlock - used_;
+      if (part > count) part = count;
+      memcpy(&pending_[used_], from, part);
+      used_ += part;
+      Advance(part);
+      from += part;
+      count -= part;
+    }
+  }
+
+  // Counts bytes put into the buffer; the archive stays below 4 GiB.
+  void Advance(size_t count) {
+    offset_ += count;
+    if (offset_ >= 0xFFFFFFFFull) throw ArchiveError{kPackTooLarge};
+  }
+
+  void Flush() {
+    if (used_ == 0) return;
     DWORD written = 0;
-    if (!WriteFile(archive_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size())
+    if (!WriteFile(archive_, pending_.data(), static_cast<DWORD>(used_), &written, nullptr) ||
+        written != used_)
       throw ArchiveError{kPackCannotWrite};
-    offset_ += written;
+    flushed_ += written;
+    used_ = 0;
   }
 
   HANDLE archive_;
@@ -287,9 +342,13 @@ class ZipWriter {
   BY_HANDLE_FILE_INFORMATION identity_ = {};
   bool haveIdentity_ = false;
   std::vector<unsigned char> buffer_;
-  std::vector<unsigned char> packed_;
+  std::vector<unsigned char> pending_;  // archive bytes not written yet: used_ of them,
+  size_t used_ = 0;                     // from offset flushed_ of the archive
+  uint64_t flushed_ = 0;
+  z_stream stream_ = {};
+  bool haveStream_ = false;
   std::vector<CentralEntry> entries_;
-  uint64_t offset_ = 0;
+  uint64_t offset_ = 0;      // archive bytes so far, buffered ones included
 };
 
 bool HasPattern(const std::string& name) {
@@ -332,7 +391,7 @@ void AddFolderContents(Walk& walk, const std::string& folder, const std::string&
       walk.writer.AddFolder(storedName, found.ftLastWriteTime);
       AddFolderContents(walk, diskPath, storedName, pattern);
     } else if (PathMatchSpecA(name.c_str(), pattern.c_str())) {
-      walk.writer.AddFile(diskPath, storedName);
+      walk.writer.AddFile(diskPath, storedName, &found);
     }
   } while (FindNextFileA(search, &found));
 }

@@ -74,7 +74,11 @@ bool ReadPlainRows(HANDLE file, const BmpHeader& header, uint8_t* rows, size_t s
   if (!converted && !header.topDown) {
     // The stored rows are the delivered rows, in the same order: many of them
     // at a time, straight into the target.
-    const int perRead = sourceStride >= kDirectRead ? 1 : static_cast<int>(kDirectRead / sourceStride);
+    // Rows of no bytes (no width, or a bit count of 0 from a damaged file) are
+    // all read at once: there is nothing in them.
+    const int perRead = sourceStride == 0            ? height
+                        : sourceStride >= kDirectRead ? 1
+                                                      : static_cast<int>(kDirectRead / sourceStride);
     for (int i = 0; i < height;) {
       int count = height - i < perRead ? height - i : perRead;
       if (!in.Read(rows + static_cast<size_t>(i) * stride, static_cast<DWORD>(count * sourceStride))) {

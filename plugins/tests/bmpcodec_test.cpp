@@ -528,6 +528,17 @@ TEST(BmpMalformed, FailuresLeaveTheGuardsAlone) {
       EXPECT_EQ(bmp.getError(), c.internalError);
     }
   }
+  // Rows that hold no bytes (no width, or a bit count of 0): the pixel read
+  // returns (it divided by the row length) and writes nothing.
+  for (BmpLayout empty : {layout([](BmpLayout& s) { s.bits = 0; s.pixels.clear(); }),
+                          layout([](BmpLayout& s) { s.width = 0; s.pixels.clear(); })}) {
+    SCOPED_TRACE(empty.bits == 0 ? "bit count 0" : "width 0");
+    Bmp bmp;
+    ReadOutcome out = ReadIntoGuarded(bmp, WriteTemp("empty.bmp", BuildBmp(empty)), 8, 0x5A);
+    ASSERT_EQ(out.header, 1);
+    EXPECT_TRUE(out.guardsIntact);
+    EXPECT_EQ(out.rows, std::string(8, '\x5A'));
+  }
   // A header larger than the target: the read is refused, the target untouched.
   Bmp bmp;
   BmpLayout big;

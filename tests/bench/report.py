@@ -2,11 +2,12 @@
 """Prints the benchmark's table from the lines the row families wrote:
   row <key> <label>|<peer>      a row, in the order the rows are printed
   sample <key> ours|peer <ms>   one timed run of one side
+  note <text>                   a remark printed under the table (sizes, ...)
 For each row: the median of ours, the median of the peer and their ratio."""
 import statistics
 import sys
 
-rows, samples = [], {}
+rows, samples, notes = [], {}, []
 with open(sys.argv[1]) as f:
     for line in f:
         kind, _, rest = line.rstrip("\n").partition(" ")
@@ -17,6 +18,8 @@ with open(sys.argv[1]) as f:
         elif kind == "sample":
             key, side, ms = rest.split()
             samples.setdefault((key, side), []).append(float(ms))
+        elif kind == "note":
+            notes.append(rest)
 
 print(f"{'row':<40} {'ours ms':>9}  {'peer':<28} {'peer ms':>9} {'ratio':>6}  runs")
 for key, label, peer in rows:
@@ -26,3 +29,5 @@ for key, label, peer in rows:
         continue
     a, b = statistics.median(ours), statistics.median(theirs)
     print(f"{label:<40} {a:9.1f}  {peer:<28} {b:9.1f} {a / b:6.2f}  {len(ours)}/{len(theirs)}")
+for note in notes:
+    print(note)

@@ -20,6 +20,7 @@ struct Settings {
   std::string out;
   std::string seeds;
   std::string arg;
+  std::string input;  // a saved input run as case `start`, in place of the made one
 };
 Settings settings;
 
@@ -401,6 +402,8 @@ int Main(Target target) {
       settings.timeoutMs = std::strtoul(value.c_str(), nullptr, 10);
     } else if (Option(argument, "--max-size", &value)) {
       settings.maxSize = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (Option(argument, "--input", &value)) {
+      settings.input = value;
     } else if (Option(argument, "--save", &value)) {
       settings.save = std::strtoll(value.c_str(), nullptr, 10);
     } else {
@@ -424,6 +427,18 @@ int Main(Target target) {
 
   std::vector<std::string> seeds = target.seeds();
   if (seeds.empty()) seeds.push_back(std::string());
+  std::string replayed;
+  if (!settings.input.empty()) {
+    std::string folder = settings.input.substr(0, settings.input.find_last_of('\\'));
+    std::string name = settings.input.substr(settings.input.find_last_of('\\') + 1);
+    std::vector<std::string> files = ReadSeedFiles(folder, name.c_str());
+    if (files.size() != 1) {
+      std::fprintf(stderr, "fuzz: cannot read %s\n", settings.input.c_str());
+      return 2;
+    }
+    replayed = files[0];
+    settings.cases = settings.start + 1;
+  }
 
   if (settings.save >= 0) {
     std::string input = MakeInput(static_cast<uint64_t>(settings.save), seeds, settings.maxSize);
@@ -445,7 +460,7 @@ int Main(Target target) {
   if (target.closeBoxes) SetWindowsHookExA(WH_CBT, CloseBoxes, nullptr, GetCurrentThreadId());
   ULONGLONG began = GetTickCount64();
   for (uint64_t index = settings.start; index < settings.cases; ++index) {
-    std::string input = MakeInput(index, seeds, settings.maxSize);
+    std::string input = settings.input.empty() ? MakeInput(index, seeds, settings.maxSize) : replayed;
     Rng rng(settings.seed ^ (index * 0xA24BAED4963EE407ull) ^ 0x5DEECE66Dull);
     MarkState(static_cast<LONG64>(index));
     current.input = &input;

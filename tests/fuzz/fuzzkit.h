@@ -8,13 +8,15 @@
 //
 //   fuzz_<target>.exe --out=<folder> [--seeds=<folder>] [--arg=<target's own>]
 //                     [--cases=N] [--start=N] [--seed=N] [--timeout=ms]
-//                     [--max-size=bytes] [--save=N]
+//                     [--max-size=bytes] [--save=N] [--input=<file>]
 //
 // Findings land in <out>\findings\<kind>-<case>.bin with a .txt beside it, one
 // line each in <out>\findings.log. A crash or a hang ends the process (exit code
 // 3 or 4) once it is written down; scripts/fuzz then goes on from the next case.
 // <out>\state holds the number of the case running, so that a process that
 // died without a word can be told apart (--save=N writes case N's input).
+// --input=<file> runs a saved input once more, as case --start (which chooses
+// the case's own choices: sizes, modes, zoom).
 #pragma once
 #include <windows.h>
 

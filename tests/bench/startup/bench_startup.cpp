@@ -1,0 +1,103 @@
+// The start-up rows: starts a program and times it until its first paint, that
+// is until it shows a top-level window whose every visible window (children
+// included) has been painted (no update region left). The program is then
+// ended. Prints the time in milliseconds.
+//
+//   bench_startup.exe <program> [arguments...]
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+struct Search {
+  DWORD process;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->process && IsWindowVisible(window)) search->windows.push_back(window);
+  return TRUE;
+}
+
+BOOL CALLBACK CheckChild(HWND child, LPARAM data) {
+  if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
+    *reinterpret_cast<bool*>(data) = false;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool Painted(DWORD process) {
+  Search search{process, {}};
+  EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
+  if (search.windows.empty()) return false;
+  for (HWND window : search.windows) {
+    if (GetUpdateRect(window, nullptr, FALSE)) return false;
+    bool painted = true;
+    EnumChildWindows(window, CheckChild, reinterpret_cast<LPARAM>(&painted));
+    if (!painted) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: bench_startup.exe <program> [arguments...]\n");
+    return 2;
+  }
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += '"' + std::string(argv[i]) + '"';
+  }
+  std::string program = argv[1];
+  std::string folder = program.substr(0, program.find_last_of("\\/"));
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  double start = Now();
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                      &process)) {
+    fprintf(stderr, "bench_startup: cannot start %s\n", line.c_str());
+    return 1;
+  }
+  double ms = -1;
+  while (Now() - start < 120000) {
+    if (Painted(process.dwProcessId)) {
+      ms = Now() - start;
+      break;
+    }
+    if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) break;
+  }
+  TerminateProcess(process.hProcess, 0);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (ms < 0) {
+    fprintf(stderr, "bench_startup: %s showed no painted window\n", line.c_str());
+    return 1;
+  }
+  printf("%.3f\n", ms);
+  return 0;
+}
