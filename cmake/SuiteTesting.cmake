@@ -26,6 +26,7 @@ set(SUITE_TEST_DRIVER ${CMAKE_SOURCE_DIR}/tests/rig/run-test)
 #
 # Runs <target> under Wine with a fresh output folder, then, when CHECK is given,
 # the native checker (Python, Ghostscript, unzip, ...) on what the program wrote.
+# Python checkers find the checkers' shared frame (tests/rig/checkkit.py) on PYTHONPATH.
 # The program sees SUITE_INSTALL, SUITE_SOURCE, SUITE_BIN and SUITE_TESTOUT as
 # Windows paths; the checker sees the same names with _UNIX appended, as Linux paths.
 # Every test has a time limit, a ceiling for a hang that the driver reports when
@@ -62,7 +63,7 @@ function(suite_add_test)
   math(EXPR ctest_timeout "${ARG_TIMEOUT} * 10 + 300")
   set_tests_properties(${ARG_NAME} PROPERTIES
     TIMEOUT ${ctest_timeout}
-    ENVIRONMENT "SUITE_INSTALL=${win_install};SUITE_SOURCE=${win_source};SUITE_BIN=${win_bin};SUITE_TESTOUT=${win_out};SUITE_INSTALL_UNIX=${SUITE_INSTALL_DIR};SUITE_SOURCE_UNIX=${CMAKE_SOURCE_DIR};SUITE_BIN_UNIX=${CMAKE_BINARY_DIR}/bin;SUITE_TESTOUT_UNIX=${outdir}")
+    ENVIRONMENT "SUITE_INSTALL=${win_install};SUITE_SOURCE=${win_source};SUITE_BIN=${win_bin};SUITE_TESTOUT=${win_out};SUITE_INSTALL_UNIX=${SUITE_INSTALL_DIR};SUITE_SOURCE_UNIX=${CMAKE_SOURCE_DIR};SUITE_BIN_UNIX=${CMAKE_BINARY_DIR}/bin;SUITE_TESTOUT_UNIX=${outdir};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/rig")
   if(ARG_LOCKS)
     set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
   endif()

@@ -13,6 +13,7 @@
 #include "fieldlist.h"
 #include "glenvo.h"
 #include "resource.h"
+#include "suite/win32_kit.h"
 
 CardRecord Card;
 
@@ -563,27 +564,17 @@ int ReadCardFile(HWND, const char* path) {
 BOOL OutputCardFile(HWND owner, const char* path) {
   // Written beside the target, then moved over it, so the old card survives
   // any failure on the way.
-  char folder[MAX_PATH];
-  lstrcpynA(folder, path, sizeof folder);
-  char* slash = std::strrchr(folder, '\\');
-  if (!slash) slash = std::strrchr(folder, '/');
-  if (slash) {
-    slash[1] = '\0';
-  } else {
-    lstrcpyA(folder, ".");
-  }
-  char temporary[MAX_PATH];
-  bool ok = GetTempFileNameA(folder, "GLV", 0, temporary) != 0;
+  suite::ReplacingFile replacing;
+  bool ok = replacing.Begin(path, "GLV");
   if (ok) {
-    HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ok = file != INVALID_HANDLE_VALUE;
+    suite::ScopedHandle file = suite::CreateForWriting(replacing.path());
+    ok = file.ok();
     if (ok) {
-      FileWriter writer(file);
+      FileWriter writer(file.get());
       ok = WriteCardTo(writer);
-      ok = CloseHandle(file) && ok;
+      ok = file.Close() && ok;
     }
-    ok = ok && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) DeleteFileA(temporary);
+    ok = ok && replacing.Commit();
   }
   if (!ok) {
     ShowMessageId(owner, IDS_CANNOT_CREATE, path, MB_ICONHAND);

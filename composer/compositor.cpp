@@ -9,6 +9,7 @@
 
 #include "fieldlist.h"
 #include "glenvo.h"
+#include "suite/win32_kit.h"
 
 namespace {
 
@@ -17,26 +18,15 @@ constexpr int kFrameBand = 30;  // the photo never shows this close to the frame
 // A card model buffer locked for one compose, with the bytes it really holds.
 class Locked {
  public:
-  explicit Locked(HGLOBAL block) : block_(block) {
-    if (!block_) return;
-    bytes_ = static_cast<const uint8_t*>(GlobalLock(block_));
-    if (bytes_) size_ = GlobalSize(block_);
-  }
-  ~Locked() {
-    if (bytes_) GlobalUnlock(block_);
-  }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-  const uint8_t* bytes() const { return bytes_; }
-  size_t size() const { return size_; }
-  bool Holds(size_t count) const { return bytes_ && size_ >= count; }
+  explicit Locked(HGLOBAL block) : lock_(block) {}
+  const uint8_t* bytes() const { return lock_.data(); }
+  size_t size() const { return lock_.size(); }
+  bool Holds(size_t count) const { return lock_.ok() && lock_.size() >= count; }
   // A byte, or 0 past the end of the block.
-  uint8_t At(size_t offset) const { return offset < size_ ? bytes_[offset] : 0; }
+  uint8_t At(size_t offset) const { return offset < lock_.size() ? lock_.data()[offset] : 0; }
 
  private:
-  HGLOBAL block_;
-  const uint8_t* bytes_ = nullptr;
-  size_t size_ = 0;
+  suite::LockedGlobal lock_;
 };
 
 inline uint8_t Blend(int over, int under, int weight) {

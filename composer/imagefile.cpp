@@ -5,7 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "fio/fio_records.h"
+#include "fio/fio_api.h"
+#include "suite/win32_kit.h"
 #include "glenvo.h"
 #include "resource.h"
 
@@ -14,52 +15,25 @@ namespace {
 const char* const kPluginFiles[] = {nullptr, "tifcodec.DLL", "pcxcodec.DLL", "bmpcodec.DLL", "jpgcodec.DLL",
                                     "tgacodec.DLL"};
 
-// A plug-in library for the length of one operation.
-class Plugin {
+// A plug-in library for the length of one operation; not loaded when the
+// plug-in's file is missing. Its entries are bound by name with their types.
+class Plugin : public suite::Library {
  public:
   explicit Plugin(int fileType) {
     char path[MAX_PATH];
     if (!ImagePluginPath(fileType, path, sizeof path)) return;
     OFSTRUCT of = {};
     if (OpenFile(path, &of, OF_EXIST) == HFILE_ERROR) return;
-    module_ = LoadLibraryA(path);
+    Load(path);
   }
-  ~Plugin() {
-    if (module_) FreeLibrary(module_);
-  }
-  Plugin(const Plugin&) = delete;
-  Plugin& operator=(const Plugin&) = delete;
-  template <typename T>
-  bool Bind(const char* name, T* entry) const {
-    *entry = module_ ? reinterpret_cast<T>(GetProcAddress(module_, name)) : nullptr;
-    return *entry != nullptr;
-  }
-
- private:
-  HMODULE module_ = nullptr;
 };
 
 // A picture file opened the way the plug-ins expect it: OpenFile's number
 // widened to a handle.
-class PictureFile {
- public:
-  PictureFile(const char* path, UINT style) {
-    OFSTRUCT of = {};
-    number_ = OpenFile(path, &of, style);
-  }
-  ~PictureFile() { Close(); }
-  PictureFile(const PictureFile&) = delete;
-  PictureFile& operator=(const PictureFile&) = delete;
-  bool ok() const { return number_ != HFILE_ERROR; }
-  HANDLE handle() const { return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(number_)); }
-  void Close() {
-    if (number_ != HFILE_ERROR) _lclose(number_);
-    number_ = HFILE_ERROR;
-  }
-
- private:
-  HFILE number_ = HFILE_ERROR;
-};
+suite::ScopedHandle OpenPictureFile(const char* path, UINT style) {
+  OFSTRUCT of = {};
+  return suite::ScopedHandle(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(OpenFile(path, &of, style))));
+}
 
 // Ends the busy state on every way out of an operation that showed it.
 class BusyScope {
@@ -106,11 +80,11 @@ int ReadInto(const char* path, int fileType, ImageDesc* desc, BOOL showProgress,
     return -1;  // silent: the caller keeps what it had
   }
   if (!FileExists(path)) return kFileMissing;
-  PictureFile file(path, OF_READ | OF_SHARE_DENY_WRITE);
+  suite::ScopedHandle file = OpenPictureFile(path, OF_READ | OF_SHARE_DENY_WRITE);
   if (!file.ok()) return kFileCannotOpen;
 
   FioImageInfo info = {};
-  int answer = readHeader(file.handle(), &info, TRUE);
+  int answer = readHeader(file.get(), &info, TRUE);
   if (!answer) return IDS_BAD_FORMAT;
   // The header's 16-bit sizes are signed numbers to the host.
   const int width = static_cast<int16_t>(info.width);
@@ -162,7 +136,7 @@ int ReadInto(const char* path, int fileType, ImageDesc* desc, BOOL showProgress,
   data.memory = block;
   // A plug-in that could not deliver every row leaves the block part empty;
   // such a picture is not taken.
-  if (!readPixels(file.handle(), &data, 0)) {
+  if (!readPixels(file.get(), &data, 0)) {
     GlobalFree(block);
     dropPalette();
     desc->palette = nullptr;
@@ -245,7 +219,7 @@ BOOL SaveImageFile(const char* path, int fileType, int subformat, const ImageDes
   lstrcatA(temporary, ".$$$");
   bool written = false;
   {
-    PictureFile file(temporary, OF_CREATE | OF_WRITE);
+    suite::ScopedHandle file = OpenPictureFile(temporary, OF_CREATE | OF_WRITE);
     if (!file.ok()) return FALSE;
     FioImageInfo info = {};
     switch (desc->bitsPerPixel) {
@@ -263,13 +237,13 @@ BOOL SaveImageFile(const char* path, int fileType, int subformat, const ImageDes
     info.yResolution = static_cast<uint16_t>(desc->resolution);
     info.reserved0 = 0;
     info.palette = desc->palette;
-    written = saveHeader(file.handle(), &info, desc->palette != nullptr, subformat) != 0;
+    written = saveHeader(file.get(), &info, desc->palette != nullptr, subformat) != 0;
     setCallback(ProgressToStatus);
     FioImageData data = {};
     data.size = static_cast<uint32_t>(size);
     data.mode = kFioModeMemory;
     data.memory = block;
-    if (written) written = savePixels(file.handle(), &data) != 0;
+    if (written) written = savePixels(file.get(), &data) != 0;
   }
   if (!written || !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileA(temporary);
@@ -285,10 +259,10 @@ BOOL ProbeImageFile(const char* path, ImageDesc* desc) {
   FioReadHeaderProc readHeader;
   if (!plugin.Bind("fioReadHeader", &readHeader)) return FALSE;
   if (!FileExists(path)) return FALSE;
-  PictureFile file(path, OF_READ | OF_SHARE_DENY_WRITE);
+  suite::ScopedHandle file = OpenPictureFile(path, OF_READ | OF_SHARE_DENY_WRITE);
   if (!file.ok()) return FALSE;
   FioImageInfo info = {};
-  if (!readHeader(file.handle(), &info, TRUE)) return FALSE;
+  if (!readHeader(file.get(), &info, TRUE)) return FALSE;
   desc->fileType = static_cast<uint8_t>(fileType);
   desc->bytesPerLine = info.bytesPerLine;
   desc->width = info.width;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "suite/win32_kit.h"
+
 namespace {
 
 DWORD ReadDword(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((DWORD)p[3] << 24); }
@@ -22,31 +24,21 @@ bool KnownBitCount(WORD bits, bool core) {
 }
 
 // The block of a DIB handle, locked for as long as the object lives.
+// A block whose layout does not read is not held at all.
 class LockedDib {
  public:
-  explicit LockedDib(HGLOBAL handle) : handle_(handle) {
-    if (!handle_) return;
-    data_ = static_cast<const BYTE*>(GlobalLock(handle_));
-    if (data_ && !DibReadLayout(data_, GlobalSize(handle_), &layout_)) {
-      GlobalUnlock(handle_);
-      data_ = nullptr;
-    }
+  explicit LockedDib(HGLOBAL handle) : lock_(handle) {
+    if (lock_.ok() && !DibReadLayout(lock_.data(), lock_.size(), &layout_)) lock_.Unlock();
   }
-  ~LockedDib() {
-    if (data_) GlobalUnlock(handle_);
-  }
-  LockedDib(const LockedDib&) = delete;
-  LockedDib& operator=(const LockedDib&) = delete;
 
-  bool Ok() const { return data_ != nullptr; }
-  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(data_); }
-  const void* Bits() const { return data_ + layout_.headerBytes; }
+  bool Ok() const { return lock_.ok(); }
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(lock_.data()); }
+  const void* Bits() const { return lock_.data() + layout_.headerBytes; }
   const DibLayout& Layout() const { return layout_; }
   LONG Rows() const { return layout_.height < 0 ? -layout_.height : layout_.height; }
 
  private:
-  HGLOBAL handle_;
-  const BYTE* data_ = nullptr;
+  suite::LockedGlobal lock_;
   DibLayout layout_;
 };
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "internal.h"
+#include "suite/win32_kit.h"
 
 using namespace imaging;
 
@@ -102,29 +103,18 @@ int Decode(int format, const std::vector<uint8_t>& bytes, Raster& raster) {
 }
 
 int WriteReplacing(const char* path, const std::vector<uint8_t>& bytes) {
-  std::string target(path);
-  std::string folder = ".";
-  size_t slash = target.find_last_of("\\/");
-  if (slash != std::string::npos) folder = target.substr(0, slash + 1);
-  char temporary[MAX_PATH];
-  if (!GetTempFileNameA(folder.c_str(), "img", 0, temporary)) return IMG_ERR_OPEN;
-  HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    DeleteFileA(temporary);
-    return IMG_ERR_OPEN;
+  suite::ReplacingFile replacing;
+  if (!replacing.Begin(path, "img")) return IMG_ERR_OPEN;
+  bool ok;
+  {
+    suite::ScopedHandle file = suite::CreateForWriting(replacing.path());
+    if (!file.ok()) return IMG_ERR_OPEN;
+    DWORD written = 0;
+    ok = bytes.empty() ||
+         (WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size());
+    ok = file.Close() && ok;
   }
-  DWORD written = 0;
-  bool ok = bytes.empty() ||
-            (WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size());
-  ok = CloseHandle(file) && ok;
-  if (!ok) {
-    DeleteFileA(temporary);
-    return IMG_ERR_WRITE;
-  }
-  if (!MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(temporary);
-    return IMG_ERR_WRITE;
-  }
+  if (!ok || !replacing.Commit()) return IMG_ERR_WRITE;
   return IMG_SUCCESS;
 }
 

@@ -1,27 +1,27 @@
 #include "composer.h"
 
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "settings.h"
+#include "suite/win32_kit.h"
 
 namespace {
 
 const char kBoundary[] = "---gc0p4Jq0M2Yt08jU534c0p__unique_boundary";
 
-// One file handle, closed on every path.
+using suite::CreateForWriting;
+using suite::OpenForReading;
+
+// One file handle, closed on every path, with the reads and writes of the mail.
 class FileHandle {
  public:
-  explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-  ~FileHandle() {
-    if (IsOpen()) CloseHandle(m_handle);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  BOOL IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+  explicit FileHandle(suite::ScopedHandle handle) : m_handle(std::move(handle)) {}
+  BOOL IsOpen() const { return m_handle.ok(); }
   BOOL Write(const void* data, DWORD size) {
     DWORD written = 0;
-    return IsOpen() && WriteFile(m_handle, data, size, &written, nullptr) && written == size;
+    return IsOpen() && WriteFile(m_handle.get(), data, size, &written, nullptr) && written == size;
   }
   BOOL Write(const CString& text) { return Write(static_cast<LPCSTR>(text), static_cast<DWORD>(text.GetLength())); }
   // Reads as much as `size` (less only at the end); FALSE on a read error.
@@ -29,25 +29,17 @@ class FileHandle {
     *got = 0;
     while (*got < size) {
       DWORD chunk = 0;
-      if (!ReadFile(m_handle, static_cast<char*>(data) + *got, size - *got, &chunk, nullptr)) return FALSE;
+      if (!ReadFile(m_handle.get(), static_cast<char*>(data) + *got, size - *got, &chunk, nullptr)) return FALSE;
       if (chunk == 0) break;
       *got += chunk;
     }
     return TRUE;
   }
-  HANDLE Get() const { return m_handle; }
+  HANDLE Get() const { return m_handle.get(); }
 
  private:
-  HANDLE m_handle;
+  suite::ScopedHandle m_handle;
 };
-
-HANDLE OpenForReading(LPCSTR path) {
-  return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-HANDLE CreateForWriting(LPCSTR path) {
-  return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
 
 BOOL ReadWholeFile(LPCSTR path, CString& text) {
   FileHandle file(OpenForReading(path));

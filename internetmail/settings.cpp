@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "suite/win32_kit.h"
+
 namespace {
 
 const UINT32 kBufferSize = 4096;
@@ -102,14 +104,10 @@ CStringList* CMailSettings::GetAddressBook() {
 BOOL CMailSettings::SetAddressBook(const CStringList& addresses) {
   // The book is rewritten in a copy of the file that then replaces it, so a
   // failure halfway leaves the old file whole.
-  CString folder = m_strPath.Left(m_strPath.ReverseFind('\\') + 1);
-  if (folder.IsEmpty()) folder = ".\\";
-  char temp[MAX_PATH];
-  if (GetTempFileNameA(folder, "ivx", 0, temp) == 0) return FALSE;
-  if (GetFileAttributesA(m_strPath) != INVALID_FILE_ATTRIBUTES && !CopyFileA(m_strPath, temp, FALSE)) {
-    DeleteFileA(temp);
-    return FALSE;
-  }
+  suite::ReplacingFile replacing;
+  if (!replacing.Begin(m_strPath, "ivx")) return FALSE;
+  if (!replacing.CopyTarget()) return FALSE;
+  LPCSTR temp = replacing.path();
   BOOL ok = TRUE;
   int count = 0;
   for (POSITION pos = addresses.GetHeadPosition(); pos != nullptr && ok;) {
@@ -121,8 +119,8 @@ BOOL CMailSettings::SetAddressBook(const CStringList& addresses) {
   number.Format("%d", count);
   if (ok) ok = WritePrivateProfileStringA(m_strAddressBook, "UserNumber", number, temp);
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, temp);  // flush the system's copy
-  if (ok) ok = MoveFileExA(temp, m_strPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
-  if (!ok) DeleteFileA(temp);
+  if (ok) ok = replacing.Commit(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+  replacing.Discard();
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, m_strPath);
   return ok;
 }

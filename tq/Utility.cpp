@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scan_module.h"
+#include "suite/win32_kit.h"
 #include "trace.h"
 
 #define TQ_UNIT "Utility"
@@ -44,24 +45,17 @@ bool IsNumericType(TW_UINT16 itemType) { return itemType <= TWTY_FIX32; }
 // A locked container; unlocked (never freed) when it goes.
 class LockedContainer {
  public:
-  explicit LockedContainer(HANDLE handle)
-      : handle_(handle), block_(static_cast<const TW_UINT8*>(GlobalLock(handle))),
-        size_(block_ ? GlobalSize(handle) : 0) {}
-  ~LockedContainer() {
-    if (block_) GlobalUnlock(handle_);
-  }
-  bool Locked() const { return block_ != nullptr; }
+  explicit LockedContainer(HANDLE handle) : lock_(handle) {}
+  bool Locked() const { return lock_.ok(); }
   // Reads `count` bytes at `offset`, when the block holds them.
   bool Read(size_t offset, void* target, size_t count) const {
-    if (offset > size_ || count > size_ - offset) return false;
-    std::memcpy(target, block_ + offset, count);
+    if (offset > lock_.size() || count > lock_.size() - offset) return false;
+    std::memcpy(target, lock_.data() + offset, count);
     return true;
   }
 
  private:
-  HANDLE handle_;
-  const TW_UINT8* block_;
-  size_t size_;
+  suite::LockedGlobal lock_;
 };
 
 // Copies one item of a numeric type into the low end of the caller's word.

@@ -158,17 +158,6 @@ UINT ReadFormatRecord(HMMIO file, DWORD chunkSize, VoiceFormat* format) {
   return kVoiceOk;
 }
 
-// The folder part of a path, "." when it has none.
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
-  if (slash == std::string::npos) {
-    if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2) + ".";
-    return ".";
-  }
-  if (slash == 0 || (slash == 2 && path[1] == ':')) return path.substr(0, slash + 1);
-  return path.substr(0, slash);
-}
-
 }  // namespace
 
 bool BuildWaveFormat(int formatCode, VoiceFormat* format) {
@@ -239,16 +228,13 @@ UINT CreateVoiceFile(const char* path, int formatCode, VoiceFileWriter* writer) 
   if (!LayoutOf(formatCode, &layout) || !BuildWaveFormat(formatCode, &format))
     return ERROR_INVALID_PARAMETER;
 
-  char tempPath[MAX_PATH];
-  if (GetTempFileNameA(FolderOf(path).c_str(), "snv", 0, tempPath) == 0) return GetLastError();
-  writer->path = path;
-  writer->tempPath = tempPath;
+  if (!writer->replacing.Begin(path, "snv")) return GetLastError();
 
-  HMMIO file = mmioOpenA(tempPath, nullptr, MMIO_CREATE | MMIO_READWRITE | MMIO_EXCLUSIVE);
+  HMMIO file = mmioOpenA(const_cast<char*>(writer->replacing.path()), nullptr,
+                         MMIO_CREATE | MMIO_READWRITE | MMIO_EXCLUSIVE);
   if (file == nullptr) {
     UINT error = GetLastError();
-    DeleteFileA(tempPath);
-    *writer = VoiceFileWriter();
+    *writer = VoiceFileWriter();  // the temporary goes with it
     return error != 0 ? error : (UINT)kVoiceCannotOpen;
   }
   writer->file = file;
@@ -300,19 +286,15 @@ UINT CommitVoiceFile(VoiceFileWriter* writer) {
   if (writer->file == nullptr) return ERROR_INVALID_PARAMETER;
   UINT result = mmioClose(writer->file, 0);
   writer->file = nullptr;
-  if (result == kVoiceOk &&
-      !MoveFileExA(writer->tempPath.c_str(), writer->path.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (result == kVoiceOk && !writer->replacing.Commit(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     result = GetLastError();
-  if (result != kVoiceOk) DeleteFileA(writer->tempPath.c_str());
-  *writer = VoiceFileWriter();
+  *writer = VoiceFileWriter();  // a temporary not put in place is deleted
   return result;
 }
 
 void DiscardVoiceFile(VoiceFileWriter* writer) {
   if (writer->file != nullptr) mmioClose(writer->file, 0);
-  if (!writer->tempPath.empty()) DeleteFileA(writer->tempPath.c_str());
-  *writer = VoiceFileWriter();
+  *writer = VoiceFileWriter();  // deletes the temporary
 }
 
 UINT OpenVoiceFile(const char* path, DWORD mode, HMMIO* fileOut, VoiceFormat* format) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "suite/win32_kit.h"
+
 namespace sonvel {
 
 // Format codes: the value is the format tag of the record they stand for.
@@ -64,8 +66,7 @@ MMRESULT OpenWaveOut(HWAVEOUT* device, const VoiceFormat& format, HWND window, U
 // failed recording never leaves a half-written file where the old one was.
 struct VoiceFileWriter {
   HMMIO file = nullptr;
-  std::string path;
-  std::string tempPath;
+  suite::ReplacingFile replacing;  // the new file beside the voice file
 };
 
 // Creates the voice file for format 1 or 49 and writes its header (an empty

@@ -94,3 +94,20 @@ def compare_shot(path, card, with_photo, failures):
                    for x in range(card.photo_rect[0], card.photo_rect[2]) if got[x, y] == (255, 0, 0))
         if reds < 50:
             failures.append("%s: the placeholder's red letters are missing (%d red pixels)" % (name, reds))
+
+
+def frame_differences(card, frame_path):
+    """How many pixels of a card's frame layer differ from the frame file it was
+    taken from: the file's colours, and its opacity turned into the card's
+    transparency."""
+    frame = Image.open(frame_path).convert("RGBA")
+    width, height = frame.size
+    pixels = frame.load()
+    wrong = 0
+    for y in range(height):
+        for x in range(width):
+            r, g, b, opacity = pixels[x, y]
+            colour = card.frame.pixels[card.frame.desc.bytes_per_line * y + x * 3:][:3]
+            weight = card.frame_mask.pixels[card.frame_mask.desc.bytes_per_line * y + x]
+            wrong += tuple(colour) != (b, g, r) or weight != 255 - opacity
+    return wrong

@@ -107,15 +107,7 @@ if os.path.exists(birthday_path):
     elif tuple(card.frame_rect) != (230, 60, 469, 299):
         failures.append("birthday frame at %r" % (card.frame_rect,))
     else:
-        pixels = oval.load()
-        wrong = 0
-        for y in range(height):
-            for x in range(width):
-                # The file's alpha is opacity; the card keeps transparency.
-                r, g, b, opacity = pixels[x, y]
-                colour = card.frame.pixels[card.frame.desc.bytes_per_line * y + x * 3:][:3]
-                weight = card.frame_mask.pixels[card.frame_mask.desc.bytes_per_line * y + x]
-                wrong += tuple(colour) != (b, g, r) or weight != 255 - opacity
+        wrong = cardcomposite.frame_differences(card, os.path.join(install, "Frames", "OVAL.FRM"))
         if wrong:
             failures.append("birthday frame: %d pixels differ from OVAL.FRM" % wrong)
         if card.frame_mask.pixels[card.frame_mask.desc.bytes_per_line * 120 + 120] != 255:

@@ -9,6 +9,8 @@ from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "assets", "composer"))
+sys.path.insert(0, HERE)
+import cardcomposite  # noqa: E402
 import cardfile  # noqa: E402
 
 out = os.environ["SUITE_TESTOUT_UNIX"]
@@ -87,14 +89,7 @@ def check_changed_card():
     if (card.frame.desc.width, card.frame.desc.height) != (width, height):
         failures.append("frame %r" % (card.frame.desc,))
     else:
-        pixels = oval.load()
-        wrong = 0
-        for y in range(height):
-            for x in range(width):
-                r, g, b, opacity = pixels[x, y]
-                colour = card.frame.pixels[card.frame.desc.bytes_per_line * y + x * 3:][:3]
-                weight = card.frame_mask.pixels[card.frame_mask.desc.bytes_per_line * y + x]
-                wrong += tuple(colour) != (b, g, r) or weight != 255 - opacity
+        wrong = cardcomposite.frame_differences(card, os.path.join(install, "Frames", "OVAL.FRM"))
         if wrong:
             failures.append("frame: %d pixels differ from OVAL.FRM" % wrong)
 

@@ -8,11 +8,14 @@
 class CException : public CObject {
   DECLARE_DYNAMIC(CException)
  public:
-  explicit CException(BOOL bAutoDelete = TRUE) : m_bAutoDelete(bAutoDelete) {}
+  explicit CException(BOOL bAutoDelete = TRUE) : m_bAutoDelete(bAutoDelete), m_bReported(FALSE) {}
   // Frees the exception unless it is a shared, preallocated one.
   void Delete();
 
   BOOL m_bAutoDelete;
+  // Set by a thrower that has already told the user: whoever catches it last
+  // stays silent.
+  BOOL m_bReported;
 };
 
 class CMemoryException : public CException {
@@ -25,7 +28,7 @@ class CMemoryException : public CException {
 class CUserException : public CException {
   DECLARE_DYNAMIC(CUserException)
  public:
-  explicit CUserException(BOOL bAutoDelete = TRUE) : CException(bAutoDelete) {}
+  explicit CUserException(BOOL bAutoDelete = TRUE) : CException(bAutoDelete) { m_bReported = TRUE; }
 };
 
 class CFileException : public CException {

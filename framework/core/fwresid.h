@@ -22,6 +22,9 @@
 #define IDP_FW_PARSE_STRING_SIZE     61716
 #define IDP_FW_PARSE_BYTE            61718
 #define IDP_FW_PARSE_UINT            61719
+#define IDP_FW_NO_MEMORY             61720 /* an exception no handler reported */
+#define IDP_FW_FILE_ERROR            61721
+#define IDP_FW_INTERNAL_FAILURE      61723
 #define IDP_FW_NO_OLE_SAVE_AT_EXIT   61838
 #define IDP_FW_FAILED_TO_CREATE      61839
 #define IDP_FW_FAILED_TO_LAUNCH      61840

@@ -1,5 +1,6 @@
 // Documents, views and the single-document template.
 #include "framework.h"
+#include "suite/win32_kit.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 IMPLEMENT_DYNAMIC(CView, CWnd)
@@ -7,10 +8,7 @@ IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)
 
 BOOL AfxTempFileBeside(LPCSTR lpszPathName, LPSTR lpszTemp) {
-  CString strFolder(lpszPathName);
-  int nSlash = strFolder.ReverseFind('\\');
-  strFolder = nSlash >= 0 ? strFolder.Left(nSlash + 1) : CString(".");
-  return ::GetTempFileNameA(strFolder, "fw", 0, lpszTemp) != 0;
+  return ::GetTempFileNameA(suite::FolderBeside(lpszPathName).c_str(), "fw", 0, lpszTemp) != 0;
 }
 
 // ----- documents ---------------------------------------------------------------------
@@ -120,8 +118,8 @@ BOOL CDocument::OnOpenDocument(LPCSTR lpszPathName) {
 BOOL CDocument::OnSaveDocument(LPCSTR lpszPathName) {
   // The new contents go to a temporary file in the target's folder, which then
   // takes the target's place: a failure on the way leaves the old file untouched.
-  char szTemp[MAX_PATH];
-  if (!AfxTempFileBeside(lpszPathName, szTemp)) {
+  suite::ReplacingFile replacing;
+  if (!replacing.Begin(lpszPathName, "fw")) {
     ReportSaveLoadException(lpszPathName, nullptr, TRUE, IDP_FW_FAILED_TO_SAVE_DOC);
     return FALSE;
   }
@@ -130,7 +128,7 @@ BOOL CDocument::OnSaveDocument(LPCSTR lpszPathName) {
   {
     CFile file;
     CFileException fe;
-    if (file.Open(szTemp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &fe)) {
+    if (file.Open(replacing.path(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &fe)) {
       try {
         CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
         Serialize(ar);
@@ -143,8 +141,8 @@ BOOL CDocument::OnSaveDocument(LPCSTR lpszPathName) {
       }
     }
   }
-  if (!bWritten || !::MoveFileExA(szTemp, lpszPathName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ::DeleteFileA(szTemp);
+  if (!bWritten || !replacing.Commit(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    replacing.Discard();  // before the report, which waits for the user
     ReportSaveLoadException(lpszPathName, pError, TRUE, IDP_FW_FAILED_TO_SAVE_DOC);
     if (pError != nullptr) pError->Delete();
     return FALSE;

@@ -4,29 +4,18 @@ independently of Wine, and checks the archive bytes at the head and tail of its
 "Contents" stream (and the raw trailer written after the archive)."""
 import os
 import struct
-import sys
 
-import olefile
+import checkkit
 
-out = os.environ["SUITE_TESTOUT_UNIX"]
 failures = []
 
-path = os.path.join(out, "graph.stg")
-if not olefile.isOleFile(path):
-    failures.append("graph.stg is not a compound file")
-else:
-    with olefile.OleFileIO(path) as ole:
-        if ole.listdir() != [["Contents"]]:
-            failures.append(f"unexpected streams {ole.listdir()}")
-        else:
-            data = ole.openstream("Contents").read()
-            # "before", then a new class CTestGroup (schema 0) and the root group's tag 1
-            head = b"\x06before" + struct.pack("<HHH", 0xFFFF, 0, 10) + b"CTestGroup" + struct.pack("<H", 1)
-            if not data.startswith(head):
-                failures.append(f"Contents starts {data[:len(head)]!r}, not {head!r}")
-            if not data.endswith(b"\x05afterTRAILER"):
-                failures.append(f"Contents ends {data[-8:]!r}")
+data = checkkit.contents_stream(os.path.join(checkkit.out_dir(), "graph.stg"), failures)
+if data is not None:
+    # "before", then a new class CTestGroup (schema 0) and the root group's tag 1
+    head = b"\x06before" + struct.pack("<HHH", 0xFFFF, 0, 10) + b"CTestGroup" + struct.pack("<H", 1)
+    if not data.startswith(head):
+        failures.append(f"Contents starts {data[:len(head)]!r}, not {head!r}")
+    if not data.endswith(b"\x05afterTRAILER"):
+        failures.append(f"Contents ends {data[-8:]!r}")
 
-for failure in failures:
-    print("check_core:", failure, file=sys.stderr)
-sys.exit(1 if failures else 0)
+checkkit.report("check_core", failures)

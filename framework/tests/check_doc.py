@@ -4,26 +4,18 @@ the compound document (one "Contents" stream holding the archive bytes), Ghostsc
 counts the pages the print loop sent through the PDF printer's PostScript driver."""
 import os
 import struct
-import subprocess
-import sys
 
+import checkkit
 import olefile
 
-out = os.environ["SUITE_TESTOUT_UNIX"]
+out = checkkit.out_dir()
 failures = []
 
-path = os.path.join(out, "card.crd")
-if not olefile.isOleFile(path):
-    failures.append("card.crd is not a compound file")
-else:
-    with olefile.OleFileIO(path) as ole:
-        if ole.listdir() != [["Contents"]]:
-            failures.append(f"unexpected streams {ole.listdir()}")
-        else:
-            data = ole.openstream("Contents").read()
-            expected = b"\x05hello" + struct.pack("<i", 7)
-            if data != expected:
-                failures.append(f"Contents holds {data!r}, not {expected!r}")
+data = checkkit.contents_stream(os.path.join(out, "card.crd"), failures)
+if data is not None:
+    expected = b"\x05hello" + struct.pack("<i", 7)
+    if data != expected:
+        failures.append(f"Contents holds {data!r}, not {expected!r}")
 
 # Embedded items: the item list ahead of the document's own data, and one sub-storage
 # per item that is not blank, each holding the item's data.
@@ -70,14 +62,6 @@ for name, orientation in (("three.ps", "Portrait"), ("backwards.ps", "Landscape"
         failures.append(f"{name}: document name not cut to 31 characters")
     if f"%%Orientation: {orientation}" not in text:
         failures.append(f"{name}: not {orientation}")
-    run = subprocess.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=bbox", ps],
-                         capture_output=True, text=True)
-    pages = [line for line in run.stderr.splitlines() if line.startswith("%%BoundingBox")]
-    if run.returncode != 0:
-        failures.append(f"Ghostscript failed on {name}: {run.stderr[-300:]}")
-    elif len(pages) != 3:
-        failures.append(f"{name}: Ghostscript saw {len(pages)} pages, not 3")
+    checkkit.check_page_count(ps, 3, failures)
 
-for failure in failures:
-    print("check_doc:", failure, file=sys.stderr)
-sys.exit(1 if failures else 0)
+checkkit.report("check_doc", failures)

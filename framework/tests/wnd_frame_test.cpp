@@ -414,6 +414,51 @@ TEST(Application, MessageBoxesCarryTheApplicationsNameAndTheStringTablesText) {
   EXPECT_EQ(seen[1].text, "Delete the page?");
 }
 
+// A window whose handler of one message throws what the test hands it.
+class CThrowingWnd : public CWnd {
+ public:
+  static const UINT kThrow = WM_APP + 7;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kThrow) throw reinterpret_cast<CException*>(lParam);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(Application, AnExceptionThatReachesTheWindowProcedureIsReportedUnlessTheThrowerDidSo) {
+  CToyApp& app = TheApp();
+  CThrowingWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "thrower", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  CArchiveException* reported = new CArchiveException(CArchiveException::generic);
+  reported->m_bReported = TRUE;
+  const struct {
+    const char* name;
+    CException* thrown;
+    const char* box;  // nullptr: none
+  } cases[] = {
+      {"out of memory", new CMemoryException, "Out of memory."},
+      {"file", new CFileException(CFileException::diskFull), "A file could not be read or written; the operation was not completed."},
+      {"archive", new CArchiveException(CArchiveException::badSchema), "A file could not be read or written; the operation was not completed."},
+      {"storage", new COleException(E_UNEXPECTED), "An unexpected error occurred; the operation was not completed."},
+      {"user already told", new CUserException, nullptr},
+      {"marked as reported", reported, nullptr},
+  };
+  app.m_bRecordBoxes = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.m_boxes.clear();
+    EXPECT_EQ(wnd.SendMessage(CThrowingWnd::kThrow, 0, reinterpret_cast<LPARAM>(c.thrown)), 0);
+    if (c.box) {
+      EXPECT_EQ(app.m_boxes, std::vector<std::string>{c.box});
+    } else {
+      EXPECT_TRUE(app.m_boxes.empty());
+    }
+  }
+  app.m_bRecordBoxes = false;
+  app.m_boxes.clear();
+  EXPECT_TRUE(::IsWindow(wnd.m_hWnd)) << "the window lives on";
+  wnd.DestroyWindow();
+}
+
 std::string SiblingPath(const char* name) {
   char szPath[MAX_PATH];
   GetModuleFileNameA(nullptr, szPath, MAX_PATH);

@@ -253,6 +253,22 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
   return AfxMessageBox(strPrompt, nType, nIDHelp);
 }
 
+void AfxReportException(const CException* e) {
+  UINT nIDPrompt = IDP_FW_INTERNAL_FAILURE;
+  const char* pszFallback = "An unexpected error occurred; the operation was not completed.";
+  if (e->IsKindOf(RUNTIME_CLASS(CMemoryException))) {
+    nIDPrompt = IDP_FW_NO_MEMORY;
+    pszFallback = "Out of memory.";
+  } else if (e->IsKindOf(RUNTIME_CLASS(CFileException)) || e->IsKindOf(RUNTIME_CLASS(CArchiveException))) {
+    nIDPrompt = IDP_FW_FILE_ERROR;
+    pszFallback = "A file could not be read or written; the operation was not completed.";
+  }
+  // A module without the framework's string table still gets a message.
+  CString strPrompt;
+  if (!strPrompt.LoadString(nIDPrompt)) strPrompt = pszFallback;
+  AfxMessageBox(strPrompt, MB_ICONEXCLAMATION, nIDPrompt);
+}
+
 // ----- profile ------------------------------------------------------------------------
 
 UINT CWinApp::GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault) {

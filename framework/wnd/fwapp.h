@@ -141,3 +141,6 @@ LPCSTR AfxGetAppName();
 int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 // The text from the current resource module's string table.
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
+// Tells the user of an exception that no handler reported: out of memory, a
+// file that could not be read or written, or an unexpected failure.
+void AfxReportException(const CException* e);

@@ -75,8 +75,9 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
   try {
     lResult = pWnd->WindowProc(nMsg, wParam, lParam);
   } catch (CException* e) {
-    // An exception must not unwind through the system's message dispatch; the
-    // handler that threw has already told the user whatever needed telling.
+    // An exception must not unwind through the system's message dispatch. The
+    // user hears of it here unless the thrower has already told them.
+    if (!e->m_bReported) AfxReportException(e);
     e->Delete();
   }
   if (nMsg == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == pWnd) pWnd->OnNcDestroy();

@@ -1,5 +1,6 @@
-// Records and entry types of the image file plug-ins (bmpcodec, gifcodec and the
-// outside plug-ins), shared by the plug-ins and by every host that loads one.
+// Records of the image file plug-ins (bmpcodec, gifcodec and the outside
+// plug-ins), shared by the plug-ins and by every host that loads one. The
+// entries themselves are declared in fio/fio_api.h.
 //
 // The records keep their 32-bit layout byte for byte in the 32-bit build. In the
 // 64-bit build each handle or pointer field is 8 bytes wide and every later
@@ -88,37 +89,6 @@ typedef int(WINAPI* FioWaitingCallback)(int first, int last, int current);
 
 // Row callback of bmpcodec's fioDecodeImg: (row bytes, user value, row index, 0).
 typedef int(WINAPI* FioRowCallback)(void* row, INT_PTR user, int rowIndex, int reserved);
-
-// Entry types as hosts bind them with GetProcAddress. A "file" is the handle the
-// host opened (OpenFile's number widened to a handle); a short count travels in
-// an int of which the low 16 bits count.
-typedef HPALETTE(WINAPI* FioReadPaletteProc)(HANDLE file);
-typedef int(WINAPI* FioReadHeaderProc)(HANDLE file, FioImageInfo* info, int wantPalette);
-typedef int(WINAPI* FioReadImgProc)(HANDLE file, FioImageData* image);
-typedef int(WINAPI* FioSavePaletteProc)(HANDLE file, HPALETTE palette);
-typedef int(WINAPI* FioSaveHeaderProc)(HANDLE file, const FioImageInfo* info, int withPalette,
-                                       int subformat);
-typedef int(WINAPI* FioSaveImgProc)(HANDLE file, const FioImageData* image);
-typedef int(WINAPI* FioSaveDataProc)(HANDLE file, const void* data, int countA, int countB);
-typedef int(WINAPI* FioIsCorrectHeaderProc)(const char* path);
-typedef int(WINAPI* FioNoArgProc)();
-typedef int(WINAPI* FioIntArgProc)(int value);
-typedef int(WINAPI* FioSavePaletteExtProc)(HANDLE file, HPALETTE palette, int startOffset);
-typedef int(WINAPI* FioReadDIBImgProc)(HANDLE file, FioImageData* image, int skip);
-typedef int(WINAPI* FioSaveDIBImgProc)(HANDLE file, const FioImageData* image, int skip);
-typedef FioWaitingCallback(WINAPI* FioSetWaitingCallbackProc)(FioWaitingCallback callback);
-typedef int(WINAPI* FioGetCapProc)(FioCapability* capability);
-typedef int(WINAPI* FioDecodeImgProc)(HANDLE file, int unused1, int unused2,
-                                      FioRowCallback rowCallback, INT_PTR user, int unused3);
-typedef int(WINAPI* FioReadDIBImgExtProc)(HANDLE file, FioImageData* image, int skip,
-                                          int position, int unused);
-typedef int(WINAPI* FioSaveDIBImgExtProc)(HANDLE file, const FioImageData* image, int skip,
-                                          int position, int unused);
-typedef int(WINAPI* FioReadHeaderExtProc)(HANDLE file, FioImageInfo* info, int wantPalette,
-                                          int startOffset, int unused);
-typedef int(WINAPI* FioSaveHeaderExtProc)(HANDLE file, const FioImageInfo* info,
-                                          int withPalette, int subformat, int startOffset,
-                                          int unused);
 
 #if defined(_WIN64)
 static_assert(sizeof(FioImageInfo) == 40, "FioImageInfo is 40 bytes in the 64-bit build");

@@ -3,7 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "fio/fio_records.h"
+#include "fio/fio_api.h"
+#include "suite/win32_kit.h"
 #include "launcher.h"
 
 namespace {
@@ -23,29 +24,6 @@ bool FileExists(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
-
-// A loaded plug-in, freed on every path.
-struct Plugin {
-  HMODULE module = nullptr;
-  ~Plugin() {
-    if (module) FreeLibrary(module);
-  }
-  template <typename T>
-  T Bind(const char* name) const {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  }
-};
-
-struct PictureFile {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  ~PictureFile() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
-  bool Open(const char* path) {
-    handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return handle != INVALID_HANDLE_VALUE;
-  }
-};
 
 int DibStride(int width, int bitsPerPixel) {
   return static_cast<int>((static_cast<long long>(width) * bitsPerPixel + 31) / 32 * 4);
@@ -92,23 +70,22 @@ BOOL ProbeImageByPlugin(const char* path, ImageDescriptor* image) {
     ShowMessageWithName(g_launcher.panel, IDS_PLUGIN_NOT_FOUND, pluginPath, MB_ICONSTOP | MB_OK);
     return FALSE;
   }
-  Plugin plugin;
-  plugin.module = LoadLibraryA(pluginPath);
-  auto readHeader = plugin.module ? plugin.Bind<FioReadHeaderProc>("fioReadHeader") : nullptr;
+  suite::Library plugin(pluginPath);
+  auto readHeader = plugin.Get<FioReadHeaderProc>("fioReadHeader");
   if (!readHeader) {
     ShowMessageWithName(g_launcher.panel, IDS_PLUGIN_LOAD_FAIL, pluginPath, MB_ICONSTOP | MB_OK);
     return FALSE;
   }
   UINT code = 0;
   {
-    PictureFile file;
+    suite::ScopedHandle file;
     if (!FileExists(path)) {
       code = IDS_FILE_NOT_FOUND;
-    } else if (!file.Open(path)) {
+    } else if (!(file = suite::OpenForReading(path)).ok()) {
       code = IDS_CANNOT_OPEN;
     } else {
       FioImageInfo info = {};
-      if (!readHeader(file.handle, &info, TRUE)) {
+      if (!readHeader(file.get(), &info, TRUE)) {
         code = IDS_INVALID_FORMAT;
       } else {
         image->extensionClass = static_cast<BYTE>(extensionClass);
@@ -131,18 +108,18 @@ HGLOBAL ReadImageByPlugin(const char* path, ImageDescriptor* image, BOOL keepBot
   int extensionClass = ClassifyImageExtension(path);
   char pluginPath[MAX_PATH * 2];
   if (!PluginPath(extensionClass, false, pluginPath, sizeof pluginPath) || !FileExists(pluginPath)) return nullptr;
-  Plugin plugin;
-  plugin.module = LoadLibraryA(pluginPath);
-  if (!plugin.module) return nullptr;
-  auto readHeader = plugin.Bind<FioReadHeaderProc>("fioReadHeader");
-  auto readPixels = plugin.Bind<FioReadDIBImgProc>("fioReadDIBImg");
-  auto setCallback = plugin.Bind<FioSetWaitingCallbackProc>("fioSetWaitingCallback");
+  suite::Library plugin(pluginPath);
+  if (!plugin.ok()) return nullptr;
+  auto readHeader = plugin.Get<FioReadHeaderProc>("fioReadHeader");
+  auto readPixels = plugin.Get<FioReadDIBImgProc>("fioReadDIBImg");
+  auto setCallback = plugin.Get<FioSetWaitingCallbackProc>("fioSetWaitingCallback");
   if (!readHeader || !readPixels || !setCallback) return nullptr;
 
-  PictureFile file;
-  if (!FileExists(path) || !file.Open(path)) return nullptr;
+  if (!FileExists(path)) return nullptr;
+  suite::ScopedHandle file = suite::OpenForReading(path);
+  if (!file.ok()) return nullptr;
   FioImageInfo info = {};
-  if (!readHeader(file.handle, &info, TRUE)) return nullptr;
+  if (!readHeader(file.get(), &info, TRUE)) return nullptr;
   // The record's 16-bit fields are signed numbers to the launcher.
   int width = static_cast<int16_t>(info.width);
   int height = static_cast<int16_t>(info.height);
@@ -177,7 +154,7 @@ HGLOBAL ReadImageByPlugin(const char* path, ImageDescriptor* image, BOOL keepBot
   data.size = static_cast<uint32_t>(size);
   data.mode = kFioModeMemory;
   data.memory = block;
-  readPixels(file.handle, &data, 0);
+  readPixels(file.get(), &data, 0);
 
   if (!keepBottomUp) {
     BYTE* rows = static_cast<BYTE*>(GlobalLock(block));

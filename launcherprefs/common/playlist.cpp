@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "suite/win32_kit.h"
+
 namespace {
 
 const char kSection[] = "PlayFile";
@@ -20,29 +22,18 @@ BOOL WriteInt(LPCSTR lpszSection, LPCSTR lpszKey, int nValue, LPCSTR lpszPath) {
   return ::WritePrivateProfileStringA(lpszSection, lpszKey, szValue, lpszPath);
 }
 
-// The folder of a path, backslash included (".\\" for a bare file name).
-CString FolderOf(LPCSTR lpszPath) {
-  CString strPath(lpszPath);
-  int nSlash = strPath.ReverseFind('\\');
-  int nOther = strPath.ReverseFind('/');
-  if (nOther > nSlash) nSlash = nOther;
-  return nSlash < 0 ? CString(".\\") : strPath.Left(nSlash + 1);
-}
-
 // Runs `write` on a copy of the file beside it and puts the copy in place of the
 // file when every write succeeded, so that a failure half-way leaves the old
 // file as it was.
 template <class Write>
 BOOL ReplaceThroughCopy(LPCSTR lpszPath, Write write) {
-  char szTemp[MAX_PATH];
-  if (!::GetTempFileNameA(FolderOf(lpszPath), "tlz", 0, szTemp)) return FALSE;
-  BOOL bOk = TRUE;
-  if (::GetFileAttributesA(lpszPath) != INVALID_FILE_ATTRIBUTES) bOk = ::CopyFileA(lpszPath, szTemp, FALSE);
-  if (bOk) bOk = write((LPCSTR)szTemp);
+  suite::ReplacingFile replacing;
+  if (!replacing.Begin(lpszPath, "tlz")) return FALSE;
+  BOOL bOk = replacing.CopyTarget();
+  if (bOk) bOk = write(replacing.path());
   // Lets go of the profile functions' cached copy, written out in full.
-  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, szTemp);
-  if (bOk) bOk = ::MoveFileExA(szTemp, lpszPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!bOk) ::DeleteFileA(szTemp);
+  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, replacing.path());
+  if (bOk) bOk = replacing.Commit(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   return bOk;
 }
 

@@ -10,6 +10,7 @@
 #include "package/builder.h"
 #include "package/selfshow.h"
 #include "package/zipblocks.h"
+#include "suite/win32_kit.h"
 
 namespace builder {
 char libraryFolder[MAX_PATH];
@@ -33,22 +34,7 @@ const DWORD kAppendBlock = 1024 * 1024;
 // More names than an archive can hold is a broken settings file, not a list.
 const int kMaxListedFiles = 65535;
 
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() { Close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-  void Close() {
-    if (ok()) CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE handle_;
-};
+using Handle = suite::ScopedHandle;
 
 // Notes the caller's current folder and puts it back when the build ends.
 class CurrentFolderKeeper {
@@ -285,14 +271,13 @@ int BuildPackage32(const std::string& settings, int zipOption) {
   // The package is written under a temporary name beside the output and takes
   // the output's place only once it is whole: a failed build leaves an earlier
   // package of that name as it was.
-  char temporary[MAX_PATH];
-  std::string folder = target.substr(0, target.find_last_of('\\') + 1);
-  if (!GetTempFileNameA(folder.c_str(), "PKG", 0, temporary)) return 0;
-  Handle out(CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+  suite::ReplacingFile replacing;
+  if (!replacing.Begin(target.c_str(), "PKG")) return 0;
+  Handle out(CreateFileA(replacing.path(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
   auto fail = [&]() {
     out.Close();
-    DeleteFileA(temporary);
+    replacing.Discard();
     return 0;
   };
   if (!out.ok()) return fail();
@@ -321,10 +306,7 @@ int BuildPackage32(const std::string& settings, int zipOption) {
   if (!appended) return fail();
   out.Close();
   previous.Close();
-  if (!MoveFileExA(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(temporary);
-    return 0;
-  }
+  if (!replacing.Commit(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
   return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "package/selfshow.h"
 #include "package/zipblocks.h"
+#include "suite/win32_kit.h"
 #include "system_calls.h"
 
 namespace viewer {
@@ -18,20 +19,7 @@ using package::kCopyBlock;
 const DWORD kEntryBlock = 1024 * 1024;
 using package::kMarkerSize;
 
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (ok()) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
+using Handle = suite::ScopedHandle;
 
 bool ReadExact(HANDLE file, void* buffer, DWORD count) {
   DWORD got = 0;

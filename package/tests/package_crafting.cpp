@@ -2,13 +2,21 @@
 
 #include <zlib.h>
 
+#include "package/zipformat.h"
+
 namespace crafting {
 
 std::string U16(uint32_t value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+  std::string out;
+  zipformat::PutU16(out, value);
+  return out;
 }
 
-std::string U32(uint32_t value) { return U16(value & 0xFFFF) + U16(value >> 16); }
+std::string U32(uint32_t value) {
+  std::string out;
+  zipformat::PutU32(out, value);
+  return out;
+}
 
 std::string Marker() {
   std::string marker = " Quenlor Viewer";
@@ -60,13 +68,13 @@ std::string Zip(const std::vector<ZipMember>& members) {
                          U32(crc) + U32(static_cast<uint32_t>(packed.size())) + U32(size) +
                          U16(static_cast<uint32_t>(member.name.size()));
     uint32_t offset = static_cast<uint32_t>(archive.size());
-    archive += U32(0x04034b50) + common + U16(0) + member.name + packed;
-    directory += U32(0x02014b50) + U16(20) + common + U16(0) + U16(0) + U16(0) + U16(0) +
+    archive += U32(zipformat::kLocalHeaderSignature) + common + U16(0) + member.name + packed;
+    directory += U32(zipformat::kCentralRecordSignature) + U16(20) + common + U16(0) + U16(0) + U16(0) + U16(0) +
                  U32(0) + U32(offset) + member.name;
   }
   uint32_t directoryOffset = static_cast<uint32_t>(archive.size());
   archive += directory;
-  archive += U32(0x06054b50) + U16(0) + U16(0) + U16(static_cast<uint32_t>(members.size())) +
+  archive += U32(zipformat::kEndRecordSignature) + U16(0) + U16(0) + U16(static_cast<uint32_t>(members.size())) +
              U16(static_cast<uint32_t>(members.size())) +
              U32(static_cast<uint32_t>(directory.size())) + U32(directoryOffset) + U16(0);
   return archive;

@@ -15,6 +15,7 @@
 
 #include "package/selfshow.h"
 #include "package/zipblocks.h"
+#include "package/zipformat.h"
 
 namespace {
 
@@ -24,15 +25,12 @@ namespace {
 // server, so large blocks keep the calls per member few.
 const DWORD kBlock = 256 * 1024;
 const DWORD kWindow = 1024 * 1024;
-const DWORD kEndRecordSize = 22;
-const DWORD kCentralRecordSize = 46;
-const DWORD kLocalHeaderSize = 30;
-const DWORD kMaxComment = 65535;
-
-uint32_t U16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-uint32_t U32(const unsigned char* p) {
-  return U16(p) | (static_cast<uint32_t>(U16(p + 2)) << 16);
-}
+using zipformat::kCentralRecordSize;
+using zipformat::kEndRecordSize;
+using zipformat::kLocalHeaderSize;
+using zipformat::kMaxComment;
+constexpr auto U16 = &zipformat::ReadU16;
+constexpr auto U32 = &zipformat::ReadU32;
 
 struct Member {
   std::string name;  // as unpacked: "\" between folders, no trailing separator
@@ -131,7 +129,7 @@ int ReadDirectory(ArchiveFile& archive, bool keepFolders, const std::string& bas
   const unsigned char* end = nullptr;
   for (DWORD at = tailSize - kEndRecordSize + 1; at-- > 0;) {
     const unsigned char* p = tail.data() + at;
-    if (U32(p) == 0x06054b50 && at + kEndRecordSize + U16(p + 20) <= tailSize) {
+    if (U32(p) == zipformat::kEndRecordSignature && at + kEndRecordSize + U16(p + 20) <= tailSize) {
       end = p;
       break;
     }
@@ -156,7 +154,7 @@ int ReadDirectory(ArchiveFile& archive, bool keepFolders, const std::string& bas
   for (uint32_t i = 0; i < count; ++i) {
     if (directorySize - at < kCentralRecordSize) return kPackBadArchive;
     const unsigned char* p = directory.data() + at;
-    if (U32(p) != 0x02014b50) return kPackBadArchive;
+    if (U32(p) != zipformat::kCentralRecordSignature) return kPackBadArchive;
     uint32_t flags = U16(p + 8);
     uint32_t nameLength = U16(p + 28), extraLength = U16(p + 30), commentLength = U16(p + 32);
     size_t recordSize = kCentralRecordSize + nameLength + extraLength + commentLength;
@@ -272,7 +270,8 @@ struct Workspace {
 int UnpackData(ArchiveFile& archive, const Member& member, uint64_t directoryStart,
                Workspace& work, HANDLE out) {
   unsigned char local[kLocalHeaderSize];
-  if (!archive.ReadAt(member.localOffset, local, kLocalHeaderSize) || U32(local) != 0x04034b50)
+  if (!archive.ReadAt(member.localOffset, local, kLocalHeaderSize) ||
+      U32(local) != zipformat::kLocalHeaderSignature)
     return kPackBadArchive;
   uint64_t dataStart = static_cast<uint64_t>(member.localOffset) + kLocalHeaderSize +
                        U16(local + 26) + U16(local + 28);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "package/zipblocks.h"
+#include "package/zipformat.h"
+#include "suite/win32_kit.h"
 
 namespace {
 
@@ -24,15 +26,8 @@ struct ArchiveError {
   int code;
 };
 
-void PutU16(std::string& out, uint32_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void PutU32(std::string& out, uint32_t value) {
-  PutU16(out, value & 0xFFFF);
-  PutU16(out, value >> 16);
-}
+using zipformat::PutU16;
+using zipformat::PutU32;
 
 bool IsRooted(const std::string& name) {
   return (!name.empty() && (name[0] == '\\' || name[0] == '/')) ||
@@ -169,7 +164,7 @@ class ZipWriter {
     uint64_t start = offset_;
     std::string central;
     for (const CentralEntry& entry : entries_) {
-      PutU32(central, 0x02014b50);
+      PutU32(central, zipformat::kCentralRecordSignature);
       PutU16(central, 20);  // made by: MS-DOS attributes, zip 2.0
       PutU16(central, 20);  // needed to extract
       PutU16(central, 0);
@@ -190,7 +185,7 @@ class ZipWriter {
     }
     Write(central);
     std::string end;
-    PutU32(end, 0x06054b50);
+    PutU32(end, zipformat::kEndRecordSignature);
     PutU16(end, 0);
     PutU16(end, 0);
     PutU16(end, static_cast<uint32_t>(entries_.size()));
@@ -223,7 +218,7 @@ class ZipWriter {
     if (entries_.size() >= kMaxMembers) throw ArchiveError{kPackTooLarge};
     entry.offset = static_cast<uint32_t>(offset_);
     std::string header;
-    PutU32(header, 0x04034b50);
+    PutU32(header, zipformat::kLocalHeaderSignature);
     PutU16(header, 20);
     PutU16(header, 0);
     PutU16(header, entry.method);
@@ -443,12 +438,6 @@ int WriteArchive(HANDLE target, const ZipParams* block) {
   }
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t cut = path.find_last_of("\\/:");
-  if (cut == std::string::npos) return ".";
-  return path.substr(0, cut + 1);
-}
-
 }  // namespace
 
 extern "C" int GetZipDllVersion(void) { return kPackDllVersion; }
@@ -476,20 +465,15 @@ extern "C" int ZipDllExec(ZipParams* block) {
 
   // Replacing an archive: write a new file beside it and swap it in at the end,
   // so a failure leaves the old archive as it was.
-  char temporary[MAX_PATH];
-  if (!GetTempFileNameA(FolderOf(archivePath).c_str(), "zip", 0, temporary)) return kPackCannotWrite;
-  HANDLE archive = CreateFileA(temporary, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                               TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (archive == INVALID_HANDLE_VALUE) {
-    DeleteFileA(temporary);
-    return kPackCannotWrite;
-  }
-  int result = WriteArchive(archive, block);
-  CloseHandle(archive);
-  if (result == kPackOk &&
-      !MoveFileExA(temporary, archivePath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+  suite::ReplacingFile replacing;
+  if (!replacing.Begin(archivePath.c_str(), "zip")) return kPackCannotWrite;
+  suite::ScopedHandle archive(CreateFileA(replacing.path(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!archive.ok()) return kPackCannotWrite;
+  int result = WriteArchive(archive.get(), block);
+  archive.Close();
+  if (result == kPackOk && !replacing.Commit(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
     result = kPackCannotWrite;
-  if (result != kPackOk) DeleteFileA(temporary);
   return result;
 }
 

@@ -65,34 +65,6 @@ LONG SeekFile(HANDLE file, LONG distance, DWORD method) {
 
 bool IsNoFile(HANDLE file) { return file == INVALID_HANDLE_VALUE; }
 
-uint8_t* LockedBlock::Lock(HGLOBAL block) {
-  Unlock();
-  if (!block) return nullptr;
-  data_ = static_cast<uint8_t*>(GlobalLock(block));
-  if (data_) {
-    block_ = block;
-    size_ = GlobalSize(block);
-  }
-  return data_;
-}
-
-void LockedBlock::Unlock() {
-  if (block_) GlobalUnlock(block_);
-  block_ = nullptr;
-  data_ = nullptr;
-  size_ = 0;
-}
-
-OwnedBlock::OwnedBlock(size_t bytes, UINT flags) {
-  block_ = GlobalAlloc(flags, bytes ? bytes : 1);
-  if (block_) data_ = static_cast<uint8_t*>(GlobalLock(block_));
-}
-
-OwnedBlock::~OwnedBlock() {
-  if (data_) GlobalUnlock(block_);
-  if (block_) GlobalFree(block_);
-}
-
 bool MemoryRows::Open(const FioImageData& image, int skip, bool memoryMode) {
   if (skip < 0) return false;
   size_t available = 0;

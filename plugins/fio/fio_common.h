@@ -7,7 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "fio/fio_records.h"
+#include "fio/fio_api.h"
+#include "suite/win32_kit.h"
 
 namespace fio {
 
@@ -67,38 +68,18 @@ inline void Put32(uint8_t* p, uint32_t v) {
 // A skip count travels in the low 16 bits of its slot, as a signed number.
 inline int ShortArg(int value) { return static_cast<int16_t>(value & 0xFFFF); }
 
-// A movable global block locked for one scope.
-class LockedBlock {
- public:
-  LockedBlock() = default;
-  explicit LockedBlock(HGLOBAL block) { Lock(block); }
-  ~LockedBlock() { Unlock(); }
-  LockedBlock(const LockedBlock&) = delete;
-  LockedBlock& operator=(const LockedBlock&) = delete;
-  uint8_t* Lock(HGLOBAL block);
-  void Unlock();
-  uint8_t* get() const { return data_; }
-  size_t size() const { return size_; }
-
- private:
-  HGLOBAL block_ = nullptr;
-  uint8_t* data_ = nullptr;
-  size_t size_ = 0;
-};
-
-// A movable global block the plug-in owns for one call, locked while held.
+// A movable global block the plug-in owns for one call, locked while held
+// (the lock goes before the block is freed). Asked for no bytes, it still has one.
 class OwnedBlock {
  public:
-  explicit OwnedBlock(size_t bytes, UINT flags = GMEM_MOVEABLE);
-  ~OwnedBlock();
-  OwnedBlock(const OwnedBlock&) = delete;
-  OwnedBlock& operator=(const OwnedBlock&) = delete;
-  uint8_t* get() const { return data_; }
-  explicit operator bool() const { return data_ != nullptr; }
+  explicit OwnedBlock(size_t bytes, UINT flags = GMEM_MOVEABLE)
+      : block_(bytes ? bytes : 1, flags), lock_(block_.get()) {}
+  uint8_t* get() const { return lock_.data(); }
+  explicit operator bool() const { return lock_.ok(); }
 
  private:
-  HGLOBAL block_ = nullptr;
-  uint8_t* data_ = nullptr;
+  suite::OwnedGlobal block_;
+  suite::LockedGlobal lock_;
 };
 
 // The rows of a transfer in memory (mode 1 locked block, or the caller's buffer),
@@ -111,7 +92,7 @@ class MemoryRows {
   size_t capacity() const { return capacity_; }
 
  private:
-  LockedBlock lock_;
+  suite::LockedGlobal lock_;
   uint8_t* rows_ = nullptr;
   size_t capacity_ = 0;
 };

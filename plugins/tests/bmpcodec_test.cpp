@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fio/fio_records.h"
+#include "fio/fio_api.h"
 #include "plugin_host.h"
 #include "testkit.h"
 

@@ -5,10 +5,11 @@ size, the same pixels through the same colour table, the same resolution."""
 import os
 import sys
 
+import checkkit
 from PIL import Image
 
 fixtures = sys.argv[1]
-out = os.environ["SUITE_TESTOUT_UNIX"]
+out = checkkit.out_dir()
 failures = []
 checked = 0
 
@@ -69,6 +70,4 @@ for name in sorted(os.listdir(fixtures)):
         failures.append(f"{base}: resolution {dpi} != {want}")
 if checked < 10:
     failures.append(f"only {checked} files written back")
-for f in failures:
-    print("check_bmpcodec:", f)
-sys.exit(1 if failures else 0)
+checkkit.report("check_bmpcodec", failures, sys.stdout)

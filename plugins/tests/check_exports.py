@@ -2,10 +2,9 @@
 """Export tables of the plug-ins in both builds, as objdump -p shows them: every
 name at its ordinal, nothing else exported. Usage: check_exports.py <x64 bin> <x86 bin>
 (the 32-bit folder is checked when that build is there)."""
-import os
-import re
-import subprocess
 import sys
+
+import checkkit
 
 COMMON = {
     "fioReadPalette": 1, "fioReadHeader": 2, "fioReadImg": 3, "fioSavePalette": 4,
@@ -27,32 +26,10 @@ for dll in ("jpgcodec.dll", "tifcodec.dll", "pcxcodec.dll", "tgacodec.dll"):
     EXPECTED[dll] = EXPECTED["bmpcodec.dll"]
 
 
-def exports(objdump, path):
-    text = subprocess.run([objdump, "-p", path], capture_output=True, text=True,
-                          check=True).stdout
-    base = int(re.search(r"Ordinal Base (\d+)", text).group(1))
-    table = text.split("[Ordinal/Name Pointer] Table", 1)[1].split("\n\n", 1)[0]
-    return {name: int(index) + base
-            for index, name in re.findall(r"\[\s*(\d+)\]\s+(\S+)", table)}
-
-
 failures = []
-folders = [("x86_64-w64-mingw32-objdump", sys.argv[1])]
-if os.path.isdir(sys.argv[2]):
-    folders.append(("i686-w64-mingw32-objdump", sys.argv[2]))
-else:
-    print("check_exports: no 32-bit build in", sys.argv[2], "- checked the 64-bit one only")
-for objdump, folder in folders:
-    for dll, want in EXPECTED.items():
-        path = os.path.join(folder, dll)
-        if not os.path.exists(path):
-            failures.append(f"{path} missing")
-            continue
-        got = exports(objdump, path)
-        if got != want:
-            for name in sorted(set(got) | set(want)):
-                if got.get(name) != want.get(name):
-                    failures.append(f"{path}: {name} at {got.get(name)}, wanted {want.get(name)}")
-for f in failures:
-    print("check_exports:", f)
-sys.exit(1 if failures else 0)
+for path, _, got, want in checkkit.built_dlls(sys.argv[1], sys.argv[2], EXPECTED, "check_exports", failures):
+    if got != want:
+        for name in sorted(set(got) | set(want)):
+            if got.get(name) != want.get(name):
+                failures.append(f"{path}: {name} at {got.get(name)}, wanted {want.get(name)}")
+checkkit.report("check_exports", failures, sys.stdout)

@@ -9,9 +9,10 @@ import subprocess
 import sys
 import tempfile
 
+import checkkit
 from PIL import Image
 
-out = os.environ["SUITE_TESTOUT_UNIX"]
+out = checkkit.out_dir()
 failures = []
 checked = 0
 
@@ -126,6 +127,4 @@ if not noise or any(nxt != 4096 for _, nxt in noise):
     failures.append(f"out_noise_large: restarts should come with a full table: {noise[:5]}")
 if checked < 8:
     failures.append(f"only {checked} written GIFs found")
-for f in failures:
-    print("check_gifcodec:", f)
-sys.exit(1 if failures else 0)
+checkkit.report("check_gifcodec", failures, sys.stdout)

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "fio/fio_records.h"
+#include "fio/fio_api.h"
 #include "testkit.h"
 
 namespace plugintest {

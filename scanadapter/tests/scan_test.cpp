@@ -44,15 +44,15 @@ struct Host {
   bool over = false;
 };
 Host* g_host = nullptr;
-UINT g_msgXferStart, g_msgXferData, g_msgXferEnd, g_msgCloseDSReq;
+testsource::HostMessages g_msg;
 HWND g_window = nullptr;
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (g_host) {
     Host& h = *g_host;
-    if (msg == g_msgXferStart) return a_.onXferStart(wp, reinterpret_cast<ScanImageInfo*>(lp)), 0;
-    if (msg == g_msgXferData) return a_.onXferData(wp, reinterpret_cast<ScanStripInfo*>(lp));
-    if (msg == g_msgXferEnd) {
+    if (msg == g_msg.xferStart) return a_.onXferStart(wp, reinterpret_cast<ScanImageInfo*>(lp)), 0;
+    if (msg == g_msg.xferData) return a_.onXferData(wp, reinterpret_cast<ScanStripInfo*>(lp));
+    if (msg == g_msg.xferEnd) {
       HGLOBAL dib = a_.onXferEnd(wp, reinterpret_cast<ScanImageInfo*>(lp));
       if (dib) {
         auto* bytes = static_cast<BYTE*>(GlobalLock(dib));
@@ -62,7 +62,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
-    if (msg == g_msgCloseDSReq) {
+    if (msg == g_msg.closeDSReq) {
       if (h.beforeCloseRequest) h.beforeCloseRequest(h.sessionOver.size());
       BOOL over = a_.onCloseDSReq(wp, lp);
       h.sessionOver.push_back(over);
@@ -116,7 +116,7 @@ class Scanning : public ::testing::Test {
       CopyFileA(testkit::JoinPath(testkit::InstallDir(), file).c_str(), testkit::JoinPath(g_folder, file).c_str(), FALSE);
     g_adapter = LoadLibraryA(testkit::JoinPath(g_folder, "TQTwain.dll").c_str());
     ASSERT_NE(g_adapter, nullptr);
-#define BIND(field, name) a_.field = reinterpret_cast<decltype(&name)>(GetProcAddress(g_adapter, #name))
+#define BIND(field, name) TESTSOURCE_BIND(g_adapter, a_.field, name)
     BIND(init, TQTwain_Init); BIND(selectScanner, TQTwain_SelectScanner);
     BIND(startToScanImage, TQTwain_StartToScanImage); BIND(getDSProductName, TQTwain_GetDSProductName);
     BIND(isDSEvent, TQTwain_IsDSEvent); BIND(onCloseDSReq, TQTwain_OnCloseDSReq);
@@ -125,17 +125,8 @@ class Scanning : public ::testing::Test {
     BIND(freeTQDLL, TQTwain_FreeTQDLL); BIND(getSupportedPaperSize, TQTwain_GetSupportedPaperSize);
     BIND(terminate, TQTwain_Terminate);
 #undef BIND
-    g_msgXferStart = RegisterWindowMessageA("ScanModule_XferStart");
-    g_msgXferData = RegisterWindowMessageA("ScanModule_XferData");
-    g_msgXferEnd = RegisterWindowMessageA("ScanModule_XferEnd");
-    g_msgCloseDSReq = RegisterWindowMessageA("ScanModule_CloseDSReq");
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "AdapterHost";
-    RegisterClassA(&wc);
-    g_window = CreateWindowA("AdapterHost", "Adapter host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                             wc.hInstance, nullptr);
+    g_msg = testsource::RegisterHostMessages();
+    g_window = testsource::CreateHostWindow("AdapterHost", "Adapter host", HostProc);
   }
 
   void SetUp() override {
@@ -151,19 +142,7 @@ class Scanning : public ::testing::Test {
 
   static std::string Settings() { return testkit::JoinPath(g_folder, "tqscan.ini"); }
   void Source(const std::string& script) { ASSERT_TRUE(testsource::Script(log_, script)); }
-  std::vector<std::string> SourceLog() const {
-    std::vector<std::string> lines;
-    std::string text = testkit::ReadFile(log_), line;
-    for (char c : text) {
-      if (c == '\n') {
-        lines.push_back(line);
-        line.clear();
-      } else if (c != '\r') {
-        line += c;
-      }
-    }
-    return lines;
-  }
+  std::vector<std::string> SourceLog() const { return testsource::LogLines(log_); }
   // The log lines that hold every one of `parts`.
   std::vector<std::string> Lines(std::initializer_list<const char*> parts) const {
     std::vector<std::string> found;
@@ -179,18 +158,7 @@ class Scanning : public ::testing::Test {
   int Scan(BOOL modal = FALSE) {
     int result = a_.startToScanImage(g_window, 0, modal, FALSE);
     if (result != 0) return result;
-    DWORD end = GetTickCount() + 10000;
-    while (!host_.over && static_cast<LONG>(end - GetTickCount()) > 0) {
-      MSG msg;
-      if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT) == WAIT_TIMEOUT)
-          PostMessageA(g_window, WM_NULL, 0, 0);
-        continue;
-      }
-      if (a_.isDSEvent(&msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+    testsource::Pump(g_window, [](MSG* msg) { return a_.isDSEvent(msg) != FALSE; }, [&] { return host_.over; }, 10000);
     EXPECT_TRUE(host_.over) << "the session did not end";
     return result;
   }

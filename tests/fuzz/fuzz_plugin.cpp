@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fio/fio_records.h"
+#include "fio/fio_api.h"
 #include "fuzzkit.h"
 
 namespace {

@@ -78,10 +78,9 @@ struct Exports {
 class Capabilities : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    testsource::Install();
-    tq_ = LoadLibraryA(testkit::JoinPath(testkit::InstallDir(), "TQ.dll").c_str());
+    tq_ = testsource::LoadInstalledLibrary("TQ.dll");
     ASSERT_NE(tq_, nullptr);
-#define BIND(field, name) x_.field = reinterpret_cast<decltype(&name)>(GetProcAddress(tq_, #name))
+#define BIND(field, name) TESTSOURCE_BIND(tq_, x_.field, name)
     BIND(openDS, tqOpenDS); BIND(closeDS, tqCloseDS);
     BIND(getBrightness, tqGetBrightness); BIND(setBrightness, tqSetBrightness);
     BIND(getContrast, tqGetContrast); BIND(setContrast, tqSetContrast);

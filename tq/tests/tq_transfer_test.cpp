@@ -205,30 +205,23 @@ std::string Joined(const std::vector<std::string>& items) {
 class Transfers : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    testsource::Install();
-    tq_ = LoadLibraryA(testkit::JoinPath(testkit::InstallDir(), "TQ.dll").c_str());
+    tq_ = testsource::LoadInstalledLibrary("TQ.dll");
     ASSERT_NE(tq_, nullptr);
-#define BIND(field, name) x_.field = reinterpret_cast<decltype(&name)>(GetProcAddress(tq_, #name))
+#define BIND(field, name) TESTSOURCE_BIND(tq_, x_.field, name)
     BIND(openDS, tqOpenDS); BIND(enableDS, tqEnableDS); BIND(disableDS, tqDisableDS); BIND(closeDS, tqCloseDS);
     BIND(isDSEvent, tqIsDSEvent); BIND(setXferMech, tqSetXferMech); BIND(getMemXferSize, tqGetMemXferSize);
     BIND(cancelThisXfer, tqCancelThisXfer); BIND(cancelAllXfer, tqCancelAllXfer);
     BIND(getPendingCount, tqGetPendingCount); BIND(vimbleScan, tqVimbleScan);
 #undef BIND
-    g_msgCloseDSReq = RegisterWindowMessageA("ScanModule_CloseDSReq");
-    g_msgXferStart = RegisterWindowMessageA("ScanModule_XferStart");
-    g_msgXferData = RegisterWindowMessageA("ScanModule_XferData");
-    g_msgXferEnd = RegisterWindowMessageA("ScanModule_XferEnd");
+    testsource::HostMessages messages = testsource::RegisterHostMessages();
+    g_msgCloseDSReq = messages.closeDSReq;
+    g_msgXferStart = messages.xferStart;
+    g_msgXferData = messages.xferData;
+    g_msgXferEnd = messages.xferEnd;
     g_msgGetName = RegisterWindowMessageA("ScanModule_ScanToFileGetName");
     g_msgScanEnd = RegisterWindowMessageA("ScanModule_ScanToFileXferEnd");
     g_msgDSClosed = RegisterWindowMessageA("ScanModule_ScanToFileDSClosed");
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = HostProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "TransferHost";
-    RegisterClassA(&wc);
-    // Never shown: other tests on the same desktop look at which window is in front.
-    window_ = CreateWindowA("TransferHost", "Transfer host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                            wc.hInstance, nullptr);
+    window_ = testsource::CreateHostWindow("TransferHost", "Transfer host", HostProc);
   }
 
   void SetUp() override {
@@ -255,21 +248,8 @@ class Transfers : public ::testing::Test {
   }
 
   // Passes the loop's messages to the event filter until `done` or the time is up.
-  // An idle loop gets a message now and then, as a live desktop gives it: a source
-  // event whose wake-up a message box's loop took is delivered with the next message.
   static void Pump(const std::function<bool()>& done, DWORD ms = 8000) {
-    DWORD end = GetTickCount() + ms;
-    while (!done() && static_cast<LONG>(end - GetTickCount()) > 0) {
-      MSG msg;
-      if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT) == WAIT_TIMEOUT)
-          PostMessageA(window_, WM_NULL, 0, 0);
-        continue;
-      }
-      if (x_.isDSEvent(&msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+    testsource::Pump(window_, [](MSG* msg) { return x_.isDSEvent(msg) != FALSE; }, done, ms);
   }
 
   // An ordinary session by the given mechanism flag, until the close request.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fio/fio_records.h"
+#include "fio/fio_api.h"
 
 namespace {
 

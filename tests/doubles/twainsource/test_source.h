@@ -1,10 +1,13 @@
 // For test programs that scan in their own process: Wine's source manager where the
 // scanning library looks for it, our test source where the manager finds it, its
-// settings file, and no source handed over from an earlier test.
+// settings file, and no source handed over from an earlier test; the library under
+// test bound by export name, the host window it posts to, and the host's loop.
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "testkit.h"
 
@@ -32,6 +35,77 @@ inline void Install() {
 inline bool Script(const std::string& log, const std::string& settings) {
   std::string announce = settings.find("Announce=") == std::string::npos ? "Announce=xferready\r\n" : "";
   return testkit::WriteFile(WindowsDir() + "\\twain_64\\sane.ini", "[Source]\r\nLog=" + log + "\r\n" + announce + settings);
+}
+
+// The source's log, a line an entry (line ends dropped).
+inline std::vector<std::string> LogLines(const std::string& log) {
+  std::vector<std::string> lines;
+  std::string text = testkit::ReadFile(log), line;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  return lines;
+}
+
+// The test source installed, then the library under test loaded from the
+// installed suite; null when it does not load.
+inline HMODULE LoadInstalledLibrary(const char* file) {
+  Install();
+  return LoadLibraryA(testkit::JoinPath(testkit::InstallDir(), file).c_str());
+}
+
+// Binds an export of the library under test to an entry of its declared type:
+//   TESTSOURCE_BIND(module, entries.openDS, tqOpenDS);
+template <typename Entry>
+void Bind(HMODULE module, Entry& entry, const char* name) {
+  entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+#define TESTSOURCE_BIND(module, entry, name) testsource::Bind<decltype(&name)>(module, entry, #name)
+
+// The messages the scanning library posts to its host window.
+struct HostMessages {
+  UINT xferStart, xferData, xferEnd, closeDSReq;
+};
+inline HostMessages RegisterHostMessages() {
+  return {RegisterWindowMessageA("ScanModule_XferStart"), RegisterWindowMessageA("ScanModule_XferData"),
+          RegisterWindowMessageA("ScanModule_XferEnd"), RegisterWindowMessageA("ScanModule_CloseDSReq")};
+}
+
+// The host window, of a class of its own. Never shown: other tests on the same
+// desktop look at which window is in front.
+inline HWND CreateHostWindow(const char* className, const char* title, WNDPROC proc) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = className;
+  RegisterClassA(&wc);
+  return CreateWindowA(className, title, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, wc.hInstance,
+                       nullptr);
+}
+
+// The host's loop: every message goes to the library's event filter first, until
+// `done` or the time is up. An idle loop gets a message now and then, as a live
+// desktop gives it: a source event whose wake-up a message box's loop took is
+// delivered with the next message.
+inline void Pump(HWND host, const std::function<bool(MSG*)>& isDSEvent, const std::function<bool()>& done,
+                 DWORD ms) {
+  DWORD end = GetTickCount() + ms;
+  while (!done() && static_cast<LONG>(end - GetTickCount()) > 0) {
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT) == WAIT_TIMEOUT)
+        PostMessageA(host, WM_NULL, 0, 0);
+      continue;
+    }
+    if (isDSEvent(&msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
 }
 
 }  // namespace testsource

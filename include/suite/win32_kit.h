@@ -1,0 +1,258 @@
+// Small holders for the Win32 resources every program and library of the suite
+// uses: a kernel handle, a global-memory block (owned, or locked for a scope), a
+// loaded library whose exports are bound with the type of their declared
+// prototype, and a file written beside its target and then moved over it.
+//
+// Header-only, so that each module carries its own copy and no library of the
+// suite depends on another for them.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace suite {
+
+// A kernel handle closed when the holder goes. Both of the system's "no handle"
+// values count as empty.
+class ScopedHandle {
+ public:
+  ScopedHandle() = default;
+  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
+  ~ScopedHandle() { Close(); }
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.Release()) {}
+  ScopedHandle& operator=(ScopedHandle&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+
+  bool ok() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE get() const { return handle_; }
+  HANDLE Release() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
+  void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
+    Close();
+    handle_ = handle;
+  }
+  // Closes now; false when the close itself fails (a write the system could
+  // not complete shows there).
+  bool Close() {
+    bool closed = true;
+    if (ok()) closed = CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// Opens a file the usual ways; the holder is empty when the open fails.
+inline ScopedHandle OpenForReading(const char* path, DWORD share = FILE_SHARE_READ,
+                                   DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+  return ScopedHandle(CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, flags, nullptr));
+}
+inline ScopedHandle CreateForWriting(const char* path, DWORD share = 0) {
+  return ScopedHandle(
+      CreateFileA(path, GENERIC_WRITE, share, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// A global-memory block locked for as long as the holder lives (or until
+// Unlock). It never frees the block.
+class LockedGlobal {
+ public:
+  LockedGlobal() = default;
+  explicit LockedGlobal(HGLOBAL block) { Lock(block); }
+  ~LockedGlobal() { Unlock(); }
+  LockedGlobal(const LockedGlobal&) = delete;
+  LockedGlobal& operator=(const LockedGlobal&) = delete;
+
+  // Locks `block` (letting go of any block held before); null when there is
+  // no block or it cannot be locked.
+  uint8_t* Lock(HGLOBAL block) {
+    Unlock();
+    if (!block) return nullptr;
+    data_ = static_cast<uint8_t*>(GlobalLock(block));
+    if (data_) {
+      block_ = block;
+      size_ = GlobalSize(block);
+    }
+    return data_;
+  }
+  void Unlock() {
+    if (block_) GlobalUnlock(block_);
+    block_ = nullptr;
+    data_ = nullptr;
+    size_ = 0;
+  }
+
+  bool ok() const { return data_ != nullptr; }
+  uint8_t* data() const { return data_; }
+  // The block's own size, which may be more than was asked for it.
+  size_t size() const { return size_; }
+  HGLOBAL block() const { return block_; }
+
+ private:
+  HGLOBAL block_ = nullptr;
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// A global-memory block owned by the holder and freed when it goes, unless it
+// was handed on with Release.
+class OwnedGlobal {
+ public:
+  OwnedGlobal() = default;
+  explicit OwnedGlobal(HGLOBAL block) : block_(block) {}
+  OwnedGlobal(size_t bytes, UINT flags) : block_(GlobalAlloc(flags, bytes)) {}
+  ~OwnedGlobal() { Reset(); }
+  OwnedGlobal(const OwnedGlobal&) = delete;
+  OwnedGlobal& operator=(const OwnedGlobal&) = delete;
+  OwnedGlobal(OwnedGlobal&& other) noexcept : block_(other.Release()) {}
+  OwnedGlobal& operator=(OwnedGlobal&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+
+  explicit operator bool() const { return block_ != nullptr; }
+  HGLOBAL get() const { return block_; }
+  HGLOBAL Release() {
+    HGLOBAL block = block_;
+    block_ = nullptr;
+    return block;
+  }
+  void Reset(HGLOBAL block = nullptr) {
+    if (block_) GlobalFree(block_);
+    block_ = block;
+  }
+
+ private:
+  HGLOBAL block_ = nullptr;
+};
+
+// A library loaded for as long as the holder lives. Exports are bound to
+// pointers of the type of their declared prototype:
+//   decltype(&fioReadHeader) readHeader;
+//   if (library.Bind("fioReadHeader", &readHeader)) ...
+class Library {
+ public:
+  Library() = default;
+  explicit Library(const char* path) { Load(path); }
+  ~Library() { Free(); }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  bool Load(const char* path) {
+    Free();
+    module_ = LoadLibraryA(path);
+    return module_ != nullptr;
+  }
+  void Free() {
+    if (module_) FreeLibrary(module_);
+    module_ = nullptr;
+  }
+  bool ok() const { return module_ != nullptr; }
+  HMODULE get() const { return module_; }
+
+  // The export as a pointer of type `Entry`, null when the library or the
+  // export is missing.
+  template <typename Entry>
+  Entry Get(const char* name) const {
+    return module_ ? reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module_, name)))
+                   : nullptr;
+  }
+  template <typename Entry>
+  bool Bind(const char* name, Entry* entry) const {
+    *entry = Get<Entry>(name);
+    return *entry != nullptr;
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+// The folder a temporary file for `path` goes in: the path up to its last
+// separator (kept), "X:." for a bare name on a drive, "." for a bare name.
+inline std::string FolderBeside(const char* path) {
+  std::string text(path ? path : "");
+  size_t slash = text.find_last_of("\\/");
+  if (slash != std::string::npos) return text.substr(0, slash + 1);
+  if (text.size() >= 2 && text[1] == ':') return text.substr(0, 2) + ".";
+  return ".";
+}
+
+// Write beside, then replace: a temporary file made in the target's folder
+// (so that the move stays on one volume), written by the caller and moved over
+// the target by Commit. A failure on the way leaves the target as it was, and
+// a temporary that is never committed is deleted.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ~ReplacingFile() { Discard(); }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  // A replace can be handed on (kept in a record that lives across calls); the
+  // one it replaces is given up first.
+  ReplacingFile(ReplacingFile&& other) noexcept
+      : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)) {
+    other.temporary_.clear();
+  }
+  ReplacingFile& operator=(ReplacingFile&& other) noexcept {
+    if (this != &other) {
+      Discard();
+      target_ = std::move(other.target_);
+      temporary_ = std::move(other.temporary_);
+      other.temporary_.clear();
+    }
+    return *this;
+  }
+
+  // Makes the (empty) temporary file, its name from `prefix`; false, with the
+  // system's last error, when the folder takes no new file.
+  bool Begin(const char* target, const char* prefix) {
+    Discard();
+    target_ = target ? target : "";
+    char temporary[MAX_PATH];
+    if (!GetTempFileNameA(FolderBeside(target).c_str(), prefix, 0, temporary)) return false;
+    temporary_ = temporary;
+    return true;
+  }
+  // Starts the temporary as a copy of the target, when there is one.
+  bool CopyTarget() const {
+    if (GetFileAttributesA(target_.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    return CopyFileA(target_.c_str(), temporary_.c_str(), FALSE) != 0;
+  }
+  const char* path() const { return temporary_.c_str(); }
+  const char* target() const { return target_.c_str(); }
+  bool started() const { return !temporary_.empty(); }
+
+  // Moves the temporary over the target; on failure the temporary is deleted
+  // and the system's last error says why.
+  bool Commit(DWORD moveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) {
+    if (temporary_.empty()) return false;
+    if (!MoveFileExA(temporary_.c_str(), target_.c_str(), moveFlags)) {
+      DWORD error = GetLastError();
+      Discard();
+      SetLastError(error);
+      return false;
+    }
+    temporary_.clear();
+    return true;
+  }
+  void Discard() {
+    if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
+    temporary_.clear();
+  }
+
+ private:
+  std::string target_;
+  std::string temporary_;
+};
+
+}  // namespace suite
