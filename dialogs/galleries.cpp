@@ -1,6 +1,7 @@
 #include "galleries.h"
 
 #include "appcore.h"
+#include "kitconfig.h"
 #include "dib.h"
 #include "drawimage.h"
 #include "galleries_res.h"
@@ -16,22 +17,7 @@ constexpr int kColumnWidth = 118;
 constexpr char kCategorySection[] = "CTGY";
 constexpr char kDefaultBackdropCategory[] = "CTGY_001";
 
-CDtpAppCore* AppCore() { return dynamic_cast<CDtpAppCore*>(AfxGetApp()); }
-
-CString ConfigKeys(const CString& section) {
-  CDtpAppCore* pCore = AppCore();
-  return pCore != nullptr ? pCore->GetConfigKeys(section) : CString();
-}
-
-CString ConfigString(const CString& section, const CString& key) {
-  CDtpAppCore* pCore = AppCore();
-  return pCore != nullptr ? pCore->GetConfigString(section, key) : CString();
-}
-
-CString NthString(const CStringList& list, int n) {
-  POSITION pos = n >= 0 ? list.FindIndex(n) : nullptr;
-  return pos != nullptr ? list.GetAt(pos) : CString();
-}
+using namespace kitconfig;
 
 // The list box of the template, moved, subclassed and given the gallery's cells.
 void PrepareList(CDialog* pDlg, CGalleryList& list) {

@@ -1,6 +1,7 @@
 #include "layoutdlg.h"
 
 #include "appcore.h"
+#include "kitconfig.h"
 #include "dib.h"
 #include "doccore.h"
 #include "dtpdoc.h"
@@ -19,22 +20,7 @@ constexpr int kCategoryButtonPlaces = 3;
 const char* const kCalendarPictureNames[6] = {"CPlan.bmp",  "CPlanD.bmp", "CMonth.bmp",
                                               "CMonthD.bmp", "CYear.bmp", "CYearD.bmp"};
 
-CDtpAppCore* AppCore() { return dynamic_cast<CDtpAppCore*>(AfxGetApp()); }
-
-CString ConfigKeys(const CString& section) {
-  CDtpAppCore* pCore = AppCore();
-  return pCore != nullptr ? pCore->GetConfigKeys(section) : CString();
-}
-
-CString ConfigString(const CString& section, const CString& key) {
-  CDtpAppCore* pCore = AppCore();
-  return pCore != nullptr ? pCore->GetConfigString(section, key) : CString();
-}
-
-CString NthString(const CStringList& list, int n) {
-  POSITION pos = n >= 0 ? list.FindIndex(n) : nullptr;
-  return pos != nullptr ? list.GetAt(pos) : CString();
-}
+using namespace kitconfig;
 
 // A packed DIB painted at its own size with its top-left corner at (x, y).
 void PaintDib(HDC hDC, HGLOBAL hDib, int x, int y) {
