@@ -219,10 +219,14 @@ struct Editor {
     if (window == nullptr) return;
     if (card.empty()) EXPECT_TRUE(editortest::WaitForLayoutTaken(start, program.Pid()));
     view = GetDlgItem(window, 0xE900);
-    // The page's black frame, once it is painted.
+    // The page's black frame, once it is painted and still: the frame may still
+    // be taking its size when the page is first painted.
+    shot::Shot before;
     for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(100)) {
       shot::Shot s = shot::Capture(view);
-      if (s.cx == 0) continue;
+      const bool same = s == before;
+      before = s;
+      if (s.cx == 0 || !same) continue;
       page = shot::FindPage(s);
       if (page.right - page.left > 200 && s.At(page.left, s.cy / 2) == shot::kBlack) break;
     }
