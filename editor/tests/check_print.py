@@ -140,6 +140,18 @@ def main():
                 failures.append(f"cover.ps: front and back lie about {middle:.3f}, not the middle")
 
 
+def finished_pdf(path):
+    """The backend has written the whole file once it ends with the PDF's end mark."""
+    try:
+        with open(path, "rb") as f:
+            f.seek(0, os.SEEK_END)
+            size = f.tell()
+            f.seek(max(0, size - 64))
+            return b"%%EOF" in f.read()
+    except OSError:
+        return False
+
+
 def check_queue():
     """The job sent to the PDF queue: cups-pdf writes it, as <title>-job_<n>.pdf,
     into the PDF folder of the user who printed."""
@@ -153,10 +165,9 @@ def check_queue():
     found = []
     while time.time() < deadline:
         found = glob.glob(os.path.join(folder, glob.escape(title) + "*-job_*.pdf"))
-        if found and os.path.getsize(found[0]) > 0:
-            time.sleep(0.5)  # the backend may still be writing
+        if found and finished_pdf(found[0]):
             break
-        time.sleep(0.5)
+        time.sleep(0.5)  # polled until the backend has written the whole file
     if not found:
         failures.append(f"no {title}-job_*.pdf in {folder}")
         return
