@@ -105,14 +105,36 @@ finally:
 rig_prefix = os.environ["WINEPREFIX"]
 prefix = os.path.join(out, "prefix")
 shutil.rmtree(prefix, ignore_errors=True)
-subprocess.run(["cp", "-al", rig_prefix, prefix], check=True)
-for name in os.listdir(prefix):
-    path = os.path.join(prefix, name)
-    if name.endswith(".reg"):  # the server rewrites these: copies, not links
-        os.remove(path)
-        shutil.copy2(os.path.join(rig_prefix, name), path)
-    elif name == "wineserver":
-        os.remove(path)
+
+
+def link_prefix(source, target):
+    """Hard-links the rig's prefix into a second one. Tests running beside this
+    one change the rig's prefix meanwhile: what is gone by the time it is
+    reached is not needed here."""
+    os.makedirs(target, exist_ok=True)
+    try:
+        entries = list(os.scandir(source))
+    except FileNotFoundError:
+        return
+    for entry in entries:
+        to = os.path.join(target, entry.name)
+        try:
+            if entry.is_symlink():
+                os.symlink(os.readlink(entry.path), to)
+            elif entry.is_dir():
+                link_prefix(entry.path, to)
+            elif source == rig_prefix and entry.name == "wineserver":
+                continue
+            elif source == rig_prefix and entry.name.endswith(".reg"):
+                shutil.copy2(entry.path, to)  # the server rewrites these: copies, not links
+            else:
+                os.link(entry.path, to)
+        except FileNotFoundError:
+            pass
+
+
+rig_prefix = os.path.normpath(rig_prefix)
+link_prefix(rig_prefix, prefix)
 wineserver = os.path.join(os.path.dirname(wine), "wineserver")
 own = {"WINEPREFIX": prefix}
 process, outdir = run_driver("stopped", "hold", 240, own, background=True)
