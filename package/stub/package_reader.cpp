@@ -59,9 +59,22 @@ struct UnzipLibrary {
 
 int WINAPI UnzipProgress(LONG) { return 0; }
 
+// Unpacks the archive at `path` into the current folder, keeping the files there.
+void Unzip(const UnzipLibrary& unzip, const std::string& path) {
+  UnzipParams block = {};
+  block.version = unzip.version();
+  block.callback = UnzipProgress;
+  block.keepFolders = 1;
+  block.overwrite = 0;
+  block.archivePath = path.c_str();
+  block.layoutMark = kBlockLayoutMark;
+  unzip.exec(&block);
+}
+
 // The entry reader: one entry from the package's current position. False ends
 // the reading (end of file, a short read, a refused name, an existing file).
-bool ExtractPackageEntry(HANDLE package, const std::string& folder, const UnzipLibrary* unzip) {
+bool ExtractPackageEntry(HANDLE package, const std::string& packagePath, const std::string& folder,
+                         const UnzipLibrary* unzip) {
   unsigned char header[10];
   if (!ReadExact(package, header, sizeof header)) return false;
   DWORD dataSize = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<DWORD>(header[3]) << 24);
@@ -85,6 +98,18 @@ bool ExtractPackageEntry(HANDLE package, const std::string& folder, const UnzipL
 
   std::string target = folder + "\\" + relative;
   if (target.size() >= MAX_PATH) return false;
+  LARGE_INTEGER size;
+  LONGLONG at = Position(package);
+  if (flag == package::kEntryZipArchive && unzip && at >= 0 && GetFileSizeEx(package, &size) &&
+      size.QuadPart - at == dataSize) {
+    // The archive that ends the package is unpacked where it lies, with no
+    // copy of it written first; as with the copy, a file of its name that is
+    // there already stops the reading.
+    if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    Unzip(*unzip, packagePath);
+    Skip(package, dataSize);
+    return true;
+  }
   bool copied = true;
   {
     Handle out(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -109,14 +134,7 @@ bool ExtractPackageEntry(HANDLE package, const std::string& folder, const UnzipL
     return false;
   }
   if (flag == package::kEntryZipArchive && unzip) {
-    UnzipParams block = {};
-    block.version = unzip->version();
-    block.callback = UnzipProgress;
-    block.keepFolders = 1;
-    block.overwrite = 0;
-    block.archivePath = target.c_str();
-    block.layoutMark = kBlockLayoutMark;
-    unzip->exec(&block);
+    Unzip(*unzip, target);
     DeleteFileA(target.c_str());
   }
   return true;
@@ -218,12 +236,13 @@ void ExtractPackage(const std::string& packagePath, const std::string& folder,
   // The carried unzip library is the one loaded, never a file that was there.
   DeleteFileA((folder + "\\unpack.dll").c_str());
   UnzipLibrary unzip;
-  if (!ExtractPackageEntry(package.get(), folder, nullptr) || !LoadUnzipLibrary(folder, &unzip)) {
+  if (!ExtractPackageEntry(package.get(), packagePath, folder, nullptr) ||
+      !LoadUnzipLibrary(folder, &unzip)) {
     ReleaseUnzipLibrary(&unzip);
     VIEWER_CALL("user32.dll", MessageBoxA)(nullptr, "Load DLL error !!", "Error", MB_OK);
     return;
   }
-  while (ExtractPackageEntry(package.get(), folder, &unzip)) {
+  while (ExtractPackageEntry(package.get(), packagePath, folder, &unzip)) {
   }
   ReleaseUnzipLibrary(&unzip);
 }

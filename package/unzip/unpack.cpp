@@ -39,7 +39,7 @@ struct Member {
   uint32_t crc;
   uint32_t packedSize;
   uint32_t size;
-  uint32_t localOffset;
+  uint64_t localOffset;  // in the file, past anything before the archive
   uint16_t time;
   uint16_t date;
 };
@@ -144,11 +144,15 @@ int ReadDirectory(ArchiveFile& archive, bool keepFolders, const std::string& bas
     return kPackTooLarge;  // zip64 archives are not read
   if (static_cast<uint64_t>(directoryOffset) + directorySize > endOffset) return kPackBadArchive;
   if (static_cast<uint64_t>(count) * kCentralRecordSize > directorySize) return kPackBadArchive;
+  // An archive behind other data (a self-unpacking package hands over the
+  // package itself) counts its offsets from its own start: the directory ends
+  // where the end record begins, and the bytes before the archive are skipped.
+  uint64_t lead = endOffset - directorySize - directoryOffset;
 
   std::vector<unsigned char> directory(directorySize ? directorySize : 1);
-  if (directorySize && !archive.ReadAt(directoryOffset, directory.data(), directorySize))
+  if (directorySize && !archive.ReadAt(lead + directoryOffset, directory.data(), directorySize))
     return kPackBadArchive;
-  *directoryStart = directoryOffset;
+  *directoryStart = lead + directoryOffset;
 
   size_t at = 0;
   for (uint32_t i = 0; i < count; ++i) {
@@ -173,6 +177,7 @@ int ReadDirectory(ArchiveFile& archive, bool keepFolders, const std::string& bas
         member.localOffset == 0xFFFFFFFF)
       return kPackTooLarge;
     if (member.localOffset >= directoryOffset) return kPackBadArchive;
+    member.localOffset += lead;
 
     std::string name(reinterpret_cast<const char*>(p + kCentralRecordSize), nameLength);
     if (!package::IsPlainRelativeName(name)) return kPackUnsafeName;
@@ -246,92 +251,237 @@ class Folders {
   std::set<std::string> known_;  // as the names spell them: another spelling is looked at again
 };
 
-// What the members share: the inflater, reset for each, and the blocks.
-struct Workspace {
-  Workspace() : input(kBlock), output(kBlock) {}
-  ~Workspace() {
-    if (inflating) inflateEnd(&stream);
+// The members' data travels from an inflating thread to the caller's thread,
+// which makes, writes and closes the files in the archive's order. Under Wine
+// each file costs several trips to the server; inflating the next members
+// meanwhile keeps the processor busy while the caller waits on them.
+//
+// Blocks of kBlock bytes go round between the two: the inflater fills free
+// ones, the writer empties them. A member's data ends with a block marked
+// last, carrying the member's outcome (sizes and CRC checked).
+class Pipe {
+ public:
+  static const int kBlocks = 32;
+
+  struct Block {
+    std::vector<unsigned char> data;
+    DWORD size = 0;
+    bool last = false;
+    int result = kPackOk;
+  };
+
+  Pipe() : blocks_(kBlocks) {
+    for (Block& block : blocks_) block.data.resize(kBlock);
+    InitializeSRWLock(&lock_);
+    InitializeConditionVariable(&changed_);
   }
-  Workspace(const Workspace&) = delete;
-  Workspace& operator=(const Workspace&) = delete;
-  // A fresh inflater for the next member.
-  bool Inflater() {
-    if (inflating) return inflateReset(&stream) == Z_OK;
-    stream = z_stream();
-    inflating = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
-    return inflating;
+
+  // The inflater's side. Null when the writer stopped.
+  Block* Free() {
+    Block* block = nullptr;
+    AcquireSRWLockExclusive(&lock_);
+    while (!stopped_ && full_ == kBlocks) SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+    if (!stopped_) block = &blocks_[(first_ + full_) % kBlocks];
+    ReleaseSRWLockExclusive(&lock_);
+    return block;
   }
-  z_stream stream = {};
-  bool inflating = false;
-  std::vector<unsigned char> input, output;
+  void Send() { Move(+1); }
+
+  // The writer's side: the oldest filled block, then Done() when it is written.
+  Block& Next() {
+    AcquireSRWLockExclusive(&lock_);
+    while (full_ == 0) SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+    Block& block = blocks_[first_];
+    ReleaseSRWLockExclusive(&lock_);
+    return block;
+  }
+  void Done() { Move(-1); }
+  // Passes over the rest of a member's data; its outcome.
+  int Skip() {
+    for (;;) {
+      Block& block = Next();
+      bool last = block.last;
+      int result = block.result;
+      Done();
+      if (last) return result;
+    }
+  }
+  void Stop() {
+    AcquireSRWLockExclusive(&lock_);
+    stopped_ = true;
+    ReleaseSRWLockExclusive(&lock_);
+    WakeAllConditionVariable(&changed_);
+  }
+
+ private:
+  void Move(int step) {
+    AcquireSRWLockExclusive(&lock_);
+    if (step < 0) first_ = (first_ + 1) % kBlocks;
+    full_ += step;
+    ReleaseSRWLockExclusive(&lock_);
+    WakeAllConditionVariable(&changed_);
+  }
+
+  std::vector<Block> blocks_;
+  SRWLOCK lock_;
+  CONDITION_VARIABLE changed_;
+  int first_ = 0;  // the oldest filled block
+  int full_ = 0;
+  bool stopped_ = false;
 };
 
-// Copies or inflates one member's data into `out`, checking its sizes and CRC.
-int UnpackData(ArchiveFile& archive, const Member& member, uint64_t directoryStart,
-               Workspace& work, HANDLE out) {
-  unsigned char local[kLocalHeaderSize];
-  if (!archive.ReadAt(member.localOffset, local, kLocalHeaderSize) ||
-      U32(local) != zipformat::kLocalHeaderSignature)
-    return kPackBadArchive;
-  uint64_t dataStart = static_cast<uint64_t>(member.localOffset) + kLocalHeaderSize +
-                       U16(local + 26) + U16(local + 28);
-  if (dataStart + member.packedSize > directoryStart) return kPackBadArchive;
-  if (member.method == 0 && member.packedSize != member.size) return kPackBadArchive;
+// The inflating thread: every file member's data, in order, into the pipe.
+class Inflater {
+ public:
+  Inflater(ArchiveFile& archive, const std::vector<Member>& members, uint64_t directoryStart, Pipe& pipe)
+      : archive_(archive), members_(members), directoryStart_(directoryStart), pipe_(pipe), input_(kBlock), output_(kOutput) {}
+  ~Inflater() {
+    if (inflating_) inflateEnd(&stream_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
 
-  std::vector<unsigned char>& input = work.input;
-  std::vector<unsigned char>& output = work.output;
-  bool inflating = member.method == 8;
-  if (inflating && !work.Inflater()) return kPackCannotWrite;
-  z_stream& stream = work.stream;
-  stream.next_in = nullptr;  // nothing left over from the member before
-  stream.avail_in = 0;
-  uint64_t readAt = dataStart;
+  static DWORD WINAPI Run(void* self) {
+    static_cast<Inflater*>(self)->RunMembers();
+    return 0;
+  }
 
-  uint32_t crc = crc32(0, nullptr, 0);
-  uint64_t written = 0;
-  uint32_t packedLeft = member.packedSize;
-  auto emit = [&](const unsigned char* bytes, DWORD count) {
-    // More output than the directory announced: a damaged or hostile archive.
-    if (written + count > member.size) return false;
+ private:
+  void RunMembers() {
+    for (const Member& member : members_) {
+      if (member.folder) continue;
+      block_ = nullptr;
+      int result = Unpack(member);
+      // The member's last block carries its outcome; a failed member's data
+      // may have stopped anywhere.
+      if (!block_) {
+        if (!(block_ = pipe_.Free())) return;
+        block_->size = 0;
+      }
+      block_->last = true;
+      block_->result = result;
+      pipe_.Send();
+    }
+  }
+
+  // Hands `count` bytes to the writer through the current block.
+  bool Emit(const unsigned char* bytes, DWORD count) {
+    while (count > 0) {
+      if (!block_) {
+        if (!(block_ = pipe_.Free())) return false;
+        block_->size = 0;
+        block_->last = false;
+        block_->result = kPackOk;
+      }
+      DWORD part = kBlock - block_->size < count ? kBlock - block_->size : count;
+      std::memcpy(block_->data.data() + block_->size, bytes, part);
+      block_->size += part;
+      bytes += part;
+      count -= part;
+      if (block_->size == kBlock) {
+        pipe_.Send();
+        block_ = nullptr;
+      }
+    }
+    return true;
+  }
+
+  // Copies or inflates one member's data, checking its sizes and CRC.
+  int Unpack(const Member& member) {
+    unsigned char local[kLocalHeaderSize];
+    if (!archive_.ReadAt(member.localOffset, local, kLocalHeaderSize) ||
+        U32(local) != zipformat::kLocalHeaderSignature)
+      return kPackBadArchive;
+    uint64_t dataStart = static_cast<uint64_t>(member.localOffset) + kLocalHeaderSize +
+                         U16(local + 26) + U16(local + 28);
+    if (dataStart + member.packedSize > directoryStart_) return kPackBadArchive;
+    if (member.method == 0 && member.packedSize != member.size) return kPackBadArchive;
+
+    bool inflating = member.method == 8;
+    if (inflating && !FreshStream()) return kPackCannotWrite;
+    stream_.next_in = nullptr;  // nothing left over from the member before
+    stream_.avail_in = 0;
+    uint64_t readAt = dataStart;
+
+    uint32_t crc = crc32(0, nullptr, 0);
+    uint64_t written = 0;
+    uint32_t packedLeft = member.packedSize;
+    auto emit = [&](const unsigned char* bytes, DWORD count) {
+      // More output than the directory announced: a damaged or hostile archive.
+      if (written + count > member.size) return false;
+      crc = crc32(crc, bytes, count);
+      written += count;
+      return Emit(bytes, count);
+    };
+    auto readPacked = [&](DWORD* got) {
+      DWORD want = packedLeft < kBlock ? packedLeft : kBlock;
+      if (!archive_.ReadAt(readAt, input_.data(), want)) return false;
+      *got = want;
+      readAt += want;
+      packedLeft -= want;
+      return true;
+    };
+    bool streamEnded = false;
+    if (!inflating) {
+      while (packedLeft > 0) {
+        DWORD got = 0;
+        if (!readPacked(&got) || !emit(input_.data(), got)) return kPackBadArchive;
+      }
+      streamEnded = true;
+    }
+    std::vector<unsigned char>& output = output_;
+    while (!streamEnded) {
+      if (stream_.avail_in == 0) {
+        DWORD got = 0;
+        if (packedLeft == 0 || !readPacked(&got)) return kPackBadArchive;  // cut short
+        stream_.next_in = input_.data();
+        stream_.avail_in = got;
+      }
+      stream_.next_out = output.data();
+      stream_.avail_out = kOutput;
+      int status = inflate(&stream_, Z_NO_FLUSH);
+      if (status != Z_OK && status != Z_STREAM_END) return kPackBadArchive;
+      if (!emit(output.data(), kOutput - stream_.avail_out)) return kPackBadArchive;
+      streamEnded = status == Z_STREAM_END;
+    }
+    if (written != member.size || crc != member.crc) return kPackBadArchive;
+    return kPackOk;
+  }
+
+  // A fresh inflater for the next member: one state, reset for each.
+  bool FreshStream() {
+    if (inflating_) return inflateReset(&stream_) == Z_OK;
+    stream_ = z_stream();
+    inflating_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK;
+    return inflating_;
+  }
+
+  ArchiveFile& archive_;
+  const std::vector<Member>& members_;
+  uint64_t directoryStart_;
+  Pipe& pipe_;
+  static const DWORD kOutput = 64 * 1024;
+  std::vector<unsigned char> input_, output_;
+  Pipe::Block* block_ = nullptr;
+  z_stream stream_ = {};
+  bool inflating_ = false;
+};
+
+// Writes the member's data from the pipe into `out`; the member's outcome.
+// A write that fails counts as a damaged member, as the data cannot be
+// checked to its end.
+int WriteData(Pipe& pipe, HANDLE out) {
+  for (;;) {
+    Pipe::Block& block = pipe.Next();
     DWORD done = 0;
-    if (count && (!WriteFile(out, bytes, count, &done, nullptr) || done != count)) return false;
-    crc = crc32(crc, bytes, count);
-    written += count;
-    return true;
-  };
-  auto readPacked = [&](DWORD* got) {
-    DWORD want = packedLeft < kBlock ? packedLeft : kBlock;
-    if (!archive.ReadAt(readAt, input.data(), want)) return false;
-    *got = want;
-    readAt += want;
-    packedLeft -= want;
-    return true;
-  };
-  bool streamEnded = false;
-  if (!inflating) {
-    while (packedLeft > 0) {
-      DWORD got = 0;
-      if (!readPacked(&got) || !emit(input.data(), got)) return kPackBadArchive;
-    }
-    streamEnded = true;
+    bool wrote = block.size == 0 || (WriteFile(out, block.data.data(), block.size, &done, nullptr) &&
+                                      done == block.size);
+    bool last = block.last;
+    int result = block.result;
+    pipe.Done();
+    if (!wrote) return last ? kPackBadArchive : (pipe.Skip(), kPackBadArchive);
+    if (last) return result;
   }
-  while (!streamEnded) {
-    if (stream.avail_in == 0) {
-      DWORD got = 0;
-      if (packedLeft == 0 || !readPacked(&got)) return kPackBadArchive;  // cut short
-      stream.next_in = input.data();
-      stream.avail_in = got;
-    }
-    stream.next_out = output.data();
-    stream.avail_out = kBlock;
-    int status = inflate(&stream, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END) return kPackBadArchive;
-    if (!emit(output.data(), kBlock - stream.avail_out)) return kPackBadArchive;
-    streamEnded = status == Z_STREAM_END;
-  }
-  if (inflating && !streamEnded) return kPackBadArchive;
-  if (written != member.size || crc != member.crc) return kPackBadArchive;
-  return kPackOk;
 }
 
 void StampFile(HANDLE file, const Member& member) {
@@ -345,35 +495,36 @@ void StampFile(HANDLE file, const Member& member) {
 // exclusively and written in place; a damaged member's file is removed again,
 // so it never leaves half a file. An existing file is kept whole, or, when
 // told to replace it, replaced whole: the member goes into a new file beside
-// it that is then moved in.
-int UnpackFile(ArchiveFile& archive, const Member& member, uint64_t directoryStart,
-               const std::string& base, Folders& folders, Workspace& work, bool overwrite) {
+// it that is then moved in. Every way through takes the member's data out of
+// the pipe.
+int UnpackFile(Pipe& pipe, const Member& member, const std::string& base, Folders& folders,
+               bool overwrite) {
   int result = folders.Make(member.name, false);
-  if (result != kPackOk) return result;
+  if (result != kPackOk) return pipe.Skip(), result;
   std::string target = base + "\\" + member.name;
-  if (target.size() >= MAX_PATH) return kPackCannotWrite;
+  if (target.size() >= MAX_PATH) return pipe.Skip(), kPackCannotWrite;
   HANDLE created = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (created != INVALID_HANDLE_VALUE) {
-    result = UnpackData(archive, member, directoryStart, work, created);
+    result = WriteData(pipe, created);
     if (result == kPackOk) StampFile(created, member);
     CloseHandle(created);
     if (result != kPackOk) DeleteFileA(target.c_str());
     return result;
   }
   DWORD error = GetLastError();
-  if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return kPackCannotWrite;
-  if (!overwrite) return kPackFileExists;
+  if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return pipe.Skip(), kPackCannotWrite;
+  if (!overwrite) return pipe.Skip(), kPackFileExists;
   std::string folder = target.substr(0, target.find_last_of('\\'));
   char temporary[MAX_PATH];
-  if (!GetTempFileNameA(folder.c_str(), "unz", 0, temporary)) return kPackCannotWrite;
+  if (!GetTempFileNameA(folder.c_str(), "unz", 0, temporary)) return pipe.Skip(), kPackCannotWrite;
   HANDLE out = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     DeleteFileA(temporary);
-    return kPackCannotWrite;
+    return pipe.Skip(), kPackCannotWrite;
   }
-  result = UnpackData(archive, member, directoryStart, work, out);
+  result = WriteData(pipe, out);
   if (result == kPackOk) StampFile(out, member);
   CloseHandle(out);
   if (result == kPackOk &&
@@ -398,19 +549,26 @@ extern "C" int UnzDllExec(UnzipParams* block) {
   int result = ReadDirectory(archive, block->keepFolders != 0, base, members, &directoryStart);
   if (result != kPackOk) return result;
 
+  // From here on only the inflating thread reads the archive.
+  Pipe pipe;
+  Inflater inflater(archive, members, directoryStart, pipe);
+  HANDLE thread = CreateThread(nullptr, 0, Inflater::Run, &inflater, 0, nullptr);
+  if (!thread) return kPackCannotWrite;
+
   Folders folders(base);
-  Workspace work;
   LONG done = 0;
   int firstFailure = kPackOk;
   for (const Member& member : members) {
     int outcome = member.folder ? folders.Make(member.name, true)
-                                : UnpackFile(archive, member, directoryStart, base, folders, work,
-                                             block->overwrite != 0);
+                                : UnpackFile(pipe, member, base, folders, block->overwrite != 0);
     if (outcome != kPackOk && firstFailure == kPackOk) firstFailure = outcome;
     // A kept file does not stop the rest; anything else does.
     if (outcome != kPackOk && outcome != kPackFileExists) break;
     if (block->callback) block->callback(++done);
   }
+  pipe.Stop();
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
   return firstFailure;
 }
 
