@@ -217,6 +217,14 @@ struct FontEntry {
 };
 constexpr int kMaxFonts = 256;
 BOOL InitFontList();
+// Reads the list unless it was read already. Every reader of the list below
+// calls it, so the list may be left unread until it is first needed.
+void EnsureFontList();
+// The main window's timer that reads the list after the first paint.
+constexpr UINT_PTR kFontListTimer = 1002;
+// The settings' face takes its character set and pitch from the list: at once
+// when the list was read, else when it is.
+void LookupStartFace();
 void FreeFontList();
 int FontListCount();
 BOOL GetFontListEntry(int index, FontEntry* entry);

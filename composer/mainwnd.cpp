@@ -493,6 +493,13 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_OPEN_COMMAND_LINE:
       OpenCommandLineFile();
       return 0;
+    case WM_TIMER:
+      if (wParam == kFontListTimer) {
+        KillTimer(window, kFontListTimer);
+        EnsureFontList();
+        return 0;
+      }
+      break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
