@@ -318,6 +318,8 @@ void AcquirePhoto();
 void ImportScannedPhoto(const char* path);
 // Painting routines.
 BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell);
+// The same, in count cells: the first, and each next one moved by (dx, dy).
+BOOL DrawResourceBitmapCentredAlong(HDC dc, int bitmapId, const RECT* first, int dx, int dy, int count);
 BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area);
 // The greyed look of a button whose command is still to come.
 // The screen fonts of the bars and the placeholder: height in pixels.
