@@ -105,6 +105,7 @@ BOOL CreateMainWindow(HINSTANCE instance, int show) {
     ShowMessageId(nullptr, IDS_CREATE_WINDOW_FAIL, nullptr, MB_ICONHAND);
     return FALSE;
   }
+  ForgetFontList();  // read after the first paint, see the timer below
   CreateBars(MainWindow);
   CreateDeskPanel(MainWindow);
   CreateCanvas(MainWindow);

@@ -225,7 +225,10 @@ constexpr UINT_PTR kFontListTimer = 1002;
 // The settings' face takes its character set and pitch from the list: at once
 // when the list was read, else when it is.
 void LookupStartFace();
+// Leaves the list empty (until InitFontList).
 void FreeFontList();
+// Leaves the list to be read again at its next use.
+void ForgetFontList();
 int FontListCount();
 BOOL GetFontListEntry(int index, FontEntry* entry);
 // Item of the face chosen for the font, which takes that face's character set

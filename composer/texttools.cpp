@@ -432,6 +432,10 @@ void FreeFontList() {
   if (FontBlock) GlobalFree(FontBlock);
   FontBlock = nullptr;
   FontCount = 0;
+}
+
+void ForgetFontList() {
+  FreeFontList();
   fontListRead = false;
 }
 
