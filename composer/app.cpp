@@ -96,21 +96,26 @@ BOOL CreateMainWindow(HINSTANCE instance, int show) {
 
   int x = (GetSystemMetrics(SM_CXSCREEN) - kMainWidth) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - kMainHeight) / 2;
-  MainWindow = CreateWindowA(kMainClass, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y, kMainWidth,
-                             kMainHeight, nullptr, MainMenu, instance, nullptr);
+  // Files dropped from the desktop are taken. The style is what the shell's
+  // DragAcceptFiles sets; giving it here leaves the shell library unloaded
+  // until a drop or a command needs it.
+  MainWindow = CreateWindowExA(WS_EX_ACCEPTFILES, kMainClass, "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y,
+                               kMainWidth, kMainHeight, nullptr, MainMenu, instance, nullptr);
   if (!MainWindow) {
     ShowMessageId(nullptr, IDS_CREATE_WINDOW_FAIL, nullptr, MB_ICONHAND);
     return FALSE;
   }
-  InitFontList();
+  ForgetFontList();  // read after the first paint, see the timer below
   CreateBars(MainWindow);
   CreateDeskPanel(MainWindow);
   CreateCanvas(MainWindow);
   LoadSettings();
   // The canvas was made before the start template gave the card its size.
   LayoutCanvas();
-  DragAcceptFiles(MainWindow, TRUE);
   ShowWindow(MainWindow, show);
+  // A timer message comes only once no window of the program waits for its
+  // paint, so the font list is read once the first paint is done.
+  SetTimer(MainWindow, kFontListTimer, USER_TIMER_MINIMUM, nullptr);
   return TRUE;
 }
 

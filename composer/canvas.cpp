@@ -109,6 +109,7 @@ void ShiftIntoFrame(RECT* rect) {
 
 // The current text attributes take the picked field's style and colour.
 void TakeFieldAttributes() {
+  EnsureFontList();  // the start face's late look-up must not overwrite the field's
   CurrentTextFont = CurrentField.font;
   UpdateStyleChecks();
   SetColorIndexFromColor(CurrentField.color);
@@ -272,6 +273,7 @@ void OnDoubleClick(int x, int y) {
   SelectedField = HitTestFields(x, y);
   if (SelectedField != kNoField) {
     GetField(SelectedField, &CurrentField);
+    EnsureFontList();
     CurrentTextFont = CurrentField.font;
     if (OpenTextSetupDialog()) {
       ShowFieldText(TextSetupDialog, IDC_TEXT_EDIT, &CurrentField);

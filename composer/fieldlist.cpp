@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "glenvo.h"
+
 FieldListState FieldList = {0, 0, kNoField, kNoField, nullptr};
 uint16_t SelectedField = kNoField;
 TextFieldRecord CurrentField;
@@ -49,6 +51,7 @@ void InitField(TextFieldRecord* record, char type) {
   if (type != 'A' && type != 'N' && type != 'X') return;
   std::snprintf(record->name, sizeof record->name, "FIELD%u", FieldList.count + 1);
   if (type == 'A') {
+    EnsureFontList();  // the text tools' face may still wait for its character set
     record->font = CurrentTextFont;
     int colorIndex = (CurrentColorIndex >= 0 && CurrentColorIndex < kColorCount) ? CurrentColorIndex : 0;
     record->color = ColorTable[colorIndex];

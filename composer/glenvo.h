@@ -217,7 +217,18 @@ struct FontEntry {
 };
 constexpr int kMaxFonts = 256;
 BOOL InitFontList();
+// Reads the list unless it was read already. Every reader of the list below
+// calls it, so the list may be left unread until it is first needed.
+void EnsureFontList();
+// The main window's timer that reads the list after the first paint.
+constexpr UINT_PTR kFontListTimer = 1002;
+// The settings' face takes its character set and pitch from the list: at once
+// when the list was read, else when it is.
+void LookupStartFace();
+// Leaves the list empty (until InitFontList).
 void FreeFontList();
+// Leaves the list to be read again at its next use.
+void ForgetFontList();
 int FontListCount();
 BOOL GetFontListEntry(int index, FontEntry* entry);
 // Item of the face chosen for the font, which takes that face's character set
@@ -310,6 +321,8 @@ void AcquirePhoto();
 void ImportScannedPhoto(const char* path);
 // Painting routines.
 BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell);
+// The same, in count cells: the first, and each next one moved by (dx, dy).
+BOOL DrawResourceBitmapCentredAlong(HDC dc, int bitmapId, const RECT* first, int dx, int dy, int count);
 BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area);
 // The greyed look of a button whose command is still to come.
 // The screen fonts of the bars and the placeholder: height in pixels.

@@ -191,14 +191,18 @@ void PaintWorkAreaFrame(HWND window, HDC dc) {
     DrawResourceBitmapCentred(dc, id, &cell);
   };
   int lastX = right - kFrameTile, lastY = bottom - kFrameTile;
-  for (int x = left + kFrameTile; x < lastX; x += kFrameTile) {
-    tile(386, x, top);
-    tile(387, x, lastY);
-  }
-  for (int y = top + kFrameTile; y < lastY; y += kFrameTile) {
-    tile(381, left, y);
-    tile(384, lastX, y);
-  }
+  // The edges between the corners: the rows, then the columns, as many cells
+  // as start before the far corner.
+  auto edge = [&](int id, int x, int y, bool across, int count) {
+    RECT cell = {x, y, x + kFrameTile, y + kFrameTile};
+    DrawResourceBitmapCentredAlong(dc, id, &cell, across ? kFrameTile : 0, across ? 0 : kFrameTile, count);
+  };
+  const int acrossCount = (lastX - (left + kFrameTile) + kFrameTile - 1) / kFrameTile;
+  const int downCount = (lastY - (top + kFrameTile) + kFrameTile - 1) / kFrameTile;
+  edge(386, left + kFrameTile, top, true, acrossCount);
+  edge(387, left + kFrameTile, lastY, true, acrossCount);
+  edge(381, left, top + kFrameTile, false, downCount);
+  edge(384, lastX, top + kFrameTile, false, downCount);
   tile(380, left, top);
   tile(383, lastX, top);
   tile(382, left, lastY);
@@ -493,6 +497,13 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_OPEN_COMMAND_LINE:
       OpenCommandLineFile();
       return 0;
+    case WM_TIMER:
+      if (wParam == kFontListTimer) {
+        KillTimer(window, kFontListTimer);
+        EnsureFontList();
+        return 0;
+      }
+      break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

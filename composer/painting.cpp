@@ -51,6 +51,15 @@ BOOL DrawResourceBitmapCentred(HDC dc, int bitmapId, const RECT* cell) {
   });
 }
 
+BOOL DrawResourceBitmapCentredAlong(HDC dc, int bitmapId, const RECT* first, int dx, int dy, int count) {
+  // One memory DC for the whole run: a window's frame has a few hundred cells.
+  return WithResourceBitmap(dc, bitmapId, [&](HDC memory, int width, int height) {
+    int x = first->left + ((first->right - first->left + 1) - width) / 2;
+    int y = first->top + ((first->bottom - first->top + 1) - height) / 2;
+    for (int i = 0; i < count; ++i, x += dx, y += dy) BitBlt(dc, x, y, width, height, memory, 0, 0, SRCCOPY);
+  });
+}
+
 BOOL TileResourceBitmap(HDC dc, int bitmapId, const RECT* area) {
   return WithResourceBitmap(dc, bitmapId, [&](HDC memory, int width, int height) {
     if (width <= 0 || height <= 0) return;

@@ -169,7 +169,7 @@ void LoadSettings() {
   char face[32] = "";
   ReadStatusSettingText(kSettingFont, face, sizeof face);
   lstrcpynA(CurrentTextFont.lfFaceName, face, sizeof CurrentTextFont.lfFaceName);
-  LookupFace(&CurrentTextFont);
+  LookupStartFace();
   int size = 12, bold = 0, italic = 0, underline = 0, alignment = 0, color = 0;
   ReadStatusSetting(kSettingSize, &size);
   ReadStatusSetting(kSettingBold, &bold);

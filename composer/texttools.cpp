@@ -30,6 +30,12 @@ constexpr LRESULT kMaxLines = 0xFFFF - 20;
 
 HGLOBAL FontBlock = nullptr;
 int FontCount = 0;
+// Reading the installed faces takes a while, so the list is read after the
+// first paint, or at its first use when that comes sooner.
+bool fontListRead = false;
+// The text tools' face came from the settings before the list was read; it
+// takes its character set and pitch from the list once the list is there.
+bool startFaceToLookUp = false;
 
 HWND Toolbar = nullptr;
 HFONT ToolbarFont = nullptr;
@@ -69,6 +75,7 @@ int CALLBACK CollectFace(const LOGFONTA* logical, const TEXTMETRICA*, DWORD type
 // The face a font takes from the list: its own when listed, else the first; -1
 // when no face is listed, and the font keeps its face.
 int ChooseFace(LOGFONTA* font) {
+  EnsureFontList();
   FontEntry entry = {};
   for (int i = 0; i < FontCount; ++i) {
     if (GetFontListEntry(i, &entry) && CompareFaces(entry.face, font->lfFaceName) == 0) {
@@ -386,6 +393,7 @@ void ApplyDialogText(HWND dialog) {
 
 BOOL InitFontList() {
   FreeFontList();
+  fontListRead = true;
   FontBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kMaxFonts * sizeof(FontEntry));
   auto* entries = FontBlock ? static_cast<FontEntry*>(GlobalLock(FontBlock)) : nullptr;
   if (!entries) {
@@ -401,7 +409,23 @@ BOOL InitFontList() {
   std::stable_sort(entries, entries + FontCount,
                    [](const FontEntry& a, const FontEntry& b) { return CompareFaces(a.face, b.face) < 0; });
   GlobalUnlock(FontBlock);
+  if (startFaceToLookUp) {
+    startFaceToLookUp = false;
+    LookupFace(&CurrentTextFont);
+  }
   return TRUE;
+}
+
+void EnsureFontList() {
+  if (!fontListRead) InitFontList();
+}
+
+void LookupStartFace() {
+  if (fontListRead) {
+    LookupFace(&CurrentTextFont);
+  } else {
+    startFaceToLookUp = true;
+  }
 }
 
 void FreeFontList() {
@@ -410,9 +434,18 @@ void FreeFontList() {
   FontCount = 0;
 }
 
-int FontListCount() { return FontCount; }
+void ForgetFontList() {
+  FreeFontList();
+  fontListRead = false;
+}
+
+int FontListCount() {
+  EnsureFontList();
+  return FontCount;
+}
 
 BOOL GetFontListEntry(int index, FontEntry* entry) {
+  EnsureFontList();
   if (index < 0 || index >= FontCount || !FontBlock) return FALSE;
   const auto* entries = static_cast<const FontEntry*>(GlobalLock(FontBlock));
   if (!entries) return FALSE;
@@ -422,6 +455,7 @@ BOOL GetFontListEntry(int index, FontEntry* entry) {
 }
 
 int FillFaceList(HWND list, BOOL isCombo, LOGFONTA* font) {
+  EnsureFontList();
   FontEntry entry = {};
   for (int i = 0; i < FontCount; ++i) {
     if (GetFontListEntry(i, &entry)) {
@@ -439,6 +473,7 @@ void SelectFace(HWND list, BOOL isCombo, LOGFONTA* font) {
 }
 
 void LookupFace(LOGFONTA* font) {
+  EnsureFontList();
   FontEntry entry = {};
   for (int i = 0; i < FontCount; ++i) {
     if (GetFontListEntry(i, &entry) && CompareFaces(entry.face, font->lfFaceName) == 0) {
@@ -481,6 +516,7 @@ void UpdateStyleChecks() {
 }
 
 void SyncTextTools(const TextFieldRecord* record) {
+  EnsureFontList();  // so that the start face's look-up cannot come after this font
   CurrentTextFont = record->font;
   if (HWND face = ToolList(IDC_FACE_LIST)) SelectFace(face, TRUE, &CurrentTextFont);
   if (HWND size = ToolList(IDC_SIZE_LIST)) SelectSize(size, CurrentTextFont.lfHeight);

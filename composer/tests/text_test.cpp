@@ -532,6 +532,44 @@ TEST_F(TextToolsTest, AnEmptyFontListLeavesTheFaceAsItIs) {
   EXPECT_GT(FontListCount(), 0);
 }
 
+// Right after start the list waits to be read after the first paint; whatever
+// needs it sooner reads it then, and the settings' face gets its character set
+// and pitch before a field can take it.
+TEST_F(TextToolsTest, TheFontListIsReadAtItsFirstUseWhenThatComesBeforeItsTurn) {
+  const int listed = IndexOfFace("Liberation Mono");
+  ASSERT_GE(listed, 0);
+  FontEntry mono;
+  ASSERT_TRUE(GetFontListEntry(listed, &mono));
+  ASSERT_NE(mono.pitchAndFamily, 0);
+  const int count = FontListCount();
+  const struct {
+    const char* use;
+    void (*run)(TextFieldRecord* field);
+  } uses[] = {
+      {"the Text Setting dialog", [](TextFieldRecord*) { OnTextCommand(IDM_ADD_TEXT); }},
+      {"a new field", [](TextFieldRecord* field) { InitField(field, 'A'); }},
+  };
+  for (const auto& use : uses) {
+    SCOPED_TRACE(use.use);
+    if (TextSetupDialog) DestroyWindow(TextSetupDialog);
+    ForgetFontList();
+    CurrentTextFont = {};
+    lstrcpyA(CurrentTextFont.lfFaceName, "Liberation Mono");
+    LookupStartFace();
+    TextFieldRecord field = {};
+    use.run(&field);
+    EXPECT_EQ(FontListCount(), count);
+    EXPECT_EQ(CurrentTextFont.lfPitchAndFamily, mono.pitchAndFamily);
+    EXPECT_EQ(CurrentTextFont.lfCharSet, mono.charSet);
+    if (TextSetupDialog) {
+      EXPECT_EQ(SendMessageA(ToolList(IDC_FACE_LIST), CB_GETCOUNT, 0, 0), count);
+      EXPECT_EQ(SendMessageA(ToolList(IDC_FACE_LIST), CB_GETCURSEL, 0, 0), listed);
+    } else {
+      EXPECT_EQ(field.font.lfPitchAndFamily, mono.pitchAndFamily);
+    }
+  }
+}
+
 TEST_F(TextToolsTest, TextMenuHintsSayWhatTheCommandsDo) {
   const struct {
     int id;
