@@ -11,7 +11,13 @@
 
 namespace {
 
-void ShowResolveError(int nResult) { AfxMessageBox(LoadImagingErrorText(nResult).c_str(), MB_OK); }
+// The chosen picture's name resolved; the user is told why when it cannot be used.
+BOOL ResolveChosen(CString& name, ImageSourceInfo* pInfo) {
+  int result = ResolveImageName(name, pInfo);
+  if (result == 1) return TRUE;
+  AfxMessageBox(LoadImagingErrorText(result).c_str(), MB_OK);
+  return FALSE;
+}
 
 // The pictures a choice applies to: the selected ones, or the opened frame
 // alone when the view has no selection.
@@ -118,11 +124,7 @@ BOOL CDrawImage::ChooseBackdrop(CDtpViewBase* pView, BOOL bNewObject) {
 
   CString name = chosen;
   ImageSourceInfo info = {};
-  int result = ResolveImageName(name, &info);
-  if (result != 1) {
-    ShowResolveError(result);
-    return FALSE;
-  }
+  if (!ResolveChosen(name, &info)) return FALSE;
   CImage* pSource = CreateImageSource(name, &info, shading, TRUE);
   if (pSource == nullptr) return FALSE;
   steps.Record(this);
@@ -152,11 +154,7 @@ BOOL CDrawImage::ChooseClipArt(CDtpViewBase* pView, BOOL bNewObject) {
 
   CString name = data.strName;
   ImageSourceInfo info = {};
-  int result = ResolveImageName(name, &info);
-  if (result != 1) {
-    ShowResolveError(result);
-    return FALSE;
-  }
+  if (!ResolveChosen(name, &info)) return FALSE;
   std::vector<CDrawImage*> frames = ChosenFrames(this, pView);
   ChoiceSteps steps(this, bNewObject, IDS_UNDO_SELECT_CLIPART, frames.size());
   int changed = 0;
@@ -165,14 +163,7 @@ BOOL CDrawImage::ChooseClipArt(CDtpViewBase* pView, BOOL bNewObject) {
     if (pSource == nullptr) continue;
     steps.Record(pFrame);
     pFrame->m_bFit = FALSE;
-    delete pFrame->m_pImage;
-    pFrame->m_pImage = nullptr;
-    pFrame->Invalidate();
-    pFrame->m_pImage = pSource;
-    if (pFrame->m_nFrameKind != kFramePageFrame && data.bKeepProportions) pFrame->FitFrameToPicture();
-    pFrame->m_rectSaved = pFrame->m_rect;
-    pFrame->m_ptCentre = GetRectCenter(pFrame->m_rect);
-    pSource->SetDisplaySize(&pFrame->m_rect);
+    pFrame->TakeChosenPicture(pSource, pFrame->m_nFrameKind != kFramePageFrame && data.bKeepProportions);
     const CString oldName = pFrame->m_strName;
     pFrame->m_strName = data.strName;
     pFrame->m_strCategory = data.strCategory;
@@ -203,11 +194,7 @@ BOOL CDrawImage::ChooseImportFile(CDtpViewBase* pView, BOOL bNewObject) {
 
   CString path = data.strPath;
   ImageSourceInfo info = {};
-  int result = ResolveImageName(path, &info);
-  if (result != 1) {
-    ShowResolveError(result);
-    return FALSE;
-  }
+  if (!ResolveChosen(path, &info)) return FALSE;
   std::vector<CDrawImage*> frames = ChosenFrames(this, pView);
   ChoiceSteps steps(this, bNewObject, IDS_UNDO_IMPORT_IMAGE, frames.size());
   int changed = 0;
@@ -218,14 +205,7 @@ BOOL CDrawImage::ChooseImportFile(CDtpViewBase* pView, BOOL bNewObject) {
     pFrame->m_nFilterIndex = data.nFilterIndex;
     pFrame->m_nPictureKind = data.nPictureKind;
     pFrame->m_nLoadOption = 0;
-    delete pFrame->m_pImage;
-    pFrame->m_pImage = nullptr;
-    pFrame->Invalidate();
-    pFrame->m_pImage = pSource;
-    pFrame->FitFrameToPicture();
-    pFrame->m_rectSaved = pFrame->m_rect;
-    pFrame->m_ptCentre = GetRectCenter(pFrame->m_rect);
-    pSource->SetDisplaySize(&pFrame->m_rect);
+    pFrame->TakeChosenPicture(pSource, TRUE);
     const CString oldName = pFrame->m_strName;
     pFrame->m_strName = data.strPath;
     pFrame->ClearCaches();
@@ -238,4 +218,15 @@ BOOL CDrawImage::ChooseImportFile(CDtpViewBase* pView, BOOL bNewObject) {
   steps.Finish();
   if (m_pDocument != nullptr) m_pDocument->MarkModified();
   return TRUE;
+}
+
+void CDrawImage::TakeChosenPicture(CImage* pSource, BOOL bFit) {
+  delete m_pImage;
+  m_pImage = nullptr;
+  Invalidate();
+  m_pImage = pSource;
+  if (bFit) FitFrameToPicture();
+  m_rectSaved = m_rect;
+  m_ptCentre = GetRectCenter(m_rect);
+  pSource->SetDisplaySize(&m_rect);
 }
