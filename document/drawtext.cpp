@@ -601,16 +601,7 @@ int ApplyToSelection(CDtpObj* pOpened, CDtpViewBase* pView, BOOL bNew, UINT nUnd
   CUndoManager* pHistory = !bNew && pCore != nullptr ? &pCore->m_undo : nullptr;
   CString name;
   name.LoadString(nUndoName);
-  if (pHistory != nullptr && objects.size() > 1) {
-    CUndoManager* pSteps = new CUndoManager(120);
-    CCompoundAction* pCompound = new CCompoundAction(name, pSteps);
-    if (pHistory->AddAction(pCompound, TRUE)) {
-      pHistory = pSteps;
-    } else {
-      delete pCompound;
-      pHistory = nullptr;
-    }
-  }
+  if (pHistory != nullptr && objects.size() > 1) pHistory = BeginCompoundStep(pHistory, name);
   int changed = 0;
   for (CDtpObj* pObj : objects) {
     if (pObj == nullptr || !accepts(pObj)) continue;
