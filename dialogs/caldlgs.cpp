@@ -10,29 +10,6 @@
 
 namespace {
 
-// The face combo shows the font's face (selected when the list has it, its
-// sizes then in the size combo) and the size combo its size.
-void ShowFont(CFontList* pFontList, CComboBox& faceCombo, CComboBox& sizeCombo, LOGFONTA* pFont) {
-  int face = faceCombo.FindString(-1, pFont->lfFaceName);
-  if (face == CB_ERR) {
-    faceCombo.SetWindowText(pFont->lfFaceName);
-    return;
-  }
-  faceCombo.SetCurSel(face);
-  pFontList->FillSizeCombo(&faceCombo, &sizeCombo, pFont);
-  char text[16];
-  wsprintfA(text, "%d", abs((int)pFont->lfHeight));
-  int size = sizeCombo.FindStringExact(-1, text);
-  if (size == CB_ERR) {
-    sizeCombo.SetWindowText(text);
-  } else {
-    sizeCombo.SetCurSel(size);
-    int height = pFont->lfHeight;
-    pFontList->GetSelectedHeight(&faceCombo, &sizeCombo, &height);
-    pFont->lfHeight = height;
-  }
-}
-
 void CopyToPreview(CMonthPreview& preview, WORD wYear, WORD wMonth, WORD wFlags, const LOGFONTA& font,
                    COLORREF crText, const WeekendColors& weekend, int nWeekNameStyle, int nGridStyle) {
   preview.m_nYear = wYear;

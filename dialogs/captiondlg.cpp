@@ -144,24 +144,7 @@ BOOL CCaptionDlg::OnInitDialog() {
   m_sizeCombo.SubclassDlgItem(IDC_FONT_SIZE, this);
   if (m_pFontList == nullptr) m_pFontList = m_pOwnFontList = new CFontList;
   m_pFontList->FillFaceCombo(&m_faceCombo, FALSE);
-  int face = m_faceCombo.FindString(-1, m_logFont.lfFaceName);
-  if (face == CB_ERR) {
-    m_faceCombo.SetWindowText(m_logFont.lfFaceName);
-  } else {
-    m_faceCombo.SetCurSel(face);
-    m_pFontList->FillSizeCombo(&m_faceCombo, &m_sizeCombo, &m_logFont);
-    char text[16];
-    wsprintfA(text, "%d", abs((int)m_logFont.lfHeight));
-    int size = m_sizeCombo.FindStringExact(-1, text);
-    if (size == CB_ERR) {
-      m_sizeCombo.SetWindowText(text);
-    } else {
-      m_sizeCombo.SetCurSel(size);
-      int height = m_logFont.lfHeight;
-      m_pFontList->GetSelectedHeight(&m_faceCombo, &m_sizeCombo, &height);
-      m_logFont.lfHeight = height;
-    }
-  }
+  ShowFont(m_pFontList, m_faceCombo, m_sizeCombo, &m_logFont);
 
   m_preview.m_pDialog = this;
   m_preview.SubclassDlgItem(IDC_PREVIEW, this);
@@ -352,17 +335,7 @@ void CCaptionDlg::OnFaceChange() {
     return;
   }
   m_pFontList->FillSizeCombo(&m_faceCombo, &m_sizeCombo, &m_logFont);
-  char text[16];
-  wsprintfA(text, "%d", abs((int)m_logFont.lfHeight));
-  int size = m_sizeCombo.FindStringExact(-1, text);
-  if (size == CB_ERR) {
-    m_sizeCombo.SetWindowText(text);
-  } else {
-    m_sizeCombo.SetCurSel(size);
-    int height = m_logFont.lfHeight;
-    m_pFontList->GetSelectedHeight(&m_faceCombo, &m_sizeCombo, &height);
-    m_logFont.lfHeight = height;
-  }
+  ShowFontHeight(m_pFontList, m_faceCombo, m_sizeCombo, &m_logFont);
   RepaintPreview();
 }
 

@@ -15,89 +15,78 @@ BOOL DesignMode() {
   return app != nullptr && app->m_bDesignMode;
 }
 
+// Each dialog's fields are listed once and the list serves both ways: into the
+// dialog before it runs, and back into the caller's data when it closes with OK.
+enum Way { kIntoDialog, kBackFromDialog };
+
+template <class DialogField, class DataField>
+void Pass(Way way, DialogField& dialogField, DataField& dataField) {
+  if (way == kIntoDialog)
+    dialogField = dataField;
+  else
+    dataField = dialogField;
+}
+
+template <class Dialog, class Exchange>
+BOOL RunWithFields(Dialog& dlg, Exchange exchange) {
+  exchange(kIntoDialog);
+  if (dlg.DoModal() != IDOK) return FALSE;
+  exchange(kBackFromDialog);
+  return TRUE;
+}
+
 class CEditorObjectDialogs : public CObjectDialogs {
  public:
   BOOL EditText(CWnd* pParent, TextDialogData& data) override {
     CTextDlg dlg(pParent, TRUE);
     dlg.m_bDesignMode = DesignMode();
-    dlg.m_strText = data.strText;
-    dlg.m_nHAlign = data.nHAlign;
-    dlg.m_nVAlign = data.nVAlign;
-    dlg.m_nColorIndex = data.nColorIndex;
-    dlg.m_logFont = data.font;
-    dlg.m_nKind = data.nKind;
-    dlg.m_nCalFlags = data.nCalFlags;
-    dlg.m_wYear = data.wYear;
-    dlg.m_wMonth = data.wMonth;
-    dlg.m_bAdjustFontSize = data.bAdjustFontSize;
-    if (dlg.DoModal() != IDOK) return FALSE;
-    data.strText = dlg.m_strText;
-    data.nHAlign = dlg.m_nHAlign;
-    data.nVAlign = dlg.m_nVAlign;
-    data.nColorIndex = dlg.m_nColorIndex;
-    data.font = dlg.m_logFont;
-    data.nKind = dlg.m_nKind;
-    data.nCalFlags = dlg.m_nCalFlags;
-    data.wYear = dlg.m_wYear;
-    data.wMonth = dlg.m_wMonth;
-    data.bAdjustFontSize = dlg.m_bAdjustFontSize;
-    return TRUE;
+    return RunWithFields(dlg, [&](Way way) {
+      Pass(way, dlg.m_strText, data.strText);
+      Pass(way, dlg.m_nHAlign, data.nHAlign);
+      Pass(way, dlg.m_nVAlign, data.nVAlign);
+      Pass(way, dlg.m_nColorIndex, data.nColorIndex);
+      Pass(way, dlg.m_logFont, data.font);
+      Pass(way, dlg.m_nKind, data.nKind);
+      Pass(way, dlg.m_nCalFlags, data.nCalFlags);
+      Pass(way, dlg.m_wYear, data.wYear);
+      Pass(way, dlg.m_wMonth, data.wMonth);
+      Pass(way, dlg.m_bAdjustFontSize, data.bAdjustFontSize);
+    });
   }
 
   BOOL EditCaption(CWnd* pParent, CaptionDialogData& data) override {
     CCaptionDlg dlg(pParent);
     dlg.m_bDesignMode = DesignMode();
-    dlg.m_strText = data.strText;
-    dlg.m_logFont = data.font;
-    dlg.m_nFontColor = data.nFontColor;
-    dlg.m_nBlendColor = data.nBlendColor;
-    dlg.m_nLastColor = data.nLastColor;
-    dlg.m_nShadowColor = data.nShadowColor;
-    dlg.m_nOutlineColor = data.nOutlineColor;
-    dlg.m_bOutline = data.bOutline;
-    dlg.m_bLastColor = data.bLastColor;
-    dlg.m_nShadowKind = data.nShadowKind;
-    dlg.m_nBlendKind = data.nBlendKind;
-    dlg.m_nShadowPosition = data.nShadowPosition;
-    dlg.m_nEffect = data.nEffect;
-    dlg.m_nShape = data.nShape;
-    dlg.m_nDatePart = data.nDatePart;
-    dlg.m_wYear = data.wYear;
-    dlg.m_wMonth = data.wMonth;
-    if (dlg.DoModal() != IDOK) return FALSE;
-    data.strText = dlg.m_strText;
-    data.font = dlg.m_logFont;
-    data.nFontColor = dlg.m_nFontColor;
-    data.nBlendColor = dlg.m_nBlendColor;
-    data.nLastColor = dlg.m_nLastColor;
-    data.nShadowColor = dlg.m_nShadowColor;
-    data.nOutlineColor = dlg.m_nOutlineColor;
-    data.bOutline = dlg.m_bOutline;
-    data.bLastColor = dlg.m_bLastColor;
-    data.nShadowKind = dlg.m_nShadowKind;
-    data.nBlendKind = dlg.m_nBlendKind;
-    data.nShadowPosition = dlg.m_nShadowPosition;
-    data.nEffect = dlg.m_nEffect;
-    data.nShape = dlg.m_nShape;
-    data.nDatePart = dlg.m_nDatePart;
-    data.wYear = dlg.m_wYear;
-    data.wMonth = dlg.m_wMonth;
-    return TRUE;
+    return RunWithFields(dlg, [&](Way way) {
+      Pass(way, dlg.m_strText, data.strText);
+      Pass(way, dlg.m_logFont, data.font);
+      Pass(way, dlg.m_nFontColor, data.nFontColor);
+      Pass(way, dlg.m_nBlendColor, data.nBlendColor);
+      Pass(way, dlg.m_nLastColor, data.nLastColor);
+      Pass(way, dlg.m_nShadowColor, data.nShadowColor);
+      Pass(way, dlg.m_nOutlineColor, data.nOutlineColor);
+      Pass(way, dlg.m_bOutline, data.bOutline);
+      Pass(way, dlg.m_bLastColor, data.bLastColor);
+      Pass(way, dlg.m_nShadowKind, data.nShadowKind);
+      Pass(way, dlg.m_nBlendKind, data.nBlendKind);
+      Pass(way, dlg.m_nShadowPosition, data.nShadowPosition);
+      Pass(way, dlg.m_nEffect, data.nEffect);
+      Pass(way, dlg.m_nShape, data.nShape);
+      Pass(way, dlg.m_nDatePart, data.nDatePart);
+      Pass(way, dlg.m_wYear, data.wYear);
+      Pass(way, dlg.m_wMonth, data.wMonth);
+    });
   }
 
   BOOL ChooseClipArt(CWnd* pParent, ClipArtDialogData& data) override {
     CImageDlg dlg(pParent);
-    dlg.m_strName = data.strName;
-    dlg.m_strCategory = data.strCategory;
-    dlg.m_nFrameKind = data.nFrameKind;
-    dlg.m_bShading = data.bShading;
-    dlg.m_bKeepProportions = data.bKeepProportions;
-    if (dlg.DoModal() != IDOK) return FALSE;
-    data.strName = dlg.m_strName;
-    data.strCategory = dlg.m_strCategory;
-    data.bShading = dlg.m_bShading;
-    data.bKeepProportions = dlg.m_bKeepProportions;
-    return TRUE;
+    return RunWithFields(dlg, [&](Way way) {
+      if (way == kIntoDialog) dlg.m_nFrameKind = data.nFrameKind;
+      Pass(way, dlg.m_strName, data.strName);
+      Pass(way, dlg.m_strCategory, data.strCategory);
+      Pass(way, dlg.m_bShading, data.bShading);
+      Pass(way, dlg.m_bKeepProportions, data.bKeepProportions);
+    });
   }
 
   BOOL ChooseBackdrop(CWnd*) override {
@@ -121,106 +110,79 @@ class CEditorObjectDialogs : public CObjectDialogs {
 
   BOOL EditCalendar(CWnd* pParent, CalendarDialogData& data) override {
     CCalendarAttrDlg dlg(pParent);
-    dlg.m_wYear = data.wYear;
-    dlg.m_wMonth = data.wMonth;
-    dlg.m_wFlags = data.wFlags;
-    dlg.m_logFont = data.font;
-    dlg.m_crText = data.crText;
-    dlg.m_weekend.m_crSunday = data.crSunday;
-    dlg.m_weekend.m_crSaturday = data.crSaturday;
-    dlg.m_nColorIndex = data.nColorIndex;
-    dlg.m_nGridStyle = data.nGridStyle;
-    dlg.m_nWeekNameStyle = data.nWeekNameStyle;
-    dlg.m_bLunar = data.bLunar;
-    dlg.m_bMonth = data.bMonth;
-    dlg.m_bWeek = data.bWeek;
-    dlg.m_bPlanner = data.bPlanner;
-    dlg.m_bAutoScaling = data.bAutoScaling;
-    dlg.m_nSize = data.nSize;
-    dlg.m_bFromPlanner = data.bFromPlanner;
-    if (dlg.DoModal() != IDOK) return FALSE;
-    data.font = dlg.m_logFont;
-    data.crText = dlg.m_crText;
-    data.crSunday = dlg.m_weekend.m_crSunday;
-    data.crSaturday = dlg.m_weekend.m_crSaturday;
-    data.nColorIndex = dlg.m_nColorIndex;
-    data.nGridStyle = dlg.m_nGridStyle;
-    data.nWeekNameStyle = dlg.m_nWeekNameStyle;
-    data.bLunar = dlg.m_bLunar;
-    data.bMonth = dlg.m_bMonth;
-    data.bWeek = dlg.m_bWeek;
-    data.bPlanner = dlg.m_bPlanner;
-    data.bAutoScaling = dlg.m_bAutoScaling;
-    data.nSize = dlg.m_nSize;
-    return TRUE;
+    return RunWithFields(dlg, [&](Way way) {
+      if (way == kIntoDialog) {
+        dlg.m_wYear = data.wYear;
+        dlg.m_wMonth = data.wMonth;
+        dlg.m_wFlags = data.wFlags;
+        dlg.m_bFromPlanner = data.bFromPlanner;
+      }
+      Pass(way, dlg.m_logFont, data.font);
+      Pass(way, dlg.m_crText, data.crText);
+      Pass(way, dlg.m_weekend.m_crSunday, data.crSunday);
+      Pass(way, dlg.m_weekend.m_crSaturday, data.crSaturday);
+      Pass(way, dlg.m_nColorIndex, data.nColorIndex);
+      Pass(way, dlg.m_nGridStyle, data.nGridStyle);
+      Pass(way, dlg.m_nWeekNameStyle, data.nWeekNameStyle);
+      Pass(way, dlg.m_bLunar, data.bLunar);
+      Pass(way, dlg.m_bMonth, data.bMonth);
+      Pass(way, dlg.m_bWeek, data.bWeek);
+      Pass(way, dlg.m_bPlanner, data.bPlanner);
+      Pass(way, dlg.m_bAutoScaling, data.bAutoScaling);
+      Pass(way, dlg.m_nSize, data.nSize);
+    });
   }
 
   BOOL EditPlanner(CWnd* pParent, PlannerDialogData& data) override {
     CPlannerDlg dlg(pParent);
-    dlg.m_wYear = data.month.wYear;
-    dlg.m_wMonth = data.month.wMonth;
-    dlg.m_wFlags = data.month.wFlags;
-    dlg.m_calendarFont = data.month.font;
-    dlg.m_crText = data.month.crText;
-    dlg.m_weekend.m_crSunday = data.month.crSunday;
-    dlg.m_weekend.m_crSaturday = data.month.crSaturday;
-    dlg.m_nGridStyle = data.month.nGridStyle;
-    dlg.m_nWeekNameStyle = data.month.nWeekNameStyle;
-    dlg.m_nDay = data.nDay;
-    dlg.m_strText = data.strText;
-    dlg.m_nColorIndex = data.nColorIndex;
-    dlg.m_nHAlign = data.nHAlign;
-    dlg.m_nVAlign = data.nVAlign;
-    dlg.m_dayFont = data.dayFont;
-    dlg.m_pDayTexts = data.pDayTexts;
-    dlg.m_pDayAttrs = data.pDayAttrs;
-    const BOOL bOk = dlg.DoModal() == IDOK;
+    const BOOL bOk = RunWithFields(dlg, [&](Way way) {
+      if (way == kIntoDialog) {
+        dlg.m_strText = data.strText;
+        dlg.m_nColorIndex = data.nColorIndex;
+        dlg.m_nHAlign = data.nHAlign;
+        dlg.m_nVAlign = data.nVAlign;
+        dlg.m_dayFont = data.dayFont;
+        dlg.m_pDayTexts = data.pDayTexts;
+        dlg.m_pDayAttrs = data.pDayAttrs;
+      }
+      Pass(way, dlg.m_wYear, data.month.wYear);
+      Pass(way, dlg.m_wMonth, data.month.wMonth);
+      Pass(way, dlg.m_wFlags, data.month.wFlags);
+      Pass(way, dlg.m_calendarFont, data.month.font);
+      Pass(way, dlg.m_crText, data.month.crText);
+      Pass(way, dlg.m_weekend.m_crSunday, data.month.crSunday);
+      Pass(way, dlg.m_weekend.m_crSaturday, data.month.crSaturday);
+      Pass(way, dlg.m_nGridStyle, data.month.nGridStyle);
+      Pass(way, dlg.m_nWeekNameStyle, data.month.nWeekNameStyle);
+      Pass(way, dlg.m_nDay, data.nDay);
+    });
     // The day arrays may have been made by the dialog: they are the caller's either way.
     data.pDayTexts = dlg.m_pDayTexts;
     data.pDayAttrs = dlg.m_pDayAttrs;
-    if (!bOk) return FALSE;
-    data.month.wYear = dlg.m_wYear;
-    data.month.wMonth = dlg.m_wMonth;
-    data.month.wFlags = dlg.m_wFlags;
-    data.month.font = dlg.m_calendarFont;
-    data.month.crText = dlg.m_crText;
-    data.month.crSunday = dlg.m_weekend.m_crSunday;
-    data.month.crSaturday = dlg.m_weekend.m_crSaturday;
-    data.month.nGridStyle = dlg.m_nGridStyle;
-    data.month.nWeekNameStyle = dlg.m_nWeekNameStyle;
-    data.nDay = dlg.m_nDay;
-    return TRUE;
+    return bOk;
   }
 
   BOOL EditTable(CWnd* pParent, TableDialogData& data) override {
     CTableSettingDlg dlg(pParent);
-    dlg.m_tableFont = data.tableFont;
-    dlg.m_crTable = data.crTable;
-    dlg.m_nRows = data.nRows;
-    dlg.m_nColumns = data.nColumns;
-    dlg.m_nLineStyle = data.nLineStyle;
-    dlg.m_nReservedOption = data.nReservedOption;
-    dlg.m_rcTable = data.rcTable;
-    dlg.m_nCurrentCell = data.nCurrentCell;
-    dlg.m_strCurrentText = data.strCurrentText;
-    dlg.m_crCurrent = data.crCurrent;
-    dlg.m_nColorIndex = data.nColorIndex;
-    dlg.m_nHAlign = data.nHAlign;
-    dlg.m_nVAlign = data.nVAlign;
-    dlg.m_currentFont = data.currentFont;
-    dlg.m_pCells = data.pCells;
-    if (dlg.DoModal() != IDOK) return FALSE;
-    data.nRows = dlg.m_nRows;
-    data.nColumns = dlg.m_nColumns;
-    data.nLineStyle = dlg.m_nLineStyle;
-    data.nReservedOption = dlg.m_nReservedOption;
-    data.nCurrentCell = dlg.m_nCurrentCell;
-    data.crCurrent = dlg.m_crCurrent;
-    data.nColorIndex = dlg.m_nColorIndex;
-    data.nHAlign = dlg.m_nHAlign;
-    data.nVAlign = dlg.m_nVAlign;
-    data.currentFont = dlg.m_currentFont;
-    return TRUE;
+    return RunWithFields(dlg, [&](Way way) {
+      if (way == kIntoDialog) {
+        dlg.m_tableFont = data.tableFont;
+        dlg.m_crTable = data.crTable;
+        dlg.m_rcTable = data.rcTable;
+        dlg.m_strCurrentText = data.strCurrentText;
+        dlg.m_pCells = data.pCells;
+      }
+      Pass(way, dlg.m_nRows, data.nRows);
+      Pass(way, dlg.m_nColumns, data.nColumns);
+      Pass(way, dlg.m_nLineStyle, data.nLineStyle);
+      Pass(way, dlg.m_nReservedOption, data.nReservedOption);
+      Pass(way, dlg.m_nCurrentCell, data.nCurrentCell);
+      Pass(way, dlg.m_crCurrent, data.crCurrent);
+      Pass(way, dlg.m_nColorIndex, data.nColorIndex);
+      Pass(way, dlg.m_nHAlign, data.nHAlign);
+      Pass(way, dlg.m_nVAlign, data.nVAlign);
+      Pass(way, dlg.m_currentFont, data.currentFont);
+    });
   }
 
   CString GetImportFolder() override {

@@ -1,7 +1,10 @@
 #include "pickers.h"
 
+#include <stdlib.h>
+
 #include "dib.h"
 #include "drawtext.h"
+#include "fontlist.h"
 #include "geometry.h"
 #include "skin.h"
 
@@ -344,4 +347,29 @@ void CMonthPreview::HitTest(CPoint point) {
   if (nRow < 0 || nColumn < 0) return;
   int nDay = nRow * 7 + nColumn - m_nFirstWeekday + 1;
   if (nDay >= 1 && nDay <= m_nDaysInMonth) m_nSelectedDay = nDay;
+}
+
+void ShowFont(CFontList* pFontList, CComboBox& faceCombo, CComboBox& sizeCombo, LOGFONTA* pFont) {
+  int face = faceCombo.FindString(-1, pFont->lfFaceName);
+  if (face == CB_ERR) {
+    faceCombo.SetWindowText(pFont->lfFaceName);
+    return;
+  }
+  faceCombo.SetCurSel(face);
+  pFontList->FillSizeCombo(&faceCombo, &sizeCombo, pFont);
+  ShowFontHeight(pFontList, faceCombo, sizeCombo, pFont);
+}
+
+void ShowFontHeight(CFontList* pFontList, CComboBox& faceCombo, CComboBox& sizeCombo, LOGFONTA* pFont) {
+  char text[16];
+  wsprintfA(text, "%d", abs((int)pFont->lfHeight));
+  int size = sizeCombo.FindStringExact(-1, text);
+  if (size == CB_ERR) {
+    sizeCombo.SetWindowText(text);
+  } else {
+    sizeCombo.SetCurSel(size);
+    int height = pFont->lfHeight;
+    pFontList->GetSelectedHeight(&faceCombo, &sizeCombo, &height);
+    pFont->lfHeight = height;
+  }
 }

@@ -15,6 +15,15 @@ enum { kColorItemHeight = 25, kPatternItemHeight = 40, kLineItemHeight = 20 };
 // Size of the line-end pictures.
 enum { kLineBitmapWidth = 96, kLineBitmapHeight = 16 };
 
+class CFontList;
+
+// The face combo shows the font's face (selected when the list has it, its
+// sizes then in the size combo) and the size combo its size.
+void ShowFont(CFontList* pFontList, CComboBox& faceCombo, CComboBox& sizeCombo, LOGFONTA* pFont);
+// The size combo shows the font's size; the face's LOGFONT height is taken
+// when the face offers that size.
+void ShowFontHeight(CFontList* pFontList, CComboBox& faceCombo, CComboBox& sizeCombo, LOGFONTA* pFont);
+
 // Fills `rect` with fill pattern `nPattern` (0..38), its 0 bits in `crFore`
 // and its 1 bits in `crBack`; white for no fill, for an index outside the
 // list or a pattern picture the program lacks. Then a black frame.

@@ -54,14 +54,7 @@ BOOL CTextDlg::OnInitDialog() {
   m_sizeCombo.SubclassDlgItem(IDC_FONT_SIZE, this);
   if (m_pFontList == nullptr) m_pFontList = m_pOwnFontList = new CFontList;
   m_pFontList->FillFaceCombo(&m_faceCombo, FALSE);
-  int face = m_faceCombo.FindString(-1, m_logFont.lfFaceName);
-  if (face == CB_ERR) {
-    m_faceCombo.SetWindowText(m_logFont.lfFaceName);
-  } else {
-    m_faceCombo.SetCurSel(face);
-    m_pFontList->FillSizeCombo(&m_faceCombo, &m_sizeCombo, &m_logFont);
-    ShowHeight();
-  }
+  ShowFont(m_pFontList, m_faceCombo, m_sizeCombo, &m_logFont);
 
   m_sample.SubclassDlgItem(IDC_PREVIEW, this);
   m_colorCombo.SubclassDlgItem(IDC_TEXT_COLOR, this);
@@ -79,22 +72,6 @@ BOOL CTextDlg::OnInitDialog() {
   return TRUE;
 }
 
-// The size field shows the LOGFONT's size; the face's LOGFONT height is taken
-// when the face offers that size.
-void CTextDlg::ShowHeight() {
-  char text[16];
-  wsprintfA(text, "%d", abs((int)m_logFont.lfHeight));
-  int size = m_sizeCombo.FindStringExact(-1, text);
-  if (size == CB_ERR) {
-    m_sizeCombo.SetWindowText(text);
-  } else {
-    m_sizeCombo.SetCurSel(size);
-    int height = m_logFont.lfHeight;
-    m_pFontList->GetSelectedHeight(&m_faceCombo, &m_sizeCombo, &height);
-    m_logFont.lfHeight = height;
-  }
-}
-
 void CTextDlg::RepaintSample() {
   if (m_sample.m_hWnd != nullptr) m_sample.Invalidate(TRUE);
 }
@@ -103,7 +80,7 @@ void CTextDlg::OnColorChange() { RepaintSample(); }
 
 void CTextDlg::OnFaceChange() {
   m_pFontList->FillSizeCombo(&m_faceCombo, &m_sizeCombo, &m_logFont);
-  ShowHeight();
+  ShowFontHeight(m_pFontList, m_faceCombo, m_sizeCombo, &m_logFont);
   RepaintSample();
 }
 

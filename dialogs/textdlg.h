@@ -44,7 +44,6 @@ class CTextDlg : public CSkinDialog {
   CSkinButton m_groupVertical;
 
  protected:
-  void ShowHeight();
   void RepaintSample();
   void OnColorChange();
   void OnFaceChange();

@@ -136,6 +136,9 @@ class CDrawImage : public CGraphObj, public CPictureObj {
   void ReapplyPicture(const CString& oldName);
   // The frame reshaped to the picture's proportions, its top-left corner kept.
   void FitFrameToPicture();
+  // The frame shows pSource from now on: the old picture is repainted away and
+  // deleted, the frame fitted to the new one first when bFit.
+  void TakeChosenPicture(CImage* pSource, BOOL bFit);
   // The three choosers behind OnOpen.
   BOOL ChooseBackdrop(CDtpViewBase* pView, BOOL bNewObject);
   BOOL ChooseClipArt(CDtpViewBase* pView, BOOL bNewObject);

@@ -553,16 +553,7 @@ BOOL CDrawTable::OnOpen(CDtpViewBase* pView, BOOL bNewObject) {
     name.LoadString(IDS_UNDO_TABLE_ATTR);
     CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
     CUndoManager* pHistory = &pCore->m_undo;
-    if (pSelection != nullptr && pSelection->GetCount() > 1) {
-      CUndoManager* pSteps = new CUndoManager(120);
-      CCompoundAction* pCompound = new CCompoundAction(name, pSteps);
-      if (pHistory->AddAction(pCompound, TRUE)) {
-        pHistory = pSteps;
-      } else {
-        delete pCompound;
-        pHistory = nullptr;
-      }
-    }
+    if (pSelection != nullptr && pSelection->GetCount() > 1) pHistory = BeginCompoundStep(pHistory, name);
     if (pHistory != nullptr) {
       CAttributeAction* pAction = new CAttributeAction(this, name);
       if (!pHistory->AddAction(pAction, TRUE)) delete pAction;

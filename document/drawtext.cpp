@@ -562,22 +562,6 @@ void CDrawText::ApplyDialogData(const TextDialogData& start, const TextDialogDat
   if (result.bAdjustFontSize != start.bAdjustFontSize) m_bFixedSize = result.bAdjustFontSize ? 0 : 1;
 }
 
-namespace {
-
-struct TextChange {
-  const TextDialogData* start;
-  const TextDialogData* result;
-};
-
-BOOL IsText(CDtpObj* pObj) { return dynamic_cast<CDrawText*>(pObj) != nullptr; }
-
-void ChangeText(CDtpObj* pObj, void* pContext) {
-  TextChange* change = static_cast<TextChange*>(pContext);
-  static_cast<CDrawText*>(pObj)->ApplyDialogData(*change->start, *change->result);
-}
-
-}  // namespace
-
 BOOL CDrawText::OnOpen(CDtpViewBase* pView, BOOL bNewObject) {
   // Month calendars open the calendar's own commands.
   if (m_nKind == kTextMonthCalendar)
@@ -588,8 +572,7 @@ BOOL CDrawText::OnOpen(CDtpViewBase* pView, BOOL bNewObject) {
   TextDialogData result = start;
   CWnd* pParent = dynamic_cast<CWnd*>(pView);
   if (!dialogs->EditText(pParent, result)) return FALSE;
-  TextChange change = {&start, &result};
-  ApplyToSelection(this, pView, bNewObject, IDS_UNDO_TEXT_ATTR, IsText, ChangeText, &change);
+  ApplyDialogToSelection<CDrawText>(this, pView, bNewObject, IDS_UNDO_TEXT_ATTR, start, result);
   if (m_pDocument != nullptr) m_pDocument->MarkModified();
   LayoutDocumentTexts(m_pDocument, pParent);
   return TRUE;
@@ -618,16 +601,7 @@ int ApplyToSelection(CDtpObj* pOpened, CDtpViewBase* pView, BOOL bNew, UINT nUnd
   CUndoManager* pHistory = !bNew && pCore != nullptr ? &pCore->m_undo : nullptr;
   CString name;
   name.LoadString(nUndoName);
-  if (pHistory != nullptr && objects.size() > 1) {
-    CUndoManager* pSteps = new CUndoManager(120);
-    CCompoundAction* pCompound = new CCompoundAction(name, pSteps);
-    if (pHistory->AddAction(pCompound, TRUE)) {
-      pHistory = pSteps;
-    } else {
-      delete pCompound;
-      pHistory = nullptr;
-    }
-  }
+  if (pHistory != nullptr && objects.size() > 1) pHistory = BeginCompoundStep(pHistory, name);
   int changed = 0;
   for (CDtpObj* pObj : objects) {
     if (pObj == nullptr || !accepts(pObj)) continue;

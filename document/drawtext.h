@@ -160,3 +160,20 @@ void LayoutDocumentTexts(CDtpDocBase* pDoc, CWnd* pWnd);
 // Returns the number of objects changed.
 int ApplyToSelection(CDtpObj* pOpened, CDtpViewBase* pView, BOOL bNew, UINT nUndoName,
                      BOOL (*accepts)(CDtpObj*), void (*change)(CDtpObj*, void*), void* pContext);
+// The same for an object dialog's answer: every selected object of type T
+// takes what changed between the dialog's start and result data.
+template <class T, class Data>
+int ApplyDialogToSelection(CDtpObj* pOpened, CDtpViewBase* pView, BOOL bNew, UINT nUndoName, const Data& start,
+                           const Data& result) {
+  struct Change {
+    const Data* start;
+    const Data* result;
+  } change = {&start, &result};
+  return ApplyToSelection(
+      pOpened, pView, bNew, nUndoName, [](CDtpObj* pObj) -> BOOL { return dynamic_cast<T*>(pObj) != nullptr; },
+      [](CDtpObj* pObj, void* pContext) {
+        Change* pChange = static_cast<Change*>(pContext);
+        static_cast<T*>(pObj)->ApplyDialogData(*pChange->start, *pChange->result);
+      },
+      &change);
+}

@@ -669,30 +669,13 @@ void CDrawTitle::ApplyDialogData(const CaptionDialogData& start, const CaptionDi
   if (result.wMonth != start.wMonth) m_wMonth = result.wMonth;
 }
 
-namespace {
-
-struct CaptionChange {
-  const CaptionDialogData* start;
-  const CaptionDialogData* result;
-};
-
-BOOL IsCaption(CDtpObj* pObj) { return dynamic_cast<CDrawTitle*>(pObj) != nullptr; }
-
-void ChangeCaption(CDtpObj* pObj, void* pContext) {
-  CaptionChange* change = static_cast<CaptionChange*>(pContext);
-  static_cast<CDrawTitle*>(pObj)->ApplyDialogData(*change->start, *change->result);
-}
-
-}  // namespace
-
 BOOL CDrawTitle::OnOpen(CDtpViewBase* pView, BOOL bNewObject) {
   CObjectDialogs* dialogs = GetObjectDialogs();
   if (dialogs == nullptr) return FALSE;
   CaptionDialogData start = GetDialogData();
   CaptionDialogData result = start;
   if (!dialogs->EditCaption(dynamic_cast<CWnd*>(pView), result)) return FALSE;
-  CaptionChange change = {&start, &result};
-  ApplyToSelection(this, pView, bNewObject, IDS_UNDO_CAPTION_ATTR, IsCaption, ChangeCaption, &change);
+  ApplyDialogToSelection<CDrawTitle>(this, pView, bNewObject, IDS_UNDO_CAPTION_ATTR, start, result);
   if (m_pDocument != nullptr) m_pDocument->MarkModified();
   return TRUE;
 }

@@ -11,7 +11,13 @@
 
 namespace {
 
-void ShowResolveError(int nResult) { AfxMessageBox(LoadImagingErrorText(nResult).c_str(), MB_OK); }
+// The chosen picture's name resolved; the user is told why when it cannot be used.
+BOOL ResolveChosen(CString& name, ImageSourceInfo* pInfo) {
+  int result = ResolveImageName(name, pInfo);
+  if (result == 1) return TRUE;
+  AfxMessageBox(LoadImagingErrorText(result).c_str(), MB_OK);
+  return FALSE;
+}
 
 // The pictures a choice applies to: the selected ones, or the opened frame
 // alone when the view has no selection.
@@ -62,6 +68,29 @@ class ChoiceSteps {
   CUndoManager* m_pSteps = nullptr;
   CString m_strName;
 };
+
+// Puts the resolved picture into every chosen frame, each frame getting a
+// source of its own, as one undo step; `change` sets a frame up around its new
+// source. FALSE when no frame took the picture.
+template <typename Change>
+BOOL PutIntoFrames(CDrawImage* pOpened, CDtpViewBase* pView, BOOL bNewObject, UINT nUndoName, CString& name,
+                   ImageSourceInfo* pInfo, int nLoadOption, Change change) {
+  std::vector<CDrawImage*> frames = ChosenFrames(pOpened, pView);
+  ChoiceSteps steps(pOpened, bNewObject, nUndoName, frames.size());
+  int changed = 0;
+  for (CDrawImage* pFrame : frames) {
+    CImage* pSource = CreateImageSource(name, pInfo, nLoadOption, TRUE);
+    if (pSource == nullptr) continue;
+    steps.Record(pFrame);
+    change(pFrame, pSource);
+    pFrame->Invalidate();
+    changed++;
+  }
+  if (changed == 0) return FALSE;
+  steps.Finish();
+  if (pOpened->m_pDocument != nullptr) pOpened->m_pDocument->MarkModified();
+  return TRUE;
+}
 
 // The initial folder and file name of the import dialog from a picture's path:
 // split at the last backslash or colon; a drive root keeps its backslash and a
@@ -118,11 +147,7 @@ BOOL CDrawImage::ChooseBackdrop(CDtpViewBase* pView, BOOL bNewObject) {
 
   CString name = chosen;
   ImageSourceInfo info = {};
-  int result = ResolveImageName(name, &info);
-  if (result != 1) {
-    ShowResolveError(result);
-    return FALSE;
-  }
+  if (!ResolveChosen(name, &info)) return FALSE;
   CImage* pSource = CreateImageSource(name, &info, shading, TRUE);
   if (pSource == nullptr) return FALSE;
   steps.Record(this);
@@ -152,41 +177,20 @@ BOOL CDrawImage::ChooseClipArt(CDtpViewBase* pView, BOOL bNewObject) {
 
   CString name = data.strName;
   ImageSourceInfo info = {};
-  int result = ResolveImageName(name, &info);
-  if (result != 1) {
-    ShowResolveError(result);
-    return FALSE;
-  }
-  std::vector<CDrawImage*> frames = ChosenFrames(this, pView);
-  ChoiceSteps steps(this, bNewObject, IDS_UNDO_SELECT_CLIPART, frames.size());
-  int changed = 0;
-  for (CDrawImage* pFrame : frames) {
-    CImage* pSource = CreateImageSource(name, &info, data.bShading, TRUE);
-    if (pSource == nullptr) continue;
-    steps.Record(pFrame);
-    pFrame->m_bFit = FALSE;
-    delete pFrame->m_pImage;
-    pFrame->m_pImage = nullptr;
-    pFrame->Invalidate();
-    pFrame->m_pImage = pSource;
-    if (pFrame->m_nFrameKind != kFramePageFrame && data.bKeepProportions) pFrame->FitFrameToPicture();
-    pFrame->m_rectSaved = pFrame->m_rect;
-    pFrame->m_ptCentre = GetRectCenter(pFrame->m_rect);
-    pSource->SetDisplaySize(&pFrame->m_rect);
-    const CString oldName = pFrame->m_strName;
-    pFrame->m_strName = data.strName;
-    pFrame->m_strCategory = data.strCategory;
-    pFrame->m_nLoadOption = data.bShading;
-    pFrame->ReapplyPicture(oldName);
-    pFrame->m_bGeometryChanged = TRUE;
-    pFrame->ClearCaches();
-    pFrame->Invalidate();
-    changed++;
-  }
-  if (changed == 0) return FALSE;
-  steps.Finish();
-  if (m_pDocument != nullptr) m_pDocument->MarkModified();
-  return TRUE;
+  if (!ResolveChosen(name, &info)) return FALSE;
+  return PutIntoFrames(this, pView, bNewObject, IDS_UNDO_SELECT_CLIPART, name, &info, data.bShading,
+                       [&](CDrawImage* pFrame, CImage* pSource) {
+                         pFrame->m_bFit = FALSE;
+                         pFrame->TakeChosenPicture(
+                             pSource, pFrame->m_nFrameKind != kFramePageFrame && data.bKeepProportions);
+                         const CString oldName = pFrame->m_strName;
+                         pFrame->m_strName = data.strName;
+                         pFrame->m_strCategory = data.strCategory;
+                         pFrame->m_nLoadOption = data.bShading;
+                         pFrame->ReapplyPicture(oldName);
+                         pFrame->m_bGeometryChanged = TRUE;
+                         pFrame->ClearCaches();
+                       });
 }
 
 BOOL CDrawImage::ChooseImportFile(CDtpViewBase* pView, BOOL bNewObject) {
@@ -203,39 +207,28 @@ BOOL CDrawImage::ChooseImportFile(CDtpViewBase* pView, BOOL bNewObject) {
 
   CString path = data.strPath;
   ImageSourceInfo info = {};
-  int result = ResolveImageName(path, &info);
-  if (result != 1) {
-    ShowResolveError(result);
-    return FALSE;
-  }
-  std::vector<CDrawImage*> frames = ChosenFrames(this, pView);
-  ChoiceSteps steps(this, bNewObject, IDS_UNDO_IMPORT_IMAGE, frames.size());
-  int changed = 0;
-  for (CDrawImage* pFrame : frames) {
-    CImage* pSource = CreateImageSource(path, &info, 0, TRUE);
-    if (pSource == nullptr) continue;
-    steps.Record(pFrame);
-    pFrame->m_nFilterIndex = data.nFilterIndex;
-    pFrame->m_nPictureKind = data.nPictureKind;
-    pFrame->m_nLoadOption = 0;
-    delete pFrame->m_pImage;
-    pFrame->m_pImage = nullptr;
-    pFrame->Invalidate();
-    pFrame->m_pImage = pSource;
-    pFrame->FitFrameToPicture();
-    pFrame->m_rectSaved = pFrame->m_rect;
-    pFrame->m_ptCentre = GetRectCenter(pFrame->m_rect);
-    pSource->SetDisplaySize(&pFrame->m_rect);
-    const CString oldName = pFrame->m_strName;
-    pFrame->m_strName = data.strPath;
-    pFrame->ClearCaches();
-    pFrame->ReapplyPicture(oldName);
-    pFrame->m_bGeometryChanged = TRUE;
-    pFrame->Invalidate();
-    changed++;
-  }
-  if (changed == 0) return FALSE;
-  steps.Finish();
-  if (m_pDocument != nullptr) m_pDocument->MarkModified();
-  return TRUE;
+  if (!ResolveChosen(path, &info)) return FALSE;
+  return PutIntoFrames(this, pView, bNewObject, IDS_UNDO_IMPORT_IMAGE, path, &info, 0,
+                       [&](CDrawImage* pFrame, CImage* pSource) {
+                         pFrame->m_nFilterIndex = data.nFilterIndex;
+                         pFrame->m_nPictureKind = data.nPictureKind;
+                         pFrame->m_nLoadOption = 0;
+                         pFrame->TakeChosenPicture(pSource, TRUE);
+                         const CString oldName = pFrame->m_strName;
+                         pFrame->m_strName = data.strPath;
+                         pFrame->ClearCaches();
+                         pFrame->ReapplyPicture(oldName);
+                         pFrame->m_bGeometryChanged = TRUE;
+                       });
+}
+
+void CDrawImage::TakeChosenPicture(CImage* pSource, BOOL bFit) {
+  delete m_pImage;
+  m_pImage = nullptr;
+  Invalidate();
+  m_pImage = pSource;
+  if (bFit) FitFrameToPicture();
+  m_rectSaved = m_rect;
+  m_ptCentre = GetRectCenter(m_rect);
+  pSource->SetDisplaySize(&m_rect);
 }

@@ -322,6 +322,14 @@ CCompoundAction::CCompoundAction(LPCSTR lpszName, CUndoManager* pHistory)
 
 CCompoundAction::~CCompoundAction() { delete m_pHistory; }
 
+CUndoManager* BeginCompoundStep(CUndoManager* pHistory, LPCSTR lpszName) {
+  CUndoManager* pSteps = new CUndoManager(120);
+  CCompoundAction* pCompound = new CCompoundAction(lpszName, pSteps);
+  if (pHistory->AddAction(pCompound, TRUE)) return pSteps;
+  delete pCompound;
+  return nullptr;
+}
+
 BOOL CCompoundAction::Do() {
   CObList& actions = m_pHistory->m_actions;
   bool backward = m_nDirection == 1;

@@ -166,6 +166,10 @@ class CCompoundAction : public CUndoAction {
   int m_nDirection;  // 1: the next Do visits the sub-actions last to first
 };
 
+// Adds a compound step named lpszName to pHistory and answers the sub-history
+// the command's own steps go into; nullptr when pHistory refused the step.
+CUndoManager* BeginCompoundStep(CUndoManager* pHistory, LPCSTR lpszName);
+
 class CYearMonthAction : public CUndoAction {
  public:
   CYearMonthAction(CDtpDocBase* pDoc, int nYear, int nMonth);

@@ -125,6 +125,26 @@ void CopyKitFolder(const std::string& to, const char* name) {
   FindClose(walk);
 }
 
+// A copy of the installed program, its plug-ins and its kit in a folder of its own.
+void CopyInstalledProgram(const std::string& folder) {
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const char* file : {"Glenvo.exe", "Glenvo.INI", "bmpcodec.dll", "jpgcodec.dll", "tifcodec.dll",
+                           "pcxcodec.dll", "tgacodec.dll"}) {
+    CopyFileA(testkit::JoinPath(testkit::InstallDir(), file).c_str(), testkit::JoinPath(folder, file).c_str(), FALSE);
+  }
+  for (const char* kit : {"Cards", "Stamps", "Photos", "Frames", "Wallpapers", "Temp", "Thumbs"}) CopyKitFolder(folder, kit);
+}
+
+// A user who saves the card as `saved` and answers everything else as careful users do.
+int SaveCardAs(const testkit::SeenDialog& box, const std::string& saved) {
+  if (box.title != "Save Card") return testkit::DefaultAnswer(box);
+  for (int id : {0x480, 0x47c}) {
+    HWND name = GetDlgItem(box.hwnd, id);
+    if (name) SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(saved.c_str()));
+  }
+  return IDOK;
+}
+
 // Waits until the window's client area shows the same picture twice running.
 bool WaitForSteadyPicture(HWND window, const std::string& path, DWORD timeoutMs) {
   std::string last;
@@ -160,22 +180,10 @@ void ChooseInList(HWND desk, int buttonY, const char* name) {
 // saved.
 TEST(GlenvoApp, StartCardIsShownAndDeskChoicesReachTheSavedCard) {
   const std::string folder = testkit::JoinPath(testkit::TestOut(), "installed");
-  CreateDirectoryA(folder.c_str(), nullptr);
-  for (const char* file : {"Glenvo.exe", "Glenvo.INI", "bmpcodec.dll", "jpgcodec.dll", "tifcodec.dll",
-                           "pcxcodec.dll", "tgacodec.dll"}) {
-    CopyFileA(testkit::JoinPath(testkit::InstallDir(), file).c_str(), testkit::JoinPath(folder, file).c_str(), FALSE);
-  }
-  for (const char* kit : {"Cards", "Stamps", "Photos", "Frames", "Wallpapers", "Temp", "Thumbs"}) CopyKitFolder(folder, kit);
+  CopyInstalledProgram(folder);
   // The kit's own settings, as a fresh install has them.
   const std::string saved = testkit::JoinPath(folder, "chosen.GLV");
-  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& box) {
-    if (box.title != "Save Card") return testkit::DefaultAnswer(box);
-    for (int id : {0x480, 0x47c}) {
-      HWND name = GetDlgItem(box.hwnd, id);
-      if (name) SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(saved.c_str()));
-    }
-    return IDOK;
-  });
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& box) { return SaveCardAs(box, saved); });
   testkit::Process app;
   ASSERT_TRUE(app.Start(testkit::JoinPath(folder, "Glenvo.exe")));
   watcher.Watch(app.Pid());
@@ -210,21 +218,9 @@ TEST(GlenvoApp, AKitTemplateThatNamesItsPicturesBringsTheirFiles) {
     ASSERT_TRUE(testkit::FileExists(testkit::JoinPath(testkit::InstallDir(), plugin))) << plugin;
   }
   const std::string folder = testkit::JoinPath(testkit::TestOut(), "birthday");
-  CreateDirectoryA(folder.c_str(), nullptr);
-  for (const char* file : {"Glenvo.exe", "Glenvo.INI", "bmpcodec.dll", "jpgcodec.dll", "tifcodec.dll",
-                           "pcxcodec.dll", "tgacodec.dll"}) {
-    CopyFileA(testkit::JoinPath(testkit::InstallDir(), file).c_str(), testkit::JoinPath(folder, file).c_str(), FALSE);
-  }
-  for (const char* kit : {"Cards", "Stamps", "Photos", "Frames", "Wallpapers", "Temp", "Thumbs"}) CopyKitFolder(folder, kit);
+  CopyInstalledProgram(folder);
   const std::string saved = testkit::JoinPath(folder, "birthday.GLV");
-  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& box) {
-    if (box.title != "Save Card") return testkit::DefaultAnswer(box);
-    for (int id : {0x480, 0x47c}) {
-      HWND name = GetDlgItem(box.hwnd, id);
-      if (name) SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(saved.c_str()));
-    }
-    return IDOK;
-  });
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& box) { return SaveCardAs(box, saved); });
   testkit::Process app;
   ASSERT_TRUE(app.Start(testkit::JoinPath(folder, "Glenvo.exe")));
   watcher.Watch(app.Pid());

@@ -13,10 +13,14 @@
 #include "fakes.h"
 #include "objectdlgs.h"
 #include "tabledlg.h"
+#include "tabledlg_driving.h"
 #include "tabledlg_res.h"
 #include "testkit.h"
 
 namespace {
+
+using tabletest::ClickCell;
+using tabletest::Texts;
 
 CFontList& Fonts() {
   static CFontList list;
@@ -64,24 +68,6 @@ void ChooseRow(HWND dialog, int id, int row) {
 void Type(HWND dialog, int id, const char* text) { SetDlgItemTextA(dialog, id, text); }
 
 void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
-
-// A click in the middle of cell (row, column) of the preview, as the dialog
-// receives it (the preview lets clicks through to its dialog).
-void ClickCell(HWND dialog, int row, int column, int rows, int columns) {
-  HWND preview = GetDlgItem(dialog, IDC_TABLE_PREVIEW);
-  RECT rect;
-  GetClientRect(preview, &rect);
-  POINT p = {(LONG)((column + 0.5) * rect.right / columns), (LONG)((row + 0.5) * rect.bottom / rows)};
-  MapWindowPoints(preview, dialog, &p, 1);
-  SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-  SendMessageA(dialog, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-}
-
-std::vector<std::string> Texts(const CDrawTable& table) {
-  std::vector<std::string> out;
-  for (int i = 0; i < table.CellCount(); i++) out.push_back((LPCSTR)table.GetCellText(i));
-  return out;
-}
 
 // A weekly timetable and the dialog on a working copy of it, shown modeless.
 struct TableDialogFixture : ::testing::Test {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework.h"
+#include "graphobj.h"
 #include "pagestyle.h"
 
 struct Bytes {
@@ -27,10 +28,21 @@ struct Bytes {
     s += t;
     return *this;
   }
+  Bytes& raw(const void* p, size_t n) {
+    s.append(static_cast<const char*>(p), n);
+    return *this;
+  }
   // A short string: its length byte and its characters.
   Bytes& str(const std::string& t) { return b((unsigned)t.size()).text(t); }
   // A new class's first object: the class tag, schema 0 and the name.
   Bytes& newClass(const char* name) { return w(0xFFFF).w(0).w((unsigned)strlen(name)).text(name); }
+  // A drawn object's common head as its record begins: rectangle, line and
+  // fill styles, then the angle.
+  Bytes& graph(const CGraphObj& o) {
+    w(0).d(o.m_rect.left).d(o.m_rect.top).d(o.m_rect.right).d(o.m_rect.bottom);
+    raw(&o.m_lineStyle, sizeof(LineStyle)).raw(&o.m_fillStyle, sizeof(FillStyle));
+    return w(0).w(o.m_nAngle & 0xFFFF);
+  }
 };
 
 // A record as it is written, through an archive that names the document.

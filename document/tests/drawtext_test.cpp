@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "docfile_fixtures.h"
 #include "docres.h"
 #include "drawrect.h"
 #include "textfixture.h"
@@ -230,54 +231,6 @@ TEST(TextObject, RotationSumsAndTurnsAboutAnotherPoint) {
 
 // ---- the record
 
-std::string Store(HistoryDoc& doc, CObject& record) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.m_pDocument = doc.AsArchiveDocument();
-    record.Serialize(ar);
-  }
-  std::string out(file.GetLength(), '\0');
-  file.SeekToBegin();
-  if (!out.empty()) file.Read(&out[0], (UINT)out.size());
-  return out;
-}
-
-bool Load(HistoryDoc& doc, std::string bytes, CObject& record) {
-  CMemFile file(reinterpret_cast<BYTE*>(bytes.empty() ? nullptr : &bytes[0]), (UINT)bytes.size());
-  CArchive ar(&file, CArchive::load);
-  ar.m_pDocument = doc.AsArchiveDocument();
-  try {
-    record.Serialize(ar);
-  } catch (CException* e) {
-    EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CArchiveException)));
-    e->Delete();
-    ar.Abort();
-    return false;
-  }
-  return true;
-}
-
-struct Bytes {
-  std::string s;
-  Bytes& b(unsigned v) {
-    s += (char)(v & 0xFF);
-    return *this;
-  }
-  Bytes& w(unsigned v) { return b(v).b(v >> 8); }
-  Bytes& d(unsigned v) { return w(v & 0xFFFF).w(v >> 16); }
-  Bytes& raw(const void* p, size_t n) {
-    s.append(static_cast<const char*>(p), n);
-    return *this;
-  }
-  Bytes& str(const char* t) { return b((unsigned)strlen(t)).raw(t, strlen(t)); }
-  Bytes& graph(const CGraphObj& o) {
-    w(0).d(o.m_rect.left).d(o.m_rect.top).d(o.m_rect.right).d(o.m_rect.bottom);
-    raw(&o.m_lineStyle, sizeof(LineStyle)).raw(&o.m_fillStyle, sizeof(FillStyle));
-    return w(0).w(o.m_nAngle & 0xFFFF);
-  }
-};
-
 TEST(TextRecord, OrdinaryTextsTakeTheShortFormWhateverTheirCalendarFields) {
   HistoryDoc doc;
   CRect rect(5, 6, 300, 200);
@@ -291,10 +244,10 @@ TEST(TextRecord, OrdinaryTextsTakeTheShortFormWhateverTheirCalendarFields) {
   text.m_nAngle = 15;
   Bytes want;
   want.graph(text).w(1).str("Hello\r\nthere").raw(&text.m_logFont, 60).d(RGB(1, 2, 3)).w(2).w(1).w(0).w(0);
-  EXPECT_EQ(Store(doc, text), want.s);
+  EXPECT_EQ(StoreRecord(text, doc.AsArchiveDocument()), want.s);
 
   CDrawText back;
-  ASSERT_TRUE(Load(doc, want.s, back));
+  ASSERT_TRUE(LoadRecord(back, want.s, doc.AsArchiveDocument()));
   EXPECT_STREQ(back.m_strText, "Hello\r\nthere");
   EXPECT_EQ(memcmp(&back.m_logFont, &text.m_logFont, sizeof(LOGFONTA)), 0);
   EXPECT_EQ(back.m_crText, RGB(1, 2, 3));
@@ -323,11 +276,11 @@ TEST(TextRecord, CalendarTextsCarryTheirPlannerDays) {
   text.m_pDayAttrs[3] = new CellTextAttr{RGB(9, 8, 7), 2, 0, PointFont("Arial", 10)};
   text.m_pDayTexts->SetAt(31, "Party");
   text.m_pDayAttrs[31] = new CellTextAttr{RGB(1, 1, 1), 0, 2, PointFont("Arial", 12)};
-  std::string bytes = Store(doc, text);
+  std::string bytes = StoreRecord(text, doc.AsArchiveDocument());
   EXPECT_EQ(text.m_dwDayMask, (1u << 3) | (1u << 31));
 
   CDrawText back;
-  ASSERT_TRUE(Load(doc, bytes, back));
+  ASSERT_TRUE(LoadRecord(back, bytes, doc.AsArchiveDocument()));
   EXPECT_EQ(back.m_nKind, kTextMonthCalendar);
   EXPECT_EQ(back.m_wYear, 2024);
   EXPECT_EQ(back.m_wMonth, 2);
@@ -353,7 +306,7 @@ TEST(TextRecord, CalendarTextsCarryTheirPlannerDays) {
   // Every cut of the record fails as the archive's error and leaks nothing.
   for (size_t cut = 0; cut < bytes.size(); cut += 7) {
     CDrawText partial;
-    EXPECT_FALSE(Load(doc, bytes.substr(0, cut), partial)) << cut;
+    EXPECT_FALSE(LoadRecord(partial, bytes.substr(0, cut), doc.AsArchiveDocument())) << cut;
   }
 }
 
@@ -376,7 +329,7 @@ TEST(TextRecord, OldFormatTextLoads) {
   old.w(0).str("Old text").raw(&font, sizeof font).d(RGB(0, 0, 128)).w(1).w(2).w(0);
   CDrawText text;
   text.m_bFixedSize = 0;
-  ASSERT_TRUE(Load(doc, old.s, text));
+  ASSERT_TRUE(LoadRecord(text, old.s, doc.AsArchiveDocument()));
   EXPECT_EQ(text.m_rect, CRect(10, -20, 200, 100));
   EXPECT_EQ(text.m_nAngle, 30);
   EXPECT_STREQ(text.m_strText, "Old text");

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "docfile_fixtures.h"
 #include "docres.h"
 #include "drawtitle.h"
 #include "testkit.h"
@@ -78,54 +79,6 @@ TEST(CaptionBlend, ProfileBandCounts) {
 
 // ---- the record
 
-std::string Store(HistoryDoc& doc, CObject& record) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.m_pDocument = doc.AsArchiveDocument();
-    record.Serialize(ar);
-  }
-  std::string out(file.GetLength(), '\0');
-  file.SeekToBegin();
-  if (!out.empty()) file.Read(&out[0], (UINT)out.size());
-  return out;
-}
-
-bool Load(HistoryDoc& doc, std::string bytes, CObject& record) {
-  CMemFile file(reinterpret_cast<BYTE*>(bytes.empty() ? nullptr : &bytes[0]), (UINT)bytes.size());
-  CArchive ar(&file, CArchive::load);
-  ar.m_pDocument = doc.AsArchiveDocument();
-  try {
-    record.Serialize(ar);
-  } catch (CException* e) {
-    EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CArchiveException)));
-    e->Delete();
-    ar.Abort();
-    return false;
-  }
-  return true;
-}
-
-struct Bytes {
-  std::string s;
-  Bytes& b(unsigned v) {
-    s += (char)(v & 0xFF);
-    return *this;
-  }
-  Bytes& w(unsigned v) { return b(v).b(v >> 8); }
-  Bytes& d(unsigned v) { return w(v & 0xFFFF).w(v >> 16); }
-  Bytes& raw(const void* p, size_t n) {
-    s.append(static_cast<const char*>(p), n);
-    return *this;
-  }
-  Bytes& str(const char* t) { return b((unsigned)strlen(t)).raw(t, strlen(t)); }
-  Bytes& graph(const CGraphObj& o) {
-    w(0).d(o.m_rect.left).d(o.m_rect.top).d(o.m_rect.right).d(o.m_rect.bottom);
-    raw(&o.m_lineStyle, sizeof(LineStyle)).raw(&o.m_fillStyle, sizeof(FillStyle));
-    return w(0).w(o.m_nAngle & 0xFFFF);
-  }
-};
-
 CaptionAttr Attr(const char* text, int style, int shape, CaptionEffect effect = {}) {
   CaptionAttr attr;
   attr.strText = text;
@@ -143,14 +96,14 @@ TEST(CaptionRecord, RoundTripAndTheDateTitleFields) {
   CDrawTitle caption(&rect);
   caption.SetAttributes(Attr("Happy", 13, 4));
   caption.m_nAngle = 20;
-  std::string bytes = Store(doc, caption);
+  std::string bytes = StoreRecord(caption, doc.AsArchiveDocument());
   Bytes want;
   want.graph(caption).w(0).str("Happy").w(13).raw(&caption.m_effect, 52).w(4).raw(&caption.m_logFont, 60);
   want.d(RGB(255, 0, 0)).w(0);
   EXPECT_EQ(bytes, want.s);
 
   CDrawTitle back;
-  ASSERT_TRUE(Load(doc, bytes, back));
+  ASSERT_TRUE(LoadRecord(back, bytes, doc.AsArchiveDocument()));
   EXPECT_STREQ(back.m_strText, "Happy");
   EXPECT_EQ(back.m_nEffectStyle, 13);
   EXPECT_EQ(back.m_nShape, 4);
@@ -163,25 +116,25 @@ TEST(CaptionRecord, RoundTripAndTheDateTitleFields) {
   EXPECT_EQ(back.m_wMonth, 5);
   EXPECT_EQ(back.m_sizeDesign, CSize(400, 200));
   EXPECT_NE(back.m_pPolygons, nullptr);  // shaped at once
-  EXPECT_EQ(Store(doc, back), bytes);
+  EXPECT_EQ(StoreRecord(back, doc.AsArchiveDocument()), bytes);
 
   // A year title writes version 1 with the reserved word, year and month.
   caption.m_nDateKind = kCaptionYearTitle;
   caption.m_wYear = 2031;
   caption.m_wMonth = 12;
   caption.m_wReserved = 7;
-  std::string titled = Store(doc, caption);
+  std::string titled = StoreRecord(caption, doc.AsArchiveDocument());
   Bytes tail;
   tail.w(kCaptionYearTitle).w(7).w(2031).w(12);
   EXPECT_EQ(titled.substr(titled.size() - tail.s.size()), tail.s);
   CDrawTitle year;
-  ASSERT_TRUE(Load(doc, titled, year));
+  ASSERT_TRUE(LoadRecord(year, titled, doc.AsArchiveDocument()));
   EXPECT_EQ(year.m_nDateKind, kCaptionYearTitle);
   EXPECT_EQ(year.m_wYear, 2031);
   EXPECT_EQ(year.m_wMonth, 12);
   for (size_t cut = 0; cut < titled.size(); cut += 5) {
     CDrawTitle partial;
-    EXPECT_FALSE(Load(doc, titled.substr(0, cut), partial)) << cut;
+    EXPECT_FALSE(LoadRecord(partial, titled.substr(0, cut), doc.AsArchiveDocument())) << cut;
   }
 }
 
@@ -204,7 +157,7 @@ TEST(CaptionRecord, OldEffectIs34BytesOfSixteenBitValues) {
   old.w(0xFFFE).w(1);
   old.w(16).raw(&font, sizeof font).d(RGB(0, 128, 0)).w(0);
   CDrawTitle caption;
-  ASSERT_TRUE(Load(doc, old.s, caption));
+  ASSERT_TRUE(LoadRecord(caption, old.s, doc.AsArchiveDocument()));
   EXPECT_EQ(caption.m_nEffectStyle, 17);
   EXPECT_EQ(caption.m_effect.nOutline, 1);
   EXPECT_EQ(caption.m_effect.nEffect, 2);
@@ -247,12 +200,12 @@ TEST(CaptionRecord, NumbersOutsideTheirTablesMakeTheFileDamaged) {
     CDrawTitle spoilt(&rect);
     spoilt.CopyAttributes(&good);
     c.spoil(spoilt);
-    std::string bytes = Store(doc, spoilt);
+    std::string bytes = StoreRecord(spoilt, doc.AsArchiveDocument());
     CDrawTitle read;
-    EXPECT_FALSE(Load(doc, bytes, read)) << c.what;
+    EXPECT_FALSE(LoadRecord(read, bytes, doc.AsArchiveDocument())) << c.what;
   }
   CDrawTitle read;
-  EXPECT_TRUE(Load(doc, Store(doc, good), read));
+  EXPECT_TRUE(LoadRecord(read, StoreRecord(good, doc.AsArchiveDocument()), doc.AsArchiveDocument()));
 }
 
 // ---- drawing

@@ -106,16 +106,9 @@ TEST(CardmainEmbedded, AnObjectInsertedSavedOpenedAgainAndRunWithItsVerb) {
 
   {
     testkit::Process program;
-    HWND window = nullptr;
-    {
-      // A start without a card runs File New: the layout the gallery offers.
-      testkit::DialogWatcher start(editortest::TakeTheLayout);
-      ASSERT_TRUE(program.Start(app.exe));
-      start.Watch(program.Pid());
-      window = program.WaitForWindow(kWindowClass, 15000);
-      ASSERT_NE(window, nullptr);
-      ASSERT_TRUE(editortest::WaitForLayoutTaken(start, program.Pid()));
-    }
+    // A start without a card runs File New: the layout the gallery offers.
+    HWND window = editortest::StartWithTheLayout(program, app.exe, kWindowClass);
+    ASSERT_NE(window, nullptr);
     HWND view = GetDlgItem(window, 0xE900);
     ASSERT_NE(view, nullptr);
     testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) { return AnswerInsert(seen, card); });

@@ -29,19 +29,7 @@ const UINT kOpenTemplate = 32790;
 // The program beside the kit: configuration, pictures and the Ready folder.
 struct Installed : editortest::InstalledCopy {
   Installed() : InstalledCopy(testkit::JoinPath(testkit::InstallDir(), "cardmain.exe"), "cardflow", "flow", true) {
-    CopyFileA(testkit::JoinPath(testkit::InstallDir(), "cardmain.CFG").c_str(), (prog + "cardmain.CFG").c_str(), FALSE);
-    const std::string ready = testkit::JoinPath(testkit::InstallDir(), "Ready");
-    CreateDirectoryA((prog + "Ready").c_str(), nullptr);
-    WIN32_FIND_DATAA data;
-    HANDLE hFind = FindFirstFileA(testkit::JoinPath(ready, "*").c_str(), &data);
-    if (hFind != INVALID_HANDLE_VALUE) {
-      do {
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-          CopyFileA(testkit::JoinPath(ready, data.cFileName).c_str(), (prog + "Ready\\" + data.cFileName).c_str(),
-                    FALSE);
-      } while (FindNextFileA(hFind, &data));
-      FindClose(hFind);
-    }
+    CopyConfigAndLayouts("*");
   }
 };
 
@@ -86,37 +74,12 @@ bool WaitFor(std::function<bool()> done, DWORD timeoutMs = 20000) {
   return false;
 }
 
-std::string Bmp(int width, int height, COLORREF colour) {
-  const int stride = (width * 3 + 3) & ~3;
-  std::string s(54 + (size_t)stride * height, '\0');
-  auto put32 = [&s](size_t at, unsigned v) {
-    for (int i = 0; i < 4; i++) s[at + i] = (char)(v >> (8 * i));
-  };
-  s[0] = 'B';
-  s[1] = 'M';
-  put32(2, (unsigned)s.size());
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, (unsigned)width);
-  put32(22, (unsigned)height);
-  s[26] = 1;
-  s[28] = 24;
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++) {
-      size_t at = 54 + (size_t)y * stride + (size_t)x * 3;
-      s[at] = (char)GetBValue(colour);
-      s[at + 1] = (char)GetGValue(colour);
-      s[at + 2] = (char)GetRValue(colour);
-    }
-  return s;
-}
-
 TEST(CardmainFlows, TheLaunchersListFilePutsThePictureIntoTheChosenLayout) {
   Installed app;
   const std::string folder = testkit::JoinPath(testkit::TestOut(), "scan lists");
   CreateDirectoryA(folder.c_str(), nullptr);
   const std::string photo = folder + "\\scan 0001.bmp";
-  ASSERT_TRUE(testkit::WriteFile(photo, Bmp(64, 48, RGB(255, 160, 0))));
+  ASSERT_TRUE(testkit::WriteFile(photo, shot::BmpFile(64, 48, std::vector<DWORD>(64 * 48, 0xFFA000))));
   const std::string list = folder + "\\~ROVEZAD.LST";
   ASSERT_TRUE(testkit::WriteFile(list, "[TalvoShuttle]\r\n!" + folder + "\\missing.bmp\r\n!" + photo + "\r\n"));
   const std::string saved = testkit::JoinPath(testkit::TestOut(), "handed.etc");

@@ -21,6 +21,7 @@
 #include "layoutdlg.h"
 #include "listfile.h"
 #include "objdialogs.h"
+#include "screenshot.h"
 #include "testkit.h"
 #include "view_harness.h"
 
@@ -33,21 +34,7 @@ std::string Out(const std::string& name) { return testkit::JoinPath(testkit::Tes
 
 // A 4 x 4 24-bit picture of one colour.
 void WriteBmp(const std::string& path) {
-  std::string s(54 + 4 * 12, '\0');
-  auto put32 = [&s](size_t at, unsigned v) {
-    for (int i = 0; i < 4; i++) s[at + i] = (char)(v >> (8 * i));
-  };
-  s[0] = 'B';
-  s[1] = 'M';
-  put32(2, (unsigned)s.size());
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, 4);
-  put32(22, 4);
-  s[26] = 1;
-  s[28] = 24;
-  for (size_t i = 54; i < s.size(); i += 3) s[i] = (char)200;
-  ASSERT_TRUE(testkit::WriteFile(path, s));
+  ASSERT_TRUE(testkit::WriteFile(path, shot::BmpFile(4, 4, std::vector<DWORD>(16, 0x0000C8))));
 }
 
 // The installed Ready folder is where the gallery's layouts lie.

@@ -24,6 +24,18 @@ inline DWORD CloseAndWait(testkit::Process& program) {
   return code;
 }
 
+// Copies the files of `from` that match `pattern` into `to` (with its backslash).
+inline void CopyFiles(const std::string& from, const char* pattern, const std::string& to) {
+  WIN32_FIND_DATAA data;
+  HANDLE hFind = FindFirstFileA(testkit::JoinPath(from, pattern).c_str(), &data);
+  if (hFind == INVALID_HANDLE_VALUE) return;
+  do
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      CopyFileA(testkit::JoinPath(from, data.cFileName).c_str(), (to + data.cFileName).c_str(), FALSE);
+  while (FindNextFileA(hFind, &data));
+  FindClose(hFind);
+}
+
 struct InstalledCopy {
   // `source`: the program to copy; `name`: its name there, without ".exe";
   // with `withPictures` the installed suite's pictures (*.BMP) go along.
@@ -31,16 +43,7 @@ struct InstalledCopy {
       : name(name), prog(testkit::JoinPath(testkit::TestOut(), folder) + "\\"), exe(prog + name + ".exe") {
     CreateDirectoryA(prog.c_str(), nullptr);
     CopyFileA(source.c_str(), exe.c_str(), FALSE);
-    if (withPictures) {
-      std::string install = testkit::InstallDir();
-      WIN32_FIND_DATAA data;
-      HANDLE hFind = FindFirstFileA(testkit::JoinPath(install, "*.BMP").c_str(), &data);
-      if (hFind != INVALID_HANDLE_VALUE) {
-        do CopyFileA(testkit::JoinPath(install, data.cFileName).c_str(), (prog + data.cFileName).c_str(), FALSE);
-        while (FindNextFileA(hFind, &data));
-        FindClose(hFind);
-      }
-    }
+    if (withPictures) CopyFiles(testkit::InstallDir(), "*.BMP", prog);
     char windows[MAX_PATH];
     GetWindowsDirectoryA(windows, MAX_PATH);
     profile = std::string(windows) + "\\" + name + ".INI";
@@ -49,6 +52,14 @@ struct InstalledCopy {
   ~InstalledCopy() { DeleteFileA(profile.c_str()); }
   InstalledCopy(const InstalledCopy&) = delete;
   InstalledCopy& operator=(const InstalledCopy&) = delete;
+
+  // The kit's configuration file beside the copy, and the ready-made layouts of
+  // its Ready folder that match `pattern`.
+  void CopyConfigAndLayouts(const char* pattern) const {
+    CopyFileA(testkit::JoinPath(testkit::InstallDir(), "cardmain.CFG").c_str(), (prog + "cardmain.CFG").c_str(), FALSE);
+    CreateDirectoryA((prog + "Ready").c_str(), nullptr);
+    CopyFiles(testkit::JoinPath(testkit::InstallDir(), "Ready"), pattern, prog + "Ready\\");
+  }
 
   // A profile setting, "<none>" when it is missing.
   std::string Setting(const char* key) const {
@@ -94,6 +105,28 @@ inline bool WaitForLayoutTaken(const testkit::DialogWatcher& watcher, DWORD pid,
     if (!dialogs) return true;
   }
   return false;
+}
+
+// Starts the program without a card, so that it runs File New, and waits until
+// the layout its gallery offers is taken: the main window, or nullptr (with the
+// step that failed) when the program did not get there.
+inline HWND StartWithTheLayout(testkit::Process& program, const std::string& exe, const char* windowClass) {
+  testkit::DialogWatcher start(TakeTheLayout);
+  if (!program.Start(exe)) {
+    ADD_FAILURE() << "could not start " << exe;
+    return nullptr;
+  }
+  start.Watch(program.Pid());
+  HWND window = program.WaitForWindow(windowClass, 15000);
+  if (window == nullptr) {
+    ADD_FAILURE() << "no " << windowClass << " window";
+    return nullptr;
+  }
+  if (!WaitForLayoutTaken(start, program.Pid())) {
+    ADD_FAILURE() << "the layout gallery was not answered and gone";
+    return nullptr;
+  }
+  return window;
 }
 
 // What a first run without a profile leaves in it at exit: the two folders,

@@ -21,11 +21,15 @@
 #include "dtpdoc.h"
 #include "installed_copy.h"
 #include "stickerdlg_res.h"
+#include "tabledlg_driving.h"
 #include "tabledlg_res.h"
 #include "stickimg.h"
 #include "testkit.h"
 
 namespace {
+
+using tabletest::ClickCell;
+using tabletest::Texts;
 
 const char kWindowClass[] = "Cardwright32";
 using editortest::CloseAndWait;
@@ -157,23 +161,6 @@ TEST(CardmainStickers, TheSheetLaysOutOneLabelPerCellAndTheSheetIsSavedAndOpened
     EXPECT_EQ(CRect(label->m_rect), want) << n;
   }
   ASSERT_TRUE(testkit::WriteFile(etk + ".json", DescribeDocument(doc, "{}")));
-}
-
-// A click in the middle of cell (row, column) of the Table Setting preview.
-void ClickCell(HWND dialog, int row, int column, int rows, int columns) {
-  HWND preview = GetDlgItem(dialog, IDC_TABLE_PREVIEW);
-  RECT rect;
-  GetClientRect(preview, &rect);
-  POINT p = {(LONG)((column + 0.5) * rect.right / columns), (LONG)((row + 0.5) * rect.bottom / rows)};
-  MapWindowPoints(preview, dialog, &p, 1);
-  SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-  SendMessageA(dialog, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-}
-
-std::vector<std::string> Texts(const CDrawTable& table) {
-  std::vector<std::string> out;
-  for (int i = 0; i < table.CellCount(); i++) out.push_back((LPCSTR)table.GetCellText(i));
-  return out;
 }
 
 TEST(CardmainTables, TheTableSettingDialogChangesATableThatIsSavedAndOpenedAgain) {

@@ -40,33 +40,6 @@ struct Installed : editortest::InstalledCopy {
   }
 };
 
-// A 24-bit BMP file of the pixels (0x00RRGGBB, rows from the top).
-std::string BmpOf(int width, int height, const std::vector<DWORD>& pixels) {
-  const int stride = (width * 3 + 3) & ~3;
-  std::string s(54 + (size_t)stride * height, '\0');
-  auto put32 = [&s](size_t at, unsigned v) {
-    for (int i = 0; i < 4; i++) s[at + i] = (char)(v >> (8 * i));
-  };
-  s[0] = 'B';
-  s[1] = 'M';
-  put32(2, (unsigned)s.size());
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, (unsigned)width);
-  put32(22, (unsigned)height);
-  s[26] = 1;
-  s[28] = 24;
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++) {
-      DWORD p = pixels[(size_t)y * width + x];
-      size_t at = 54 + (size_t)(height - 1 - y) * stride + (size_t)x * 3;
-      s[at] = (char)(p & 0xFF);
-      s[at + 1] = (char)((p >> 8) & 0xFF);
-      s[at + 2] = (char)((p >> 16) & 0xFF);
-    }
-  return s;
-}
-
 // Four coloured quarters with a black mark in the top-left one and a white one
 // in the bottom-right one, so every turn and flip looks different.
 DWORD Quarters(int x, int y) {
@@ -89,7 +62,7 @@ TEST(CardmainPictures, AQuarterTurnShowsTheFileTurnedThatWay) {
   std::vector<DWORD> pixels;
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 300; x++) pixels.push_back(Quarters(x, y));
-  ASSERT_TRUE(testkit::WriteFile(source, BmpOf(300, 200, pixels)));
+  ASSERT_TRUE(testkit::WriteFile(source, shot::BmpFile(300, 200, pixels)));
 
   // A card whose one page holds the picture turned by 90 degrees.
   const std::string card = testkit::JoinPath(testkit::TestOut(), "turned.crd");
@@ -141,7 +114,7 @@ TEST(CardmainPictures, AQuarterTurnShowsTheFileTurnedThatWay) {
   std::vector<DWORD> crop;
   for (int y = top; y <= bottom; y++)
     for (int x = left; x <= right; x++) crop.push_back(s.At(x, y));
-  ASSERT_TRUE(testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "view_turned.bmp"), BmpOf(width, height, crop)));
+  ASSERT_TRUE(testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "view_turned.bmp"), shot::BmpFile(width, height, crop)));
   EXPECT_EQ(CloseAndWait(program), 0u);
 }
 
@@ -337,12 +310,12 @@ TEST(CardmainPictures, ImportsThroughTheFrameAndThroughTheGallery) {
   for (int y = 0; y < 100; y++)
     for (int x = 0; x < 400; x++) pixels.push_back(x < 200 ? 0x00C000 : 0xFF00FF);
   const std::string band = pics + "\\Band.bmp";
-  ASSERT_TRUE(testkit::WriteFile(band, BmpOf(400, 100, pixels)));
+  ASSERT_TRUE(testkit::WriteFile(band, shot::BmpFile(400, 100, pixels)));
   pixels.clear();
   for (int y = 0; y < 300; y++)
     for (int x = 0; x < 150; x++) pixels.push_back(0x0080FF);
   const std::string tower = pics + "\\Tower.bmp";
-  ASSERT_TRUE(testkit::WriteFile(tower, BmpOf(150, 300, pixels)));
+  ASSERT_TRUE(testkit::WriteFile(tower, shot::BmpFile(150, 300, pixels)));
 
   const std::string card = testkit::JoinPath(testkit::TestOut(), "imports.crd");
   SaveCard(card, {Frame(CRect(100, 100, 300, 300), kFrameImport), Frame(CRect(600, 100, 900, 400), kFrameClipArt,
@@ -410,7 +383,7 @@ TEST(CardmainPictures, TheInsertCommandsRunTheGalleriesAndTheImportDialog) {
   std::vector<DWORD> pixels;
   for (int y = 0; y < 120; y++)
     for (int x = 0; x < 160; x++) pixels.push_back(y < 60 ? 0x40E0D0 : 0x8000FF);
-  ASSERT_TRUE(testkit::WriteFile(photo, BmpOf(160, 120, pixels)));
+  ASSERT_TRUE(testkit::WriteFile(photo, shot::BmpFile(160, 120, pixels)));
   const std::string card = testkit::JoinPath(testkit::TestOut(), "inserted.crd");
   DeleteFileA(card.c_str());
 

@@ -37,16 +37,7 @@ void SetInstallValue(const char* name, const std::string& value) {
 // The editor beside its kit: configuration, pictures and the Ready folder.
 struct Editor : editortest::InstalledCopy {
   Editor() : InstalledCopy(testkit::JoinPath(testkit::InstallDir(), "cardmain.exe"), "cardscan", "editor", true) {
-    CopyFileA(testkit::JoinPath(testkit::InstallDir(), "cardmain.CFG").c_str(), (prog + "cardmain.CFG").c_str(), FALSE);
-    const std::string ready = testkit::JoinPath(testkit::InstallDir(), "Ready");
-    CreateDirectoryA((prog + "Ready").c_str(), nullptr);
-    WIN32_FIND_DATAA data;
-    HANDLE hFind = FindFirstFileA(testkit::JoinPath(ready, "*.ET?").c_str(), &data);
-    if (hFind != INVALID_HANDLE_VALUE) {
-      do CopyFileA(testkit::JoinPath(ready, data.cFileName).c_str(), (prog + "Ready\\" + data.cFileName).c_str(), FALSE);
-      while (FindNextFileA(hFind, &data));
-      FindClose(hFind);
-    }
+    CopyConfigAndLayouts("*.ET?");
   }
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 namespace shot {
@@ -50,6 +51,33 @@ inline Shot Capture(HWND hWnd) {
   }
   ::DeleteDC(hMem);
   ::ReleaseDC(nullptr, hScreen);
+  return s;
+}
+
+// A 24-bit BMP file of the pixels (0x00RRGGBB, rows from the top).
+inline std::string BmpFile(int width, int height, const std::vector<DWORD>& pixels) {
+  const int stride = (width * 3 + 3) & ~3;
+  std::string s(54 + (size_t)stride * height, '\0');
+  auto put32 = [&s](size_t at, unsigned v) {
+    for (int i = 0; i < 4; i++) s[at + i] = (char)(v >> (8 * i));
+  };
+  s[0] = 'B';
+  s[1] = 'M';
+  put32(2, (unsigned)s.size());
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, (unsigned)width);
+  put32(22, (unsigned)height);
+  s[26] = 1;
+  s[28] = 24;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      DWORD p = pixels[(size_t)y * width + x];
+      size_t at = 54 + (size_t)(height - 1 - y) * stride + (size_t)x * 3;
+      s[at] = (char)(p & 0xFF);
+      s[at + 1] = (char)((p >> 8) & 0xFF);
+      s[at + 2] = (char)((p >> 16) & 0xFF);
+    }
   return s;
 }
 

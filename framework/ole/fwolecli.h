@@ -208,6 +208,9 @@ class COleClientItem : public CObject {
   void ReleaseObject(OLECLOSE dwCloseOption);
   // A failed creation leaves the storage as it was before.
   BOOL CreateFailed();
+  // Takes up what an OleCreate call made (its result and object); a failure or
+  // an object that cannot be taken up ends as CreateFailed.
+  BOOL TakeCreated(HRESULT hr, IUnknown* lpUnknown);
   // Writes the object's changes into its storage. Throws COleException.
   void SaveObject();
 

@@ -168,6 +168,19 @@ BOOL COleClientItem::CreateFailed() {
   return FALSE;
 }
 
+BOOL COleClientItem::TakeCreated(HRESULT hr, IUnknown* lpUnknown) {
+  if (FAILED(hr) || lpUnknown == nullptr) return CreateFailed();
+  try {
+    FinishCreate(lpUnknown, FALSE);
+  } catch (CException* e) {
+    e->Delete();
+    lpUnknown->Release();
+    return CreateFailed();
+  }
+  lpUnknown->Release();
+  return TRUE;
+}
+
 BOOL COleClientItem::CreateCloneFrom(const COleClientItem* pSrcItem) {
   if (pSrcItem == nullptr || pSrcItem == this || pSrcItem->m_lpStorage == nullptr || !IsBlank() ||
       m_lpViewObject != nullptr)
@@ -455,16 +468,7 @@ BOOL COleClientItem::CreateFromData(IDataObject* lpDataObject, OLERENDER render,
   IUnknown* lpUnknown = nullptr;
   HRESULT hr = ::OleCreateFromData(lpDataObject, IID_IUnknown, render, lpFormatEtc, m_pSite->ClientSite(),
                                    lpStorage, reinterpret_cast<void**>(&lpUnknown));
-  if (FAILED(hr) || lpUnknown == nullptr) return CreateFailed();
-  try {
-    FinishCreate(lpUnknown, FALSE);
-  } catch (CException* e) {
-    e->Delete();
-    lpUnknown->Release();
-    return CreateFailed();
-  }
-  lpUnknown->Release();
-  return TRUE;
+  return TakeCreated(hr, lpUnknown);
 }
 
 BOOL COleClientItem::CreateNewItem(REFCLSID clsid, OLERENDER render, CLIPFORMAT cfFormat, LPFORMATETC lpFormatEtc) {
@@ -476,16 +480,7 @@ BOOL COleClientItem::CreateNewItem(REFCLSID clsid, OLERENDER render, CLIPFORMAT 
   IUnknown* lpUnknown = nullptr;
   HRESULT hr = ::OleCreate(clsid, IID_IUnknown, render, lpFormatEtc, m_pSite->ClientSite(), lpStorage,
                            reinterpret_cast<void**>(&lpUnknown));
-  if (FAILED(hr) || lpUnknown == nullptr) return CreateFailed();
-  try {
-    FinishCreate(lpUnknown, FALSE);
-  } catch (CException* e) {
-    e->Delete();
-    lpUnknown->Release();
-    return CreateFailed();
-  }
-  lpUnknown->Release();
-  return TRUE;
+  return TakeCreated(hr, lpUnknown);
 }
 
 BOOL COleClientItem::CreateFromFile(LPCSTR lpszFileName, OLERENDER render, CLIPFORMAT cfFormat,
@@ -500,16 +495,7 @@ BOOL COleClientItem::CreateFromFile(LPCSTR lpszFileName, OLERENDER render, CLIPF
   IUnknown* lpUnknown = nullptr;
   HRESULT hr = ::OleCreateFromFile(CLSID_NULL, Wide(lpszFileName).c_str(), IID_IUnknown, render, lpFormatEtc,
                                    m_pSite->ClientSite(), lpStorage, reinterpret_cast<void**>(&lpUnknown));
-  if (FAILED(hr) || lpUnknown == nullptr) return CreateFailed();
-  try {
-    FinishCreate(lpUnknown, FALSE);
-  } catch (CException* e) {
-    e->Delete();
-    lpUnknown->Release();
-    return CreateFailed();
-  }
-  lpUnknown->Release();
-  return TRUE;
+  return TakeCreated(hr, lpUnknown);
 }
 
 BOOL COleClientItem::CreateStaticFromData(IDataObject* lpDataObject, OLERENDER, CLIPFORMAT cfFormat,

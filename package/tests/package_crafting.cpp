@@ -1,5 +1,6 @@
 #include "package_crafting.h"
 
+#include <windows.h>
 #include <zlib.h>
 
 #include "package/zipformat.h"
@@ -78,6 +79,29 @@ std::string Zip(const std::vector<ZipMember>& members) {
              U16(static_cast<uint32_t>(members.size())) +
              U32(static_cast<uint32_t>(directory.size())) + U32(directoryOffset) + U16(0);
   return archive;
+}
+
+std::string Pattern(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  unsigned state = seed;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 16);
+  }
+  return bytes;
+}
+
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
 }
 
 }  // namespace crafting

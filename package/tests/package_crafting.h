@@ -1,5 +1,6 @@
 // Byte-level writers for hand-made packages and zip archives, so the tests can
-// give the viewer and the unzip library input no builder would write.
+// give the viewer and the unzip library input no builder would write; and the
+// folder listing their checks compare before and after.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,5 +33,11 @@ struct ZipMember {
 
 // A zip archive of the members (local headers, data, central directory, end record).
 std::string Zip(const std::vector<ZipMember>& members);
+
+// `size` bytes of a fixed pseudo-random sequence: the same seed, the same bytes.
+std::string Pattern(size_t size, unsigned seed);
+
+// The names in a Windows folder, "." and ".." left out.
+std::vector<std::string> Listing(const std::string& folder);
 
 }  // namespace crafting

@@ -16,6 +16,8 @@
 
 namespace {
 
+using crafting::Listing;
+using crafting::Pattern;
 using testkit::JoinPath;
 
 std::string Out(const std::string& name) { return JoinPath(testkit::TestOut(), name); }
@@ -33,30 +35,6 @@ void Put(const std::string& path, const std::string& bytes) {
 
 bool Exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Names in a folder, "." and ".." left out.
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
-std::string Pattern(size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  unsigned state = seed;
-  for (char& c : bytes) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>(state >> 16);
-  }
-  return bytes;
 }
 
 std::string CurrentFolder() {

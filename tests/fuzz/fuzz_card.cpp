@@ -22,15 +22,6 @@ void ResetComposerCard() {
   InitFieldList();
 }
 
-bool WriteInput(const std::string& path, const std::string& input) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = input.empty() || WriteFile(file, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == input.size();
-}
-
 void CheckBlock(const char* what, HGLOBAL block, const ImageDesc& desc) {
   if (!block) return;
   size_t need = ImageBlockSize(desc);
@@ -55,7 +46,7 @@ void CheckCard() {
 void RunCase(const std::string& input, fuzz::Rng&) {
   std::string path = fuzz::WorkFolder() + "\\case.GLV";
   std::string again = fuzz::WorkFolder() + "\\again.GLV";
-  if (!WriteInput(path, input)) return;
+  if (!fuzz::WriteInput(path, input)) return;
   ResetComposerCard();
   if (ReadCardFile(nullptr, path.c_str()) == kCardRead) {
     fuzz::Count("cards read");

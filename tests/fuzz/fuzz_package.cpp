@@ -32,42 +32,6 @@ std::string ReadWhole(const std::string& path) {
   return one.empty() ? std::string() : one.front();
 }
 
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
-void DeleteTree(const std::string& folder) {
-  for (const std::string& name : Listing(folder)) {
-    std::string path = folder + "\\" + name;
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      DeleteTree(path);
-    } else {
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA(path.c_str());
-    }
-  }
-  RemoveDirectoryA(folder.c_str());
-}
-
-bool WriteInput(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == bytes.size();
-}
-
 std::vector<std::string> Seeds() {
   using crafting::Entry;
   using crafting::ZipMember;
@@ -137,10 +101,10 @@ void RunCase(const std::string& input, fuzz::Rng&) {
   const std::string& work = fuzz::WorkFolder();
   std::string package = work + "\\package.exe";
   std::string folder = work + "\\in";
-  DeleteTree(folder);
+  fuzz::DeleteTree(folder);
   CreateDirectoryA(folder.c_str(), nullptr);
-  if (!WriteInput(package, Compose(input))) return;
-  const std::vector<std::string> before = Listing(work);
+  if (!fuzz::WriteInput(package, Compose(input))) return;
+  const std::vector<std::string> before = crafting::Listing(work);
 
   HANDLE job = CreateJobObjectA(nullptr, nullptr);
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
@@ -211,9 +175,9 @@ void RunCase(const std::string& input, fuzz::Rng&) {
   TerminateJobObject(job, 0);
   CloseHandle(job);
 
-  if (Listing(work) != before) fuzz::Report("escape", "a file appeared beside the unpack folder");
-  if (!Listing(folder).empty()) fuzz::Count("packages that unpacked something");
-  for (const std::string& name : Listing(folder)) {
+  if (crafting::Listing(work) != before) fuzz::Report("escape", "a file appeared beside the unpack folder");
+  if (!crafting::Listing(folder).empty()) fuzz::Count("packages that unpacked something");
+  for (const std::string& name : crafting::Listing(folder)) {
     if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".DLL") == 0 && _strnicmp(name.c_str(), "tmp", 3) == 0)
       fuzz::Report("leftover", "the carried library stayed as " + name);
   }

@@ -74,15 +74,6 @@ class HostFile {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-bool WriteInput(const std::string& path, const std::string& input) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = input.empty() || WriteFile(file, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == input.size();
-}
-
 const size_t kLargest = 64 << 20;  // bigger pictures are not worth a case
 
 // Reads the header, then the pixels with one of the reading entries.
@@ -151,7 +142,7 @@ void ReadPicture(const HostFile& file, fuzz::Rng& rng) {
 
 void RunCase(const std::string& input, fuzz::Rng& rng) {
   std::string path = fuzz::WorkFolder() + "\\case.img";
-  if (!WriteInput(path, input)) return;
+  if (!fuzz::WriteInput(path, input)) return;
   if (plugin.isCorrectHeader) plugin.isCorrectHeader(path.c_str());
   HostFile file(path);
   if (!file.ok()) return;

@@ -18,19 +18,6 @@ namespace {
 
 UnzDllExecProc unzip = nullptr;
 
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string name = found.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
 // Every file below `folder`, as relative paths.
 void Walk(const std::string& folder, const std::string& relative, std::vector<std::string>* files) {
   WIN32_FIND_DATAA found;
@@ -46,38 +33,6 @@ void Walk(const std::string& folder, const std::string& relative, std::vector<st
   FindClose(search);
 }
 
-void DeleteTree(const std::string& folder) {
-  for (const std::string& name : Listing(folder)) {
-    std::string path = folder + "\\" + name;
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      DeleteTree(path);
-    } else {
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA(path.c_str());
-    }
-  }
-  RemoveDirectoryA(folder.c_str());
-}
-
-bool WriteInput(const std::string& path, const std::string& input) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = input.empty() || WriteFile(file, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == input.size();
-}
-
-std::string Pattern(size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  for (char& c : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return bytes;
-}
-
 std::vector<std::string> Seeds() {
   using crafting::ZipMember;
   auto member = [](const std::string& name, const std::string& data, bool deflate) {
@@ -89,11 +44,11 @@ std::vector<std::string> Seeds() {
   };
   std::vector<std::string> seeds = {
       crafting::Zip({member("a.txt", "hello", false)}),
-      crafting::Zip({member("a.txt", std::string(3000, 'a'), true), member("b.bin", Pattern(700, 1), true)}),
+      crafting::Zip({member("a.txt", std::string(3000, 'a'), true), member("b.bin", crafting::Pattern(700, 1), true)}),
       crafting::Zip({member("sub/", "", false), member("sub/c.txt", "in a folder", true),
                      member("sub/deeper/d.txt", std::string(200, 'd'), true)}),
       crafting::Zip({member("empty.dat", "", false), member("x.txt", "x", false)}),
-      crafting::Zip({member("name with blanks.txt", Pattern(40000, 2), true)}),
+      crafting::Zip({member("name with blanks.txt", crafting::Pattern(40000, 2), true)}),
       crafting::Zip({}),
   };
   for (const std::string& file : fuzz::ReadSeedFiles(fuzz::SeedFolder(), "*.zip")) seeds.push_back(file);
@@ -104,10 +59,10 @@ void RunCase(const std::string& input, fuzz::Rng& rng) {
   const std::string& work = fuzz::WorkFolder();
   std::string archive = work + "\\case.zip";
   std::string room = work + "\\room";
-  DeleteTree(room);
+  fuzz::DeleteTree(room);
   CreateDirectoryA(room.c_str(), nullptr);
-  if (!WriteInput(archive, input)) return;
-  const std::vector<std::string> before = Listing(work);
+  if (!fuzz::WriteInput(archive, input)) return;
+  const std::vector<std::string> before = crafting::Listing(work);
 
   UnzipParams block = {};
   block.keepFolders = rng.OneIn(4) ? 0 : 1;
@@ -119,7 +74,7 @@ void RunCase(const std::string& input, fuzz::Rng& rng) {
   SetCurrentDirectoryA(work.c_str());
   fuzz::Count(("result " + std::to_string(result)).c_str());
 
-  if (Listing(work) != before) fuzz::Report("escape", "a file appeared beside the unpack folder");
+  if (crafting::Listing(work) != before) fuzz::Report("escape", "a file appeared beside the unpack folder");
   std::vector<std::string> files;
   Walk(room, "", &files);
   for (const std::string& file : files) {

@@ -281,6 +281,8 @@ bool Option(const char* argument, const char* name, std::string* value) {
   return true;
 }
 
+}  // namespace
+
 void DeleteTree(const std::string& folder) {
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
@@ -302,7 +304,14 @@ void DeleteTree(const std::string& folder) {
   RemoveDirectoryA(folder.c_str());
 }
 
-}  // namespace
+bool WriteInput(const std::string& path, const std::string& input) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = input.empty() || WriteFile(file, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == input.size();
+}
 
 uint64_t Rng::Next() {
   uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);

@@ -69,6 +69,12 @@ void Count(const char* what);
 // The Windows path of the run's own work folder (<out>\work), fresh each run.
 const std::string& WorkFolder();
 
+// Removes `folder` and everything below it; links are removed, not followed.
+void DeleteTree(const std::string& folder);
+
+// Writes `input` whole into a new file at `path`; false when it could not.
+bool WriteInput(const std::string& path, const std::string& input);
+
 // Every file of `folder` matching `pattern` ("*.bmp"), sorted by name.
 std::vector<std::string> ReadSeedFiles(const std::string& folder, const char* pattern);
 
