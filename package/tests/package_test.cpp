@@ -501,6 +501,9 @@ TEST_F(Layers, UnzipRefusesHostileAndDamagedArchivesWithoutWritingOutside) {
        crafting::Zip({member("ok.txt", good), member(std::string(deepFolder, 'd') + "/a", "x")}),
        kPackCannotWrite},
       {"wrong CRC", crafting::Zip({badCrc}), kPackBadArchive},
+      {"parent step behind other data",
+       Pattern(700, 3) + crafting::Zip({member("ok.txt", good), member("../evil.txt", "x")}), kPackUnsafeName},
+      {"wrong CRC behind other data", Pattern(700, 3) + crafting::Zip({badCrc}), kPackBadArchive},
       {"more data than announced", crafting::Zip({bomb}), kPackBadArchive},
       {"encrypted", crafting::Zip({encrypted}), kPackBadArchive},
       {"unknown method", crafting::Zip({bzip}), kPackBadArchive},
@@ -556,12 +559,18 @@ TEST_F(Layers, MembersAcrossTheBlockEdgesComeBackByteForByte) {
   members[3].deflate = true;
   Put(Out("crafted.zip"), crafting::Zip(members));
   ASSERT_EQ(Unzip(Out("crafted.zip"), Out("crafted")), kPackOk);
-  EXPECT_EQ(Listing(Out("crafted")).size(), 2u);  // one folder and tail.bin
-  for (size_t i = 1; i < members.size(); ++i) {
-    SCOPED_TRACE(members[i].name);
-    std::string name = members[i].name;
-    for (char& c : name) c = c == '/' ? '\\' : c;
-    EXPECT_TRUE(testkit::ReadFile(Out("crafted\\" + name)) == members[i].data);
+  // The same archive behind more than a window of other data, as a
+  // self-unpacking package hands it over.
+  Put(Out("behind.zip"), Pattern(1048576 + 77, 42) + crafting::Zip(members));
+  ASSERT_EQ(Unzip(Out("behind.zip"), Out("behind")), kPackOk);
+  for (const char* folder : {"crafted", "behind"}) {
+    EXPECT_EQ(Listing(Out(folder)).size(), 2u);  // one folder and tail.bin
+    for (size_t i = 1; i < members.size(); ++i) {
+      SCOPED_TRACE(std::string(folder) + "\\" + members[i].name);
+      std::string name = members[i].name;
+      for (char& c : name) c = c == '/' ? '\\' : c;
+      EXPECT_TRUE(testkit::ReadFile(Out(std::string(folder) + "\\" + name)) == members[i].data);
+    }
   }
 }
 
@@ -674,6 +683,34 @@ TEST_F(ViewerTest, CraftedEntriesEndTheReadingAndNothingLandsOutside) {
   }
   EXPECT_TRUE(Exists(Out("entries\\13\\in\\sub\\x.txt")));
   EXPECT_TRUE(Exists(Out("entries\\13\\in\\empty.txt")));
+}
+
+// The archive that ends a package is unpacked where it lies; the checks are
+// those of an archive written out first.
+TEST_F(ViewerTest, AnArchiveEndingThePackageIsUnpackedWhereItLies) {
+  using crafting::Entry;
+  const std::string big = Pattern(300000, 7);
+  const std::string lib = Entry("unpack.dll", unzipLibrary_);
+  std::string room = Out("archive last\\fine");
+  std::string archive = crafting::Zip({{"fine.txt", "fine"}, {"sub/x.bin", big}});
+  RunCrafted(room, crafting::Package(viewer_, 0, "", lib + Entry("ZIP00001.zip", archive, 1)));
+  EXPECT_EQ(testkit::ReadFile(room + "\\in\\fine.txt"), "fine");
+  EXPECT_TRUE(testkit::ReadFile(room + "\\in\\sub\\x.bin") == big);
+  EXPECT_EQ(Listing(room + "\\in").size(), 2u);  // no archive, no library left behind
+
+  room = Out("archive last\\hostile");
+  archive = crafting::Zip({{"fine.txt", "fine"}, {"../evil.txt", "evil"}});
+  RunCrafted(room, crafting::Package(viewer_, 0, "", lib + Entry("ZIP00001.zip", archive, 1)));
+  EXPECT_TRUE(Listing(room + "\\in").empty());
+  EXPECT_FALSE(Exists(room + "\\evil.txt"));
+
+  // A file of the archive's name there already ends the reading.
+  room = Out("archive last\\taken");
+  Put(room + "\\in\\ZIP00001.zip", "mine");
+  archive = crafting::Zip({{"fine.txt", "fine"}});
+  RunCrafted(room, crafting::Package(viewer_, 0, "", lib + Entry("ZIP00001.zip", archive, 1)));
+  EXPECT_EQ(testkit::ReadFile(room + "\\in\\ZIP00001.zip"), "mine");
+  EXPECT_FALSE(Exists(room + "\\in\\fine.txt"));
 }
 
 TEST_F(ViewerTest, CommandLengthIsUnsignedAndBoundedByTheFile) {

@@ -334,7 +334,12 @@ class Pipe {
 class Inflater {
  public:
   Inflater(ArchiveFile& archive, const std::vector<Member>& members, uint64_t directoryStart, Pipe& pipe)
-      : archive_(archive), members_(members), directoryStart_(directoryStart), pipe_(pipe), input_(kBlock), output_(kOutput) {}
+      : archive_(archive),
+        members_(members),
+        directoryStart_(directoryStart),
+        pipe_(pipe),
+        input_(kBlock),
+        output_(kOutput) {}
   ~Inflater() {
     if (inflating_) inflateEnd(&stream_);
   }
@@ -513,7 +518,8 @@ int UnpackFile(Pipe& pipe, const Member& member, const std::string& base, Folder
     return result;
   }
   DWORD error = GetLastError();
-  if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return pipe.Skip(), kPackCannotWrite;
+  if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+    return pipe.Skip(), kPackCannotWrite;
   if (!overwrite) return pipe.Skip(), kPackFileExists;
   std::string folder = target.substr(0, target.find_last_of('\\'));
   char temporary[MAX_PATH];
