@@ -99,7 +99,7 @@ class CDtpDocument : public COleDocument, public CDtpDocCore {
   // The main frame's active view when it is one of this document's editing
   // views, else the first editing view, or NULL.
   CDtpViewBase* GetActiveEditingView();
-  // A fresh temporary root storage when the document has none.
+  // A fresh temporary root storage, made when first needed, when the document has none.
   void EnsureRootStorage();
   void OnUpdateYearMonth(CCmdUI* pCmdUI);
   void OnGenerateCalendar();

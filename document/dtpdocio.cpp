@@ -85,12 +85,8 @@ CDtpViewBase* CDtpDocument::GetFirstEditingView() {
 // ----- open ------------------------------------------------------------------------
 
 void CDtpDocument::EnsureRootStorage() {
-  if (m_lpRootStg != nullptr) return;
-  if (FAILED(::StgCreateDocfile(nullptr,
-                                STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_DELETEONRELEASE |
-                                    STGM_TRANSACTED,
-                                0, &m_lpRootStg)))
-    m_lpRootStg = nullptr;
+  // Made, as a new document's, when an item first needs it.
+  if (m_lpRootStg == nullptr) m_bTempRootPending = TRUE;
 }
 
 BOOL CDtpDocument::OnOpenDocument(LPCSTR lpszPathName) {

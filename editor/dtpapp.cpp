@@ -28,16 +28,20 @@ CDtpApp::CDtpApp() = default;
 BOOL CDtpApp::InitInstance() {
   if (ActivateRunningCopy()) return FALSE;  // the command line is not passed on
   SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
-  if (!AfxOleInit()) {
-    AfxMessageBox(IDP_OLE_INIT_FAILED);
-    return FALSE;
-  }
   LoadStdProfileSettings(4);
   char module[MAX_PATH] = "";
   GetModuleFileNameA(m_hInstance, module, MAX_PATH);
   StartUp(module, ProfileStore{m_pszProfileName, m_pszExeName});
   SetObjectDialogs(EditorObjectDialogs());
-  return OpenMainWindow();
+  if (!OpenMainWindow()) return FALSE;
+  // OLE starts once the window is up: the clipboard, embedded items and the
+  // Insert Object dialog start it themselves when one of them comes first (a
+  // file or template with embedded items read at start-up).
+  if (!AfxOleInit()) {
+    AfxMessageBox(IDP_OLE_INIT_FAILED);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL CDtpApp::OpenMainWindow() {

@@ -170,7 +170,6 @@ TEST_F(DocSaveTest, AKindTheModeDoesNotOpenFailsAndLeavesAnEmptyDocumentWithASto
     EXPECT_EQ(doc.GetPageCount(), 0);
     EXPECT_TRUE(doc.IsModified());  // emptied: the template makes it a new document
     // Something inserted now still has a storage to live in.
-    ASSERT_NE(doc.m_lpRootStg, nullptr);
     COleClientItem item(&doc);
     EXPECT_NE(item.GetItemStorage(), nullptr);
   }

@@ -25,7 +25,13 @@ struct DtpDocTest : ::testing::Test {
 TEST_F(DtpDocTest, NewDocumentsAreEmptyCompoundFilesOfNoKind) {
   CDtpDocument doc;
   ASSERT_TRUE(doc.OnNewDocument());
-  EXPECT_NE(doc.m_lpRootStg, nullptr);
+  // The temporary compound file waits for the first item that needs it.
+  EXPECT_EQ(doc.m_lpRootStg, nullptr);
+  {
+    COleClientItem item(&doc);
+    EXPECT_NE(item.GetItemStorage(), nullptr);
+    EXPECT_NE(doc.m_lpRootStg, nullptr);
+  }
   EXPECT_EQ(doc.m_nKind, kDocNone);
   doc.CreatePagesForPrinter(FALSE);
   ASSERT_EQ(doc.GetPageCount(), 3);

@@ -183,6 +183,7 @@ void COleDataSource::CacheData(CLIPFORMAT cfFormat, LPSTGMEDIUM lpStgMedium) {
 }
 
 BOOL COleDataSource::SetClipboard() {
+  AfxOleInit();
   if (FAILED(::OleSetClipboard(m_pImpl))) return FALSE;
   // The clipboard took its own reference; the creator's goes, so the
   // clipboard's release is the last.
@@ -204,6 +205,7 @@ COleDataObject::~COleDataObject() { Release(); }
 
 BOOL COleDataObject::AttachClipboard() {
   Release();
+  AfxOleInit();
   IDataObject* lpDataObject = nullptr;
   if (FAILED(::OleGetClipboard(&lpDataObject)) || lpDataObject == nullptr) return FALSE;
   Attach(lpDataObject, TRUE);

@@ -6,6 +6,8 @@
 #include "doc/fwdoc.h"
 
 // OLE for the calling thread, once, for the program's whole run; FALSE when it fails.
+// The framework's own OLE users (the clipboard, embedded items, the Insert Object
+// dialog) call it before their first OLE call, so a program may start OLE late.
 BOOL AfxOleInit();
 
 #include "ole/fwolecli.h"
@@ -16,7 +18,9 @@ class COleDocument : public CDocument {
   COleDocument();
   ~COleDocument() override;
 
-  // A new document lives in a temporary storage until it is first saved.
+  // A new document lives in a temporary storage until it is first saved. The
+  // storage is made when something first needs it (an embedded item), not here:
+  // a temporary compound file costs a start-up time most documents never use.
   BOOL OnNewDocument() override;
   // Read-write and share-deny-write first; when that fails (another program
   // writes the file) read-only and share-deny-none, and the document is read-only.
@@ -54,6 +58,9 @@ class COleDocument : public CDocument {
   DWORD GetNextItemNumber() { return m_dwNextItemNumber++; }
 
   BOOL IsReadOnly() const { return m_bReadOnly; }
+  // The root storage the items live in; a new document's temporary one is made
+  // here on the first call. NULL when there is none (a failed open or reopen).
+  IStorage* GetRootStorage();
   IStorage* m_lpRootStg;
   BOOL m_bReadOnly;
 
@@ -71,6 +78,7 @@ class COleDocument : public CDocument {
 
   CObList m_items;
   DWORD m_dwNextItemNumber;
+  BOOL m_bTempRootPending;  // a new document whose temporary root is not made yet
 
  private:
   friend class COleClientItem;

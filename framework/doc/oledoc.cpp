@@ -25,7 +25,13 @@ BOOL AfxOleInit() {
   return SUCCEEDED(hrInit);
 }
 
-COleDocument::COleDocument() : m_lpRootStg(nullptr), m_bReadOnly(FALSE), m_dwNextItemNumber(1), m_lpLoadStg(nullptr), m_lpSaveStg(nullptr) {}
+COleDocument::COleDocument()
+    : m_lpRootStg(nullptr),
+      m_bReadOnly(FALSE),
+      m_dwNextItemNumber(1),
+      m_bTempRootPending(FALSE),
+      m_lpLoadStg(nullptr),
+      m_lpSaveStg(nullptr) {}
 
 COleDocument::~COleDocument() {
   DeleteItems();
@@ -105,6 +111,7 @@ void COleDocument::ReopenItemStorages() {
 }
 
 void COleDocument::ReleaseRoot() {
+  m_bTempRootPending = FALSE;
   for (POSITION pos = GetStartPosition(); pos != nullptr;) GetNextClientItem(pos)->ReleaseItemStorage();
   if (m_lpRootStg != nullptr) {
     m_lpRootStg->Release();
@@ -118,16 +125,25 @@ BOOL COleDocument::OnNewDocument() {
   ReleaseRoot();
   m_dwNextItemNumber = 1;
   m_bReadOnly = FALSE;
-  HRESULT hr = ::StgCreateDocfile(nullptr,
-                                  STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_DELETEONRELEASE |
-                                      STGM_TRANSACTED,
-                                  0, &m_lpRootStg);
-  if (FAILED(hr)) {
-    m_lpRootStg = nullptr;
-    AfxMessageBox(IDP_FW_FAILED_TO_CREATE, MB_ICONEXCLAMATION);
-    return FALSE;
-  }
+  m_bTempRootPending = TRUE;
   return TRUE;
+}
+
+IStorage* COleDocument::GetRootStorage() {
+  if (m_lpRootStg == nullptr && m_bTempRootPending) {
+    m_bTempRootPending = FALSE;
+    HRESULT hr = ::StgCreateDocfile(nullptr,
+                                    STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_DELETEONRELEASE |
+                                        STGM_TRANSACTED,
+                                    0, &m_lpRootStg);
+    if (FAILED(hr)) {
+      // The item asking fails as any item whose storage cannot be made; the
+      // next one tries again.
+      m_lpRootStg = nullptr;
+      m_bTempRootPending = TRUE;
+    }
+  }
+  return m_lpRootStg;
 }
 
 void COleDocument::LoadFromStorage(IStorage* lpStorage) {

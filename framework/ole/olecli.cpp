@@ -140,13 +140,13 @@ void COleClientItem::OpenItemStorage(IStorage* lpRoot, BOOL bReadOnly) {
 }
 
 IStorage* COleClientItem::GetItemStorage() {
-  if (m_lpStorage != nullptr || m_pDocument == nullptr || m_pDocument->m_lpRootStg == nullptr ||
-      m_pDocument->m_bReadOnly)
-    return m_lpStorage;
+  if (m_lpStorage != nullptr || m_pDocument == nullptr || m_pDocument->m_bReadOnly) return m_lpStorage;
+  IStorage* lpRoot = m_pDocument->GetRootStorage();
+  if (lpRoot == nullptr) return m_lpStorage;
   WCHAR szName[32];
   FormatStorageName(szName);
   IStorage* lpStorage = nullptr;
-  HRESULT hr = m_pDocument->m_lpRootStg->CreateStorage(
+  HRESULT hr = lpRoot->CreateStorage(
       szName, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_TRANSACTED, 0, 0, &lpStorage);
   if (SUCCEEDED(hr) && lpStorage != nullptr) {
     m_lpStorage = lpStorage;
@@ -347,6 +347,7 @@ void COleClientItem::ReadFlat(CArchive& ar) {
 // ----- the object ------------------------------------------------------------------------
 
 void COleClientItem::LoadObject() {
+  AfxOleInit();
   CLSID clsid = CLSID_NULL;
   HRESULT hr = ::ReadClassStg(m_lpStorage, &clsid);
   if (FAILED(hr)) AfxThrowOleException(hr);
@@ -439,6 +440,7 @@ OLE_OBJTYPE COleClientItem::GetType() const {
 // ----- creation from data ----------------------------------------------------------------
 
 BOOL COleClientItem::CanCreateFromData(IDataObject* lpDataObject) {
+  AfxOleInit();
   return lpDataObject != nullptr && ::OleQueryCreateFromData(lpDataObject) == S_OK;
 }
 
@@ -450,6 +452,7 @@ BOOL COleClientItem::CanCreateStaticFromData(IDataObject* lpDataObject) {
 }
 
 BOOL COleClientItem::CanPaste() {
+  AfxOleInit();
   IDataObject* lpDataObject = nullptr;
   if (FAILED(::OleGetClipboard(&lpDataObject)) || lpDataObject == nullptr) return FALSE;
   BOOL bCan = CanCreateFromData(lpDataObject) || CanCreateStaticFromData(lpDataObject);
@@ -459,6 +462,7 @@ BOOL COleClientItem::CanPaste() {
 
 BOOL COleClientItem::CreateFromData(IDataObject* lpDataObject, OLERENDER render, CLIPFORMAT cfFormat,
                                     LPFORMATETC lpFormatEtc) {
+  AfxOleInit();
   if (m_lpObject != nullptr || m_lpViewObject != nullptr || !IsBlank()) return FALSE;
   if (!CanCreateFromData(lpDataObject)) return FALSE;
   IStorage* lpStorage = GetItemStorage();
@@ -472,6 +476,7 @@ BOOL COleClientItem::CreateFromData(IDataObject* lpDataObject, OLERENDER render,
 }
 
 BOOL COleClientItem::CreateNewItem(REFCLSID clsid, OLERENDER render, CLIPFORMAT cfFormat, LPFORMATETC lpFormatEtc) {
+  AfxOleInit();
   if (m_lpObject != nullptr || m_lpViewObject != nullptr || !IsBlank()) return FALSE;
   IStorage* lpStorage = GetItemStorage();
   if (lpStorage == nullptr) return FALSE;
@@ -485,6 +490,7 @@ BOOL COleClientItem::CreateNewItem(REFCLSID clsid, OLERENDER render, CLIPFORMAT 
 
 BOOL COleClientItem::CreateFromFile(LPCSTR lpszFileName, OLERENDER render, CLIPFORMAT cfFormat,
                                     LPFORMATETC lpFormatEtc) {
+  AfxOleInit();
   if (m_lpObject != nullptr || m_lpViewObject != nullptr || !IsBlank() || lpszFileName == nullptr ||
       *lpszFileName == '\0')
     return FALSE;
@@ -500,6 +506,7 @@ BOOL COleClientItem::CreateFromFile(LPCSTR lpszFileName, OLERENDER render, CLIPF
 
 BOOL COleClientItem::CreateStaticFromData(IDataObject* lpDataObject, OLERENDER, CLIPFORMAT cfFormat,
                                           LPFORMATETC lpFormatEtc) {
+  AfxOleInit();
   if (m_lpObject != nullptr || m_lpViewObject != nullptr || !IsBlank() || lpDataObject == nullptr) return FALSE;
   IStorage* lpStorage = GetItemStorage();
   if (lpStorage == nullptr) return FALSE;

@@ -47,6 +47,7 @@ BOOL COleClientItem::CreateStaticFromData(COleDataObject* pDataObject, OLERENDER
 void COleClientItem::GetClipboardData(COleDataSource* pDataSource, BOOL, LPPOINT lpOffset, LPSIZE lpSize) {
   if (pDataSource == nullptr) AfxThrowOleException(E_INVALIDARG);
   if (m_lpStorage == nullptr) AfxThrowOleException(OLE_E_BLANK);
+  AfxOleInit();
   // What the server holds unsaved goes along.
   if (IsModified()) SaveObject();
 

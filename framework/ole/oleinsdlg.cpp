@@ -14,6 +14,7 @@ COleInsertDialog::COleInsertDialog(DWORD dwFlags, CWnd* pParentWnd) : m_pParentW
 }
 
 INT_PTR COleInsertDialog::DoModal() {
+  AfxOleInit();
   if (m_io.hWndOwner == nullptr) m_io.hWndOwner = CWnd::SafeHwndOf(CWnd::GetSafeOwner(m_pParentWnd));
   UINT nResult = ::OleUIInsertObjectA(&m_io);
   if (nResult == OLEUI_OK) return IDOK;

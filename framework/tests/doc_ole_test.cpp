@@ -60,7 +60,7 @@ class CompoundDocument : public ::testing::Test {
 TEST_F(CompoundDocument, SavedDocumentReadsBackAndStaysLockedAgainstWriters) {
   std::string path = Path("card.crd");  // the checker reads it with olefile
   auto pDoc = NewDoc("hello", 7);
-  EXPECT_NE(pDoc->m_lpRootStg, nullptr);  // a new document's temporary storage
+  EXPECT_EQ(pDoc->m_lpRootStg, nullptr);  // no temporary storage until an item needs one
   ASSERT_TRUE(pDoc->DoSave(path.c_str()));
   EXPECT_FALSE(pDoc->IsModified());
   EXPECT_STREQ(pDoc->GetTitle(), "card.crd");
