@@ -124,7 +124,7 @@ void SelectField(uint16_t index) {
 }
 
 void PutOnClipboard(UINT format, const std::string& bytes) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
+  ASSERT_TRUE(testkit::OpenClipboardWhenFree());
   EmptyClipboard();
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
@@ -134,7 +134,7 @@ void PutOnClipboard(UINT format, const std::string& bytes) {
 }
 
 std::string FromClipboard(UINT format) {
-  if (!OpenClipboard(nullptr)) return "(clipboard busy)";
+  if (!testkit::OpenClipboardWhenFree()) return "(clipboard busy)";
   std::string bytes;
   if (HANDLE data = GetClipboardData(format)) {
     bytes.assign(static_cast<const char*>(GlobalLock(data)), GlobalSize(data));
@@ -359,7 +359,7 @@ TEST_F(EditTest, CopiedPhotosAndTextReachTheClipboard) {
     Put32(&file, 0);
     Put32(&file, 14 + 40 + table);
     testkit::WriteFile(Out("copy" + std::to_string(c.bits) + ".bmp"), file + dib);
-    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(testkit::OpenClipboardWhenFree());
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP)) << "the device-dependent copy";
     CloseClipboard();
   }
@@ -381,7 +381,7 @@ TEST_F(EditTest, CopiedPhotosAndTextReachTheClipboard) {
 DWORD WINAPI HoldClipboard(LPVOID events) {
   auto* handles = static_cast<HANDLE*>(events);
   HWND owner = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  const BOOL opened = OpenClipboard(owner);
+  const bool opened = static_cast<bool>(testkit::OpenClipboardWhenFree(owner));
   SetEvent(handles[0]);
   WaitForSingleObject(handles[1], testkit::Ceiling(30000));
   if (opened) CloseClipboard();

@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, MenuStatesFollowTheCard) {
 
 
   // Paste items follow what the clipboard offers.
-  ASSERT_TRUE(OpenClipboard(nullptr));
+  ASSERT_TRUE(testkit::OpenClipboardWhenFree());
   EmptyClipboard();
   HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 6);
   lstrcpyA(static_cast<char*>(GlobalLock(text)), "hello");
@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, MenuStatesFollowTheCard) {
   CloseClipboard();
   EXPECT_TRUE(Enabled(1, IDM_PASTE_TEXT));
   EXPECT_FALSE(Enabled(1, IDM_PASTE_PHOTO));
-  ASSERT_TRUE(OpenClipboard(nullptr));
+  ASSERT_TRUE(testkit::OpenClipboardWhenFree());
   EmptyClipboard();
   HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + 4);
   auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, MenuStatesFollowTheCard) {
   SetClipboardData(CF_DIB, dib);
   CloseClipboard();
   EXPECT_TRUE(Enabled(1, IDM_PASTE_PHOTO));
-  ASSERT_TRUE(OpenClipboard(nullptr));
+  ASSERT_TRUE(testkit::OpenClipboardWhenFree());
   EmptyClipboard();
   CloseClipboard();
 }

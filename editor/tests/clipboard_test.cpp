@@ -20,7 +20,7 @@ using viewharness::PumpIdle;
 
 std::string ClipboardBytes() {
   std::string out;
-  if (!OpenClipboard(nullptr)) return out;
+  if (!testkit::OpenClipboardWhenFree()) return out;
   HANDLE hData = GetClipboardData(ObjectClipFormat);
   if (hData != nullptr) {
     const char* p = static_cast<const char*>(GlobalLock(hData));
@@ -34,7 +34,7 @@ std::string ClipboardBytes() {
 // Puts bytes on the clipboard under the drawing objects' format, as another
 // program might.
 void PutOnClipboard(const std::string& bytes) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
+  ASSERT_TRUE(testkit::OpenClipboardWhenFree());
   EmptyClipboard();
   HGLOBAL hData = GlobalAlloc(GMEM_MOVEABLE, bytes.empty() ? 1 : bytes.size());
   memcpy(GlobalLock(hData), bytes.data(), bytes.size());
@@ -197,7 +197,7 @@ class BusyClipboard {
  private:
   static DWORD WINAPI Hold(void* p) {
     auto* self = static_cast<BusyClipboard*>(p);
-    self->held = OpenClipboard(nullptr);
+    self->held = static_cast<bool>(testkit::OpenClipboardWhenFree());
     SetEvent(self->m_opened);
     WaitForSingleObject(self->m_release, testkit::Ceiling(10000));
     if (self->held) CloseClipboard();

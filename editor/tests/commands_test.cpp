@@ -492,7 +492,7 @@ TEST_F(Rules, EachCommandForEachSelectionAndDocumentKind) {
     CDtpView* view = editor.view;
     CDtpPage* page = view->GetCurrentPage();
     ASSERT_NE(page, nullptr);
-    OpenClipboard(nullptr);
+    ASSERT_TRUE(testkit::OpenClipboardWhenFree());
     EmptyClipboard();
     CloseClipboard();
     CRect r1(10, 10, 100, 100), r2(200, 10, 300, 100), r3(10, 200, 100, 300), r4(200, 200, 300, 300);
@@ -746,7 +746,7 @@ TEST_F(Commands, TheRightButtonOffersTheMenuOfTheSelectionAndTheKind) {
   EXPECT_TRUE(enabled(ID_ROTATE_LEFT));
 
   // On the empty page of a poster: no covers, no page frame; Paste greyed with an empty clipboard.
-  OpenClipboard(nullptr);
+  ASSERT_TRUE(testkit::OpenClipboardWhenFree());
   EmptyClipboard();
   CloseClipboard();
   click(CPoint(800, 700));

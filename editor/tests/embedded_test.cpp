@@ -328,7 +328,7 @@ TEST_F(Embedded, OneEmbeddedObjectIsCopiedForOtherProgramsAsWell) {
 
 TEST_F(Embedded, WhatNoObjectCanBeMadeOfIsNotPasted) {
   // Text alone: Paste is greyed.
-  ASSERT_TRUE(OpenClipboard(nullptr));
+  ASSERT_TRUE(testkit::OpenClipboardWhenFree());
   EmptyClipboard();
   HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, 6);
   memcpy(GlobalLock(hText), "hello", 6);

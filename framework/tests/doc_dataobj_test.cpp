@@ -85,7 +85,7 @@ TEST_F(DataObjects, CachedBlocksComeBackThroughTheClipboard) {
 
   // Programs that know only the plain clipboard read it too.
   data.Release();
-  ASSERT_TRUE(OpenClipboard(nullptr));
+  ASSERT_TRUE(testkit::OpenClipboardWhenFree());
   HANDLE hText = GetClipboardData(CF_TEXT);
   ASSERT_NE(hText, nullptr);
   EXPECT_STREQ(static_cast<const char*>(GlobalLock(hText)), "text");
@@ -108,7 +108,7 @@ TEST_F(DataObjects, FlushedDataOutlivesItsSource) {
   ASSERT_TRUE(pSource->SetClipboard());
   COleDataSource::FlushClipboard();
   EXPECT_EQ(CCountedSource::live, 0);
-  ASSERT_TRUE(OpenClipboard(nullptr));
+  ASSERT_TRUE(testkit::OpenClipboardWhenFree());
   HANDLE h = GetClipboardData(cfPrivate);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(h)), 4), "kept");
@@ -119,7 +119,7 @@ TEST_F(DataObjects, FlushedDataOutlivesItsSource) {
 
 DWORD WINAPI HoldClipboard(void* pEvents) {
   HANDLE* events = static_cast<HANDLE*>(pEvents);
-  BOOL held = OpenClipboard(nullptr);
+  bool held = static_cast<bool>(testkit::OpenClipboardWhenFree());
   SetEvent(events[0]);
   WaitForSingleObject(events[1], testkit::Ceiling(10000));
   if (held) CloseClipboard();

@@ -379,6 +379,10 @@ DWORD Ceiling(DWORD ms) {
   }
 }
 
+::testing::AssertionResult OpenClipboardWhenFree(HWND owner) {
+  return WaitFor([owner] { return OpenClipboard(owner) != FALSE; }, 30000, "the clipboard to be free");
+}
+
 // ---------------------------------------------------------------------------
 // MachineLock
 //

@@ -125,6 +125,11 @@ DWORD Ceiling(DWORD ms);
 //   EXPECT_TRUE(testkit::WaitFor([&] { return FileExists(path); }, 30000, "the saved file"));
 ::testing::AssertionResult WaitFor(const std::function<bool()>& condition, DWORD limitMs, const std::string& what);
 
+// Opens the clipboard for `owner` (CloseClipboard after), waiting while another
+// window has it open: Wine's own clipboard manager opens it for a moment after
+// every change to copy it to the X display.
+::testing::AssertionResult OpenClipboardWhenFree(HWND owner = nullptr);
+
 // A lock shared by every rig on the machine (every checkout, every Wine prefix),
 // for what only one test at a time can have, such as port 25. Held until the
 // object goes or the process ends.
