@@ -35,13 +35,13 @@ struct Installed : editortest::InstalledCopy {
 bool SeenAndClosed(testkit::DialogWatcher& watcher, size_t n) {
   if (!watcher.WaitForCount(n, 20000)) return false;
   HWND last = watcher.Seen()[n - 1].hwnd;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(50))
+  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(50))
     if (!IsWindow(last)) return true;
   return false;
 }
 
 bool ShowsColour(HWND view, DWORD colour) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(100)) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(100)) {
     shot::Shot s = shot::Capture(view);
     for (DWORD p : s.pixels)
       if (p == colour) return true;
@@ -67,7 +67,7 @@ POINT MiddleOf(HWND view, DWORD colour) {
 
 // The server's in-place window inside the view, waited for to come (or to go).
 HWND InPlaceWindow(HWND view, bool present) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(50)) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(50)) {
     HWND found = FindWindowExA(view, nullptr, kInPlaceClass, nullptr);
     if ((found != nullptr) == present) return found;
   }
@@ -124,7 +124,7 @@ TEST(CardmainEmbedded, AnObjectInsertedSavedOpenedAgainAndRunWithItsVerb) {
     EXPECT_TRUE(ShowsColour(view, kShapeBlue));
     PostMessageA(window, WM_COMMAND, ID_FILE_SAVE, 0);
     ASSERT_TRUE(SeenAndClosed(watcher, 2));
-    for (DWORD start = GetTickCount(); !testkit::FileExists(card) && GetTickCount() - start < 15000;) Sleep(100);
+    for (DWORD start = GetTickCount(); !testkit::FileExists(card) && GetTickCount() - start < testkit::Ceiling(15000);) Sleep(100);
     ASSERT_TRUE(testkit::FileExists(card));
     EXPECT_EQ(CloseAndWait(program), 0u);
     EXPECT_EQ(Titles(watcher), (std::vector<std::string>{"Insert Object", "Save As"}));

@@ -56,7 +56,7 @@ void ChooseRow(HWND gallery, int row) {
 }
 
 bool ShowsColour(HWND view, DWORD colour) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(100))
+  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(100))
     for (DWORD p : shot::Capture(view).pixels)
       if (p == colour) return true;
   return false;
@@ -161,7 +161,7 @@ TEST(CardmainFlows, TheGalleryShowsTheLayoutsAndOpenTemplateMakesANewDocument) {
       cards = Rows(list);
       // The thumbnails: the layouts' pictures drawn in the list, which is
       // otherwise grey, white and black.
-      for (DWORD start = GetTickCount(); thumbnailPixels <= 100 && GetTickCount() - start < 10000; Sleep(100)) {
+      for (DWORD start = GetTickCount(); thumbnailPixels <= 100 && GetTickCount() - start < testkit::Ceiling(10000); Sleep(100)) {
         thumbnailPixels = 0;
         for (DWORD c : shot::Capture(list).pixels) {
           const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;

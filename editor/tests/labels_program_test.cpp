@@ -60,7 +60,7 @@ HWND CurrentPage(HWND sheet) { return (HWND)SendMessageA(sheet, PSM_GETCURRENTPA
 bool SeenAndClosed(testkit::DialogWatcher& watcher, size_t n) {
   if (!watcher.WaitForCount(n, 20000)) return false;
   HWND last = watcher.Seen()[n - 1].hwnd;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(50))
+  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(50))
     if (!IsWindow(last)) return true;
   return false;
 }
@@ -115,7 +115,7 @@ TEST(CardmainStickers, TheSheetLaysOutOneLabelPerCellAndTheSheetIsSavedAndOpened
     ASSERT_TRUE(SeenAndClosed(watcher, 1));
     PostMessageA(window, WM_COMMAND, ID_FILE_SAVE, 0);
     ASSERT_TRUE(SeenAndClosed(watcher, 2));
-    for (DWORD start = GetTickCount(); !testkit::FileExists(etk) && GetTickCount() - start < 15000;) Sleep(100);
+    for (DWORD start = GetTickCount(); !testkit::FileExists(etk) && GetTickCount() - start < testkit::Ceiling(15000);) Sleep(100);
     ASSERT_TRUE(testkit::FileExists(etk));
     EXPECT_EQ(CloseAndWait(program), 0u);
     std::vector<std::string> titles;
@@ -204,7 +204,7 @@ TEST(CardmainTables, TheTableSettingDialogChangesATableThatIsSavedAndOpenedAgain
   PostMessageA(window, WM_COMMAND, 32795, 0);   // Open Object
   ASSERT_TRUE(SeenAndClosed(watcher, 1));
   PostMessageA(window, WM_COMMAND, ID_FILE_SAVE, 0);
-  for (DWORD start = GetTickCount(); testkit::ReadFile(card) == before && GetTickCount() - start < 15000;) Sleep(100);
+  for (DWORD start = GetTickCount(); testkit::ReadFile(card) == before && GetTickCount() - start < testkit::Ceiling(15000);) Sleep(100);
   EXPECT_EQ(CloseAndWait(program), 0u);
   EXPECT_EQ(watcher.Seen().size(), 1u);
 

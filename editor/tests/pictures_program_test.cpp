@@ -90,11 +90,15 @@ TEST(CardmainPictures, AQuarterTurnShowsTheFileTurnedThatWay) {
   ASSERT_NE(window, nullptr);
   HWND view = GetDlgItem(window, 0xE900);
   ASSERT_NE(view, nullptr);
-  // Wait for the picture to be painted: the bounding box of its colours.
-  shot::Shot s;
+  // Wait for the picture to be painted, and the view still: the bounding box of
+  // its colours. The frame may still be taking its size when it is first painted.
+  shot::Shot s, before;
   int left = 0, top = 0, right = -1, bottom = -1;
   for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(20000); Sleep(100)) {
     s = shot::Capture(view);
+    const bool same = s == before;
+    before = s;
+    if (!same) continue;
     left = s.cx, top = s.cy, right = -1, bottom = -1;
     for (int y = 0; y < s.cy; y++)
       for (int x = 0; x < s.cx; x++)

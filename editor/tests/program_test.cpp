@@ -123,7 +123,7 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     if (strstr(c.args, "TYPE=2") != nullptr) {
       ASSERT_TRUE(watcher.WaitForCount(1, 20000));
       EXPECT_EQ(watcher.Seen()[0].title, "Sticker Setting");
-      for (DWORD start = GetTickCount(); IsWindow(watcher.Seen()[0].hwnd) && GetTickCount() - start < 15000;) Sleep(50);
+      for (DWORD start = GetTickCount(); IsWindow(watcher.Seen()[0].hwnd) && GetTickCount() - start < testkit::Ceiling(15000);) Sleep(50);
     }
     EXPECT_EQ(TitleOf(window), c.title);
     HWND toolbar = GetDlgItem(window, 0xE800);
