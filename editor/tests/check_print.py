@@ -152,6 +152,16 @@ def finished_pdf(path):
         return False
 
 
+def wait_until(condition, ceiling):
+    """True once `condition` holds, tried every tenth of a second up to `ceiling` seconds."""
+    deadline = time.time() + ceiling
+    while not condition():
+        if time.time() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
+
+
 def check_queue():
     """The job sent to the PDF queue: cups-pdf writes it, as <title>-job_<n>.pdf,
     into the PDF folder of the user who printed."""
@@ -161,15 +171,16 @@ def check_queue():
     with open(marker) as f:
         title = f.read().strip()
     folder = os.path.expanduser("~/PDF")
-    deadline = time.time() + 90
     found = []
-    while time.time() < deadline:
+
+    def written():
+        nonlocal found
         found = glob.glob(os.path.join(folder, glob.escape(title) + "*-job_*.pdf"))
-        if found and finished_pdf(found[0]):
-            break
-        time.sleep(0.5)  # polled until the backend has written the whole file
-    if not found:
-        failures.append(f"no {title}-job_*.pdf in {folder}")
+        return bool(found) and finished_pdf(found[0])
+
+    # The backend writes the file in pieces: it is read once it carries its end mark.
+    if not wait_until(written, 90):
+        failures.append(f"no finished {title}-job_*.pdf in {folder} after 90 s")
         return
     pages = render(found[0])
     if len(pages) != 1 or not find_mark(pages[0], (255, 0, 0)):
