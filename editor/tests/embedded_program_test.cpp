@@ -26,28 +26,12 @@ const char kWindowClass[] = "Cardwright32";
 const char kInPlaceClass[] = "SuiteShapeServerInPlace";
 const DWORD kShapeBlue = 0x0080FF;  // a new shape's colour, RGB(0, 128, 255) as 0xRRGGBB
 using editortest::CloseAndWait;
+using editortest::SeenAndClosed;
+using editortest::ShowsColour;
 
 struct Installed : editortest::InstalledCopy {
   Installed() : InstalledCopy(testkit::JoinPath(testkit::InstallDir(), "cardmain.exe"), "cardole", "embedded", true) {}
 };
-
-// Waits until the watcher has seen n dialogs and the last of them has closed.
-bool SeenAndClosed(testkit::DialogWatcher& watcher, size_t n) {
-  if (!watcher.WaitForCount(n, 20000)) return false;
-  HWND last = watcher.Seen()[n - 1].hwnd;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(50))
-    if (!IsWindow(last)) return true;
-  return false;
-}
-
-bool ShowsColour(HWND view, DWORD colour) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(100)) {
-    shot::Shot s = shot::Capture(view);
-    for (DWORD p : s.pixels)
-      if (p == colour) return true;
-  }
-  return false;
-}
 
 // The middle of the area of the colour in the view's client area, or (-1, -1).
 POINT MiddleOf(HWND view, DWORD colour) {
@@ -124,8 +108,7 @@ TEST(CardmainEmbedded, AnObjectInsertedSavedOpenedAgainAndRunWithItsVerb) {
     EXPECT_TRUE(ShowsColour(view, kShapeBlue));
     PostMessageA(window, WM_COMMAND, ID_FILE_SAVE, 0);
     ASSERT_TRUE(SeenAndClosed(watcher, 2));
-    for (DWORD start = GetTickCount(); !testkit::FileExists(card) && GetTickCount() - start < testkit::Ceiling(15000);) Sleep(100);
-    ASSERT_TRUE(testkit::FileExists(card));
+    ASSERT_TRUE(testkit::WaitFor([&] { return testkit::FileExists(card); }, 15000, "the saved file"));
     EXPECT_EQ(CloseAndWait(program), 0u);
     EXPECT_EQ(Titles(watcher), (std::vector<std::string>{"Insert Object", "Save As"}));
   }

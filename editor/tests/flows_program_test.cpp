@@ -20,6 +20,8 @@
 #include "screenshot.h"
 #include "testkit.h"
 
+using editortest::ShowsColour;
+
 namespace {
 
 const char kWindowClass[] = "Cardwright32";
@@ -53,13 +55,6 @@ void ChooseRow(HWND gallery, int row) {
   HWND list = GetDlgItem(gallery, 1004);
   SendMessageW(list, LB_SETCURSEL, row, 0);
   SendMessageW(gallery, WM_COMMAND, MAKEWPARAM(1004, LBN_SELCHANGE), (LPARAM)list);
-}
-
-bool ShowsColour(HWND view, DWORD colour) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(100))
-    for (DWORD p : shot::Capture(view).pixels)
-      if (p == colour) return true;
-  return false;
 }
 
 bool NoDialogs(DWORD pid) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "screenshot.h"
 #include "testkit.h"
 
 namespace editortest {
@@ -137,6 +138,25 @@ inline void ExpectFoldersWrittenAtExit(const InstalledCopy& app) {
   EXPECT_EQ(app.Setting("Import"), folder);
   EXPECT_EQ(app.Setting("Projects"), folder.substr(0, folder.size() - 1));
   EXPECT_EQ(app.Setting("Libs"), "<none>");
+}
+
+// Waits until the watcher has seen n dialogs and the last of them has closed,
+// so that the next command reaches the main window's own message loop.
+inline bool SeenAndClosed(testkit::DialogWatcher& watcher, size_t n) {
+  if (!watcher.WaitForCount(n, 20000)) return false;
+  HWND last = watcher.Seen()[n - 1].hwnd;
+  return testkit::WaitFor([last] { return !IsWindow(last); }, 15000, "the dialog to close");
+}
+
+// Waits until `view` shows a pixel of `colour`.
+inline bool ShowsColour(HWND view, DWORD colour) {
+  return testkit::WaitFor(
+      [&] {
+        for (DWORD p : shot::Capture(view).pixels)
+          if (p == colour) return true;
+        return false;
+      },
+      15000, "the colour in the view");
 }
 
 }  // namespace editortest

@@ -33,6 +33,7 @@ using tabletest::Texts;
 
 const char kWindowClass[] = "Cardwright32";
 using editortest::CloseAndWait;
+using editortest::SeenAndClosed;
 
 const char kPaperList[] =
     "1, A4 Label, 297.0, 210.0,  10.0,   5.0, 8, 3,  33.9,  66.7,   0.0,   2.5, 0, 1, 0\r\n"
@@ -56,14 +57,6 @@ void ChooseRow(HWND dialog, int id, int row) {
 }
 
 HWND CurrentPage(HWND sheet) { return (HWND)SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0); }
-
-bool SeenAndClosed(testkit::DialogWatcher& watcher, size_t n) {
-  if (!watcher.WaitForCount(n, 20000)) return false;
-  HWND last = watcher.Seen()[n - 1].hwnd;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(50))
-    if (!IsWindow(last)) return true;
-  return false;
-}
 
 TEST(CardmainStickers, TheSheetLaysOutOneLabelPerCellAndTheSheetIsSavedAndOpenedAgain) {
   Installed app;
@@ -115,8 +108,7 @@ TEST(CardmainStickers, TheSheetLaysOutOneLabelPerCellAndTheSheetIsSavedAndOpened
     ASSERT_TRUE(SeenAndClosed(watcher, 1));
     PostMessageA(window, WM_COMMAND, ID_FILE_SAVE, 0);
     ASSERT_TRUE(SeenAndClosed(watcher, 2));
-    for (DWORD start = GetTickCount(); !testkit::FileExists(etk) && GetTickCount() - start < testkit::Ceiling(15000);) Sleep(100);
-    ASSERT_TRUE(testkit::FileExists(etk));
+    ASSERT_TRUE(testkit::WaitFor([&] { return testkit::FileExists(etk); }, 15000, "the saved file"));
     EXPECT_EQ(CloseAndWait(program), 0u);
     std::vector<std::string> titles;
     for (const auto& seen : watcher.Seen()) titles.push_back(seen.title);

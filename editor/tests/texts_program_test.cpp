@@ -23,6 +23,8 @@ namespace {
 
 const char kWindowClass[] = "Cardwright32";
 using editortest::CloseAndWait;
+using editortest::SeenAndClosed;
+using editortest::ShowsColour;
 
 struct Installed : editortest::InstalledCopy {
   Installed() : InstalledCopy(testkit::JoinPath(testkit::InstallDir(), "cardmain.exe"), "cardtext", "texts", true) {}
@@ -48,25 +50,6 @@ bool Checked(HWND dialog, int id) { return SendMessageA(Item(dialog, id), BM_GET
 
 int Row(HWND dialog, int id, bool list) {
   return (int)SendMessageA(Item(dialog, id), list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
-}
-
-// Waits until the watcher has seen n dialogs and the last of them has closed,
-// so that the next command reaches the main window's own message loop.
-bool SeenAndClosed(testkit::DialogWatcher& watcher, size_t n) {
-  if (!watcher.WaitForCount(n, 20000)) return false;
-  HWND last = watcher.Seen()[n - 1].hwnd;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(50))
-    if (!IsWindow(last)) return true;
-  return false;
-}
-
-bool ShowsColour(HWND view, DWORD colour) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < testkit::Ceiling(15000); Sleep(100)) {
-    shot::Shot s = shot::Capture(view);
-    for (DWORD p : s.pixels)
-      if (p == colour) return true;
-  }
-  return false;
 }
 
 const int kRed = 9;  // the row of red in the colour lists
@@ -118,8 +101,7 @@ TEST(CardmainTexts, InsertedThroughTheirDialogsSavedAndOpenedAgain) {
     ASSERT_TRUE(SeenAndClosed(watcher, 2));
     PostMessageA(window, WM_COMMAND, ID_FILE_SAVE, 0);
     ASSERT_TRUE(SeenAndClosed(watcher, 3));
-    for (DWORD start = GetTickCount(); !testkit::FileExists(card) && GetTickCount() - start < testkit::Ceiling(15000);) Sleep(100);
-    ASSERT_TRUE(testkit::FileExists(card));
+    ASSERT_TRUE(testkit::WaitFor([&] { return testkit::FileExists(card); }, 15000, "the saved file"));
     EXPECT_EQ(CloseAndWait(program), 0u);
     std::vector<std::string> titles;
     for (const auto& seen : watcher.Seen()) titles.push_back(seen.title);
