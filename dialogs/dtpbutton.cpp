@@ -185,12 +185,25 @@ BOOL CDtpButton::IsTracking() { return g_bTracking; }
 int CDtpButton::CurrentTipId() { return g_nTipId; }
 
 CDtpButton::CDtpButton(LPCSTR lpszNormal, LPCSTR lpszPressed)
-    : m_hNormal(nullptr), m_hPressed(nullptr), m_bDown(0) {
+    : m_hNormal(nullptr), m_hPressed(nullptr), m_bDown(0), m_strNormal(lpszNormal), m_strPressed(lpszPressed) {
   if (g_hHook == nullptr) g_hHook = ::SetWindowsHookExA(WH_KEYBOARD, KeyboardHook, nullptr, ::GetCurrentThreadId());
   g_nButtons++;
-  if (lpszNormal != nullptr) m_hNormal = LoadLibBitmap(lpszNormal, nullptr);
-  if (lpszPressed != nullptr) m_hPressed = LoadLibBitmap(lpszPressed, nullptr);
 }
+
+namespace {
+
+// Reads a named picture once: the name is forgotten whether or not it loads.
+HGLOBAL PictureOnce(HGLOBAL& hDib, CString& strName) {
+  if (hDib == nullptr && !strName.IsEmpty()) hDib = LoadLibBitmap(strName, nullptr);
+  strName.Empty();
+  return hDib;
+}
+
+}  // namespace
+
+HGLOBAL CDtpButton::NormalPicture() { return PictureOnce(m_hNormal, m_strNormal); }
+
+HGLOBAL CDtpButton::PressedPicture() { return PictureOnce(m_hPressed, m_strPressed); }
 
 CDtpButton::~CDtpButton() {
   if (g_nButtons-- == 1) {
@@ -203,18 +216,16 @@ CDtpButton::~CDtpButton() {
 }
 
 BOOL CDtpButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  if (!CButton::Create(lpszCaption, dwStyle, rect, pParentWnd, nID)) return FALSE;
-  if (g_bubble.m_hWnd == nullptr) {
-    if (!g_bubble.Create()) return FALSE;
-    g_bubble.m_hWndOwner = pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr;
-  }
-  return TRUE;
+  // The tip window comes with the first tip (ShowTip): a window of its own made
+  // with every button's window would hold up the first showing of the dialogs
+  // and of the editor's page bar for a tip nobody has asked for yet.
+  return CButton::Create(lpszCaption, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CDtpButton::PreTranslateMessage(MSG*) { return FALSE; }
 
 void CDtpButton::DrawItem(LPDRAWITEMSTRUCT lpDis) {
-  HGLOBAL hDib = m_bDown ? m_hPressed : m_hNormal;
+  HGLOBAL hDib = m_bDown ? PressedPicture() : NormalPicture();
   if (hDib == nullptr) return;
   DibPaint(lpDis->hDC, &lpDis->rcItem, hDib, &lpDis->rcItem, nullptr);
 }
@@ -233,6 +244,10 @@ void CDtpButton::ShowTip() {
   ::GetCursorPos(&cursor);
   int nBelow = ::GetSystemMetrics(SM_CYCURSOR) / 2;
   CString strTip = TipText();
+  if (g_bubble.m_hWnd == nullptr && !g_bubble.Create()) {
+    if (g_bubble.m_hWnd != nullptr) g_bubble.DestroyWindow();
+    return;  // no tip; the button works without one
+  }
   // Kept on the cursor's screen: left of a right edge, above the cursor at the
   // bottom edge (the page buttons sit at the bottom of the editor).
   CPoint place(cursor.x, cursor.y + nBelow);

@@ -51,15 +51,15 @@ class CBubble : public CWnd {
 
 class CDtpButton : public CButton {
  public:
-  // Either picture name may be NULL; the pictures are loaded from the
-  // program's pictures and freed with the button.
+  // Either picture name may be NULL; each picture is loaded from the
+  // program's pictures when it is first drawn, and freed with the button.
   explicit CDtpButton(LPCSTR lpszNormal = nullptr, LPCSTR lpszPressed = nullptr);
   ~CDtpButton() override;
   CDtpButton(const CDtpButton&) = delete;
   CDtpButton& operator=(const CDtpButton&) = delete;
 
-  // The button window, then the tip window when there is none yet (its owner
-  // the button's parent). Pass WS_CHILD | WS_VISIBLE | BS_OWNERDRAW.
+  // The button window; the tip window is made with the first tip shown. Pass
+  // WS_CHILD | WS_VISIBLE | BS_OWNERDRAW.
   BOOL Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   BOOL PreTranslateMessage(MSG* pMsg) override;
   // The pressed picture while the down flag is set, else the normal one.
@@ -68,6 +68,11 @@ class CDtpButton : public CButton {
   virtual int TipHitTest(CPoint point);
   // The caption's part after its last line feed (the whole caption without one).
   CString TipText() const;
+
+  // The pictures, read by their names at the first call (NULL when a file is
+  // missing or unreadable, and not looked for again).
+  HGLOBAL NormalPicture();
+  HGLOBAL PressedPicture();
 
   HGLOBAL m_hNormal;
   HGLOBAL m_hPressed;
@@ -87,4 +92,7 @@ class CDtpButton : public CButton {
   void OnCancelMode();
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  CString m_strNormal, m_strPressed;  // the pictures not read yet
 };

@@ -16,7 +16,8 @@ void CPageButton::SetDisabled(BOOL bDisabled) {
 void CPageButton::DrawItem(LPDRAWITEMSTRUCT lpDis) {
   // The page on show stays pressed in, like a button held down.
   BOOL bDown = (lpDis->itemState & ODS_SELECTED) != 0 || m_bDisabled;
-  HGLOBAL hDib = bDown && m_hPressed != nullptr ? m_hPressed : m_hNormal;
+  HGLOBAL hPressed = bDown ? PressedPicture() : nullptr;
+  HGLOBAL hDib = hPressed != nullptr ? hPressed : NormalPicture();
   const RECT& rect = lpDis->rcItem;
   if (hDib == nullptr) {
     ::FillRect(lpDis->hDC, &rect, ::GetSysColorBrush(COLOR_BTNFACE));

@@ -151,9 +151,13 @@ TEST(DtpButton, TheLastButtonTakesTheHookAndTheTipWindowAlongAndTheNextBringsThe
     {
       Gallery g;
       EXPECT_EQ(CDtpButton::ButtonCount(), 3);
+      EXPECT_EQ(CDtpButton::Bubble().m_hWnd, nullptr);  // no tip asked for yet
+      MoveMouse(g.alpha, CentreOf(g.alpha));
+      EXPECT_GE(WaitForTip(), 0);
       EXPECT_TRUE(::IsWindow(CDtpButton::Bubble().m_hWnd));
       EXPECT_TRUE(CDtpButton::Bubble().m_bCreated);
       EXPECT_EQ(CDtpButton::Bubble().m_hWndOwner, g.host.m_hWnd);
+      EndTracking(g.alpha);
     }
     EXPECT_EQ(CDtpButton::ButtonCount(), 1);
     EXPECT_NE(CDtpButton::Bubble().m_hWnd, nullptr);  // a button is left
@@ -165,7 +169,6 @@ TEST(DtpButton, TheLastButtonTakesTheHookAndTheTipWindowAlongAndTheNextBringsThe
 
   Gallery again;
   EXPECT_NE(CDtpButton::HookHandle(), nullptr);
-  EXPECT_TRUE(::IsWindow(CDtpButton::Bubble().m_hWnd));
   MoveMouse(again.alpha, CentreOf(again.alpha));
   EXPECT_GE(WaitForTip(), 0);
   EXPECT_STREQ(BubbleText(), "Alpha");

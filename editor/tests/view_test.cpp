@@ -178,6 +178,13 @@ TEST(MainFrame, PageButtonsShowThePagesOfACard) {
   EXPECT_FALSE(status.m_inside.m_bDisabled);
   EXPECT_FALSE(status.m_back.m_bDisabled);
   EXPECT_STREQ(status.GetPaneText(1), "Front Cover");
+  // Each picture is read when it is first drawn: the page on show is drawn
+  // pressed in, the others are not pressed yet.
+  status.UpdateWindow();
+  EXPECT_NE(status.m_front.m_hPressed, nullptr);
+  EXPECT_NE(status.m_inside.m_hNormal, nullptr);
+  EXPECT_EQ(status.m_inside.m_hPressed, nullptr);
+  EXPECT_EQ(status.m_back.m_hPressed, nullptr);
 
   // The hand over a button that can be pressed; over the page on show, the bar's own cursor.
   HCURSOR hHand = TheApp().LoadCursor(IDC_HAND_CURSOR);
@@ -197,6 +204,9 @@ TEST(MainFrame, PageButtonsShowThePagesOfACard) {
   EXPECT_TRUE(status.m_inside.m_bDisabled);
   EXPECT_FALSE(status.m_front.m_bDisabled);
   EXPECT_STREQ(status.GetPaneText(1), "Inner Page");
+  status.UpdateWindow();
+  EXPECT_NE(status.m_inside.m_hPressed, nullptr);
+  EXPECT_NE(status.m_front.m_hNormal, nullptr);
 
   status.m_back.SendMessage(BM_CLICK);
   PumpIdle(50);

@@ -405,10 +405,10 @@ void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage) {
 }
 
 CToolBar::~CToolBar() {
-  // The bar copied the pictures; its window may still refer to the handle, so
-  // the handle goes with the window.
+  // The bar draws from the list LoadBitmap gave it until its window goes, so
+  // the list goes with the window (the bar frees only a list it made itself).
   DestroyWindow();
-  if (m_hbmImageWell != nullptr) ::DeleteObject(m_hbmImageWell);
+  if (m_hImageList != nullptr) ImageList_Destroy(m_hImageList);
 }
 
 BOOL CToolBar::LoadBitmap(UINT nIDResource) {
@@ -421,24 +421,21 @@ BOOL CToolBar::LoadBitmap(UINT nIDResource) {
   if (hbmNew == nullptr) return FALSE;
   int nImages = 0;
   for (int i = 0; i < GetCount(); i++) nImages += GetItemID(i) != ID_SEPARATOR;
-  TBREPLACEBITMAP replace = {};
-  if (m_hbmImageWell != nullptr) {
-    replace.hInstOld = nullptr;
-    replace.nIDOld = (UINT_PTR)m_hbmImageWell;
-  } else {
-    replace.hInstOld = AfxFindResourceHandle(MAKEINTRESOURCEA(m_nIDBitmap), RT_BITMAP);
-    replace.nIDOld = m_nIDBitmap;
-  }
-  replace.hInstNew = nullptr;
-  replace.nIDNew = (UINT_PTR)hbmNew;
-  replace.nButtons = nImages;
-  if (!SendMessage(TB_REPLACEBITMAP, 0, (LPARAM)&replace)) {
-    ::DeleteObject(hbmNew);
+  // The new pictures go to the bar as a list of their own, masked by the
+  // buttons' face as the bar masks its own: replacing them inside the bar's
+  // list takes that list apart one picture at a time.
+  HIMAGELIST hList = ImageList_Create(m_sizeImage.cx, m_sizeImage.cy, ILC_COLOR32 | ILC_MASK, nImages, 2);
+  BOOL bAdded = hList != nullptr && ImageList_AddMasked(hList, hbmNew, ::GetSysColor(COLOR_BTNFACE)) >= 0;
+  ::DeleteObject(hbmNew);
+  if (!bAdded) {
+    if (hList != nullptr) ImageList_Destroy(hList);
     return FALSE;
   }
-  if (m_hbmImageWell != nullptr) ::DeleteObject(m_hbmImageWell);
-  m_hbmImageWell = hbmNew;
+  SendMessage(TB_SETIMAGELIST, 0, (LPARAM)hList);
+  if (m_hImageList != nullptr) ImageList_Destroy(m_hImageList);
+  m_hImageList = hList;
   m_nIDBitmap = nIDResource;
+  Invalidate();
   return TRUE;
 }
 

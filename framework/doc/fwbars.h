@@ -151,5 +151,5 @@ class CToolBar : public CControlBar {
   BOOL IsDragHandle(CPoint point) override;
   CSize m_sizeImage;
   UINT m_nIDBitmap = 0;
-  HBITMAP m_hbmImageWell = nullptr;  // the pictures LoadBitmap gave the bar
+  HIMAGELIST m_hImageList = nullptr;  // the pictures LoadBitmap gave the bar
 };

@@ -21,9 +21,17 @@ CFrameWnd::~CFrameWnd() {
 }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA& cs) {
-  if (cs.lpszClass == nullptr)
+  if (cs.lpszClass == nullptr) {
+    // A frame made by LoadFrame takes its resource's icon; the class is made
+    // here, so that a frame naming a class of its own loads no icon for nothing.
+    HICON hIcon = nullptr;
+    if (m_nIDIcon != 0) {
+      LPCSTR lpszResource = MAKEINTRESOURCEA(m_nIDIcon);
+      hIcon = ::LoadIconA(AfxFindResourceHandle(lpszResource, RT_GROUP_ICON), lpszResource);
+    }
     cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
-                                       reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), nullptr);
+                                       reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), hIcon);
+  }
   return TRUE;
 }
 
@@ -49,13 +57,11 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   int nNewLine = strFull.Find('\n');
   m_strTitle = nNewLine >= 0 ? strFull.Left(nNewLine) : strFull;
   LPCSTR lpszResource = MAKEINTRESOURCEA(nIDResource);
-  HICON hIcon = ::LoadIconA(AfxFindResourceHandle(lpszResource, RT_GROUP_ICON), lpszResource);
-  LPCSTR lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
-                                         reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), hIcon);
+  m_nIDIcon = nIDResource;  // the class with this icon comes from PreCreateWindow
   HINSTANCE hMenuInst = AfxFindResourceHandle(lpszResource, RT_MENU);
   LPCSTR lpszMenu = ::FindResourceA(hMenuInst, lpszResource, RT_MENU) != nullptr ? lpszResource : nullptr;
   CString strTitle = m_strTitle;
-  if (!Create(lpszClass, strTitle, dwDefaultStyle, rectDefault, pParentWnd, lpszMenu, 0, pContext)) return FALSE;
+  if (!Create(nullptr, strTitle, dwDefaultStyle, rectDefault, pParentWnd, lpszMenu, 0, pContext)) return FALSE;
   LoadAccelTable(lpszResource);
   return TRUE;
 }

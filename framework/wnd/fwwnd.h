@@ -398,6 +398,7 @@ class CFrameWnd : public CWnd {
   HACCEL m_hAccelTable;
   HMENU m_hMenuDefault;
   UINT m_nIDHelp;
+  UINT m_nIDIcon = 0;  // LoadFrame's resource, whose icon the default class carries
   CString m_strTitle;
   CView* m_pViewActive;
   CWnd* m_pMessageWnd;  // the status pane SetMessageText writes to, if any
