@@ -192,6 +192,47 @@ TEST(DocumentView, TheStartUpShowCommandIsForTheFirstShowingOnly) {
   EXPECT_TRUE(CloseMainFrameAndTemplate());
 }
 
+// A frame whose bars cannot be made: its WM_CREATE fails after its view was made.
+class CBarlessFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CBarlessFrame)
+ protected:
+  int OnCreate(LPCREATESTRUCT lpcs) {
+    if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+    return -1;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CBarlessFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CBarlessFrame, CFrameWnd)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+BOOL CALLBACK CountWindow(HWND, LPARAM lParam) {
+  ++*reinterpret_cast<int*>(lParam);
+  return TRUE;
+}
+
+int ThreadWindows() {
+  int n = 0;
+  ::EnumThreadWindows(::GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&n));
+  return n;
+}
+
+TEST(DocumentView, AFrameThatFailsToCreateTakesNothingAlongAndLeavesNoWindow) {
+  CToyApp& app = TheApp();
+  int nWindows = ThreadWindows();
+  ASSERT_EQ(app.m_pMainWnd, nullptr);
+  app.AddDocTemplate(new CSingleDocTemplate(IDR_TOYDOC, RUNTIME_CLASS(CToyDoc), RUNTIME_CLASS(CBarlessFrame),
+                                            RUNTIME_CLASS(CToyView)));
+  int nLive = CToyDoc::s_nLive;
+  for (int i = 0; i < 3; i++) EXPECT_EQ(app.OpenDocumentFile(nullptr), nullptr) << i;
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_EQ(CToyDoc::s_nLive, nLive);  // the new document went with its frame
+  EXPECT_EQ(ThreadWindows(), nWindows);
+  app.AddDocTemplate(nullptr);
+}
+
 }  // namespace
 
 namespace {

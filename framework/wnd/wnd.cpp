@@ -89,7 +89,32 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
 
 CWnd::CWnd() : m_hWnd(nullptr), m_pfnSuper(nullptr), m_nFlags(0), m_nModalResult(0), m_bAutoMenuEnable(TRUE) {}
 
+namespace {
+
+// The object whose window CreateEx is making on this thread, and whether it was
+// deleted meanwhile; a child made in its WM_CREATE stacks its own on top.
+struct Creating {
+  CWnd* pWnd = nullptr;
+  bool bGone = false;
+};
+thread_local Creating t_creating;
+
+class CreatingWnd {
+ public:
+  explicit CreatingWnd(CWnd* pWnd) : m_outer(t_creating) { t_creating = Creating{pWnd, false}; }
+  ~CreatingWnd() { t_creating = m_outer; }
+  CreatingWnd(const CreatingWnd&) = delete;
+  CreatingWnd& operator=(const CreatingWnd&) = delete;
+  bool Gone() const { return t_creating.bGone; }
+
+ private:
+  Creating m_outer;
+};
+
+}  // namespace
+
 CWnd::~CWnd() {
+  if (t_creating.pWnd == this) t_creating.bGone = true;
   if (m_hWnd != nullptr && FromHandlePermanent(m_hWnd) == this) {
     // The object is going away with its window still up: take the window along,
     // and keep PostNcDestroy from seeing a half-destroyed object.
@@ -281,12 +306,14 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     return FALSE;
   }
   AfxHookWindowCreate(this);
+  CreatingWnd creating(this);
   HWND hWnd = ::CreateWindowExA(cs.dwExStyle, cs.lpszClass, cs.lpszName, (DWORD)cs.style, cs.x, cs.y, cs.cx, cs.cy,
                                 cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   AfxUnhookWindowCreate();
   if (hWnd == nullptr) {
-    // WM_CREATE may have failed after the window was attached; it is destroyed by now.
-    if (m_hWnd != nullptr && !::IsWindow(m_hWnd)) Detach();
+    // WM_CREATE may have failed after the window was attached; it is destroyed by
+    // now, and an object that deletes itself with its window (a frame) is gone.
+    if (!creating.Gone() && m_hWnd != nullptr && !::IsWindow(m_hWnd)) Detach();
     return FALSE;
   }
   return TRUE;
