@@ -90,10 +90,13 @@ class ToyFrameTest : public ::testing::Test {
 
 CToyFrame* ToyFrameTest::frame_ = nullptr;
 
-TEST_F(ToyFrameTest, TitleMenuAndKeysComeFromTheFrameResource) {
+TEST_F(ToyFrameTest, TitleMenuKeysAndIconComeFromTheFrameResource) {
   EXPECT_EQ(testkit::WindowText(frame_->m_hWnd), "Toy Frame");
   EXPECT_NE(GetMenu(frame_->m_hWnd), nullptr);
   EXPECT_NE(frame_->m_hAccelTable, nullptr);
+  HICON hIcon = LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_TOY));
+  ASSERT_NE(hIcon, nullptr);
+  EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(frame_->m_hWnd, GCLP_HICON)), hIcon);
 }
 
 TEST_F(ToyFrameTest, OpeningAPopupGreysItemsNobodyHandlesAndRunsUpdateHandlers) {
