@@ -283,7 +283,6 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
   m_sizeImage = CSize(pData[1], pData[2]);
 
   std::vector<UINT> ids(pData + 4, pData + 4 + nCount);
-  m_nIDBitmap = nIDResource;
   int nImages = 0;
   for (UINT nID : ids) nImages += nID != ID_SEPARATOR;
   SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(m_sizeImage.cx, m_sizeImage.cy));
@@ -434,7 +433,6 @@ BOOL CToolBar::LoadBitmap(UINT nIDResource) {
   SendMessage(TB_SETIMAGELIST, 0, (LPARAM)hList);
   if (m_hImageList != nullptr) ImageList_Destroy(m_hImageList);
   m_hImageList = hList;
-  m_nIDBitmap = nIDResource;
   Invalidate();
   return TRUE;
 }

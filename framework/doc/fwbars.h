@@ -150,6 +150,5 @@ class CToolBar : public CControlBar {
   // Buttons are pressed, not dragged; the bar's free space and its separators drag it.
   BOOL IsDragHandle(CPoint point) override;
   CSize m_sizeImage;
-  UINT m_nIDBitmap = 0;
   HIMAGELIST m_hImageList = nullptr;  // the pictures LoadBitmap gave the bar
 };
