@@ -418,8 +418,9 @@ BOOL CToolBar::LoadBitmap(UINT nIDResource) {
   // by resource id to a replacement would keep its own grey and so no mask).
   HBITMAP hbmNew = ::CreateMappedBitmap(hInst, (INT_PTR)nIDResource, 0, nullptr, 0);
   if (hbmNew == nullptr) return FALSE;
-  int nImages = 0;
-  for (int i = 0; i < GetCount(); i++) nImages += GetItemID(i) != ID_SEPARATOR;
+  BITMAP strip = {};
+  ::GetObjectA(hbmNew, sizeof strip, &strip);
+  const int nImages = m_sizeImage.cx > 0 ? strip.bmWidth / m_sizeImage.cx : 0;  // the list's first size only
   // The new pictures go to the bar as a list of their own, masked by the
   // buttons' face as the bar masks its own: replacing them inside the bar's
   // list takes that list apart one picture at a time.
