@@ -237,6 +237,51 @@ TEST(CardmainProgram, CommandsGroupTurnUndoAndSaveTheDocument) {
   EXPECT_TRUE(watcher.Seen().empty());
 }
 
+// A card whose front holds more rectangles than the undo history is deep.
+void FillManyRectangles(CDtpDocument& doc) {
+  FillCard(doc);
+  CDtpPage* front = doc.GetPage(0);
+  front->DeleteObjects();
+  for (int i = 0; i < kUndoDepth + 1; i++) {
+    CRect rect(10 + (i % 11) * 35, 10 + (i / 11) * 45, 40 + (i % 11) * 35, 50 + (i / 11) * 45);
+    auto* shape = new CDrawRect(&rect, kShapeRectangle, 20, 20, 0.25f);
+    shape->m_fillStyle = FillStyle{kBrushSolid, RGB(2 * i, 100, 200), RGB(0, 0, 0), 0, kDrawModeNormal};
+    front->AddObject(shape);
+  }
+}
+
+TEST(CardmainProgram, CommandsOverMoreObjectsThanTheHistoryDepthAreUndoneWholeAndSaved) {
+  // Select All, the command, Undo, Save: the file holds the card as it was and
+  // the program ends cleanly (a group left holding children that were also
+  // back on the page was freed twice at exit).
+  const struct {
+    const char* file;
+    UINT command;
+  } cases[] = {{"many_grouped.crd", 32844u /* Group */}, {"many_deleted.crd", 0xE120u /* Delete */}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Installed app;
+    std::string path = testkit::JoinPath(testkit::TestOut(), c.file);
+    {
+      CDtpDocument doc;
+      ASSERT_TRUE(doc.OnNewDocument());
+      FillManyRectangles(doc);
+      ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+      testkit::WriteFile(path + ".json", DescribeDocument(doc, "{}"));
+    }
+    testkit::DialogWatcher watcher;  // nothing should ask; whatever does is seen
+    testkit::Process program;
+    ASSERT_TRUE(program.Start(app.exe, "\"" + path + "\""));
+    watcher.Watch(program.Pid());
+    HWND window = program.WaitForWindow(kWindowClass, 15000);
+    ASSERT_NE(window, nullptr);
+    // Select All, the command, Undo, Save, as the menus and keys send them.
+    for (UINT command : {0xE12Au, c.command, 0xE12Bu, 0xE103u}) PostMessageA(window, WM_COMMAND, command, 0);
+    EXPECT_EQ(CloseAndWait(program), 0u);
+    EXPECT_TRUE(watcher.Seen().empty());
+  }
+}
+
 TEST(CardmainProgram, AModeOutsideTheFourEndsWithoutAWindow) {
   Installed app;
   for (const char* args : {"/TYPE=7", "/type=9", "/TYPE=", "/LST=C:\\list.lst", "/TYPE=-1"}) {
