@@ -549,7 +549,7 @@ BOOL CDrawTable::OnOpen(CDtpViewBase* pView, BOOL bNewObject) {
   // several objects are selected.
   CDtpDocCore* pCore = dynamic_cast<CDtpDocCore*>(m_pDocument);
   if (!bNewObject && pCore != nullptr) {
-    CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
+    const CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
     CUndoStep step(&pCore->m_undo, IDS_UNDO_TABLE_ATTR, pSelection != nullptr && pSelection->GetCount() > 1);
     step.Add(new CAttributeAction(this, step.ItemName()));
     step.Commit();

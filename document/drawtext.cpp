@@ -590,7 +590,7 @@ void LayoutDocumentTexts(CDtpDocBase* pDoc, CWnd* pWnd) {
 int ApplyToSelection(CDtpObj* pOpened, CDtpViewBase* pView, BOOL bNew, UINT nUndoName, BOOL (*accepts)(CDtpObj*),
                      void (*change)(CDtpObj*, void*), void* pContext) {
   std::vector<CDtpObj*> objects;
-  CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
+  const CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
   if (pSelection != nullptr && !pSelection->IsEmpty()) {
     for (POSITION p = pSelection->GetHeadPosition(); p != nullptr;)
       objects.push_back(static_cast<CDtpObj*>(pSelection->GetNext(p)));

@@ -23,7 +23,7 @@ BOOL ResolveChosen(CString& name, ImageSourceInfo* pInfo) {
 // alone when the view has no selection.
 std::vector<CDrawImage*> ChosenFrames(CDrawImage* pOpened, CDtpViewBase* pView) {
   std::vector<CDrawImage*> frames;
-  CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
+  const CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
   if (pSelection != nullptr && !pSelection->IsEmpty()) {
     for (POSITION pos = pSelection->GetHeadPosition(); pos != nullptr;)
       if (CDrawImage* pImage = dynamic_cast<CDrawImage*>(pSelection->GetNext(pos))) frames.push_back(pImage);

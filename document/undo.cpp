@@ -227,7 +227,10 @@ BOOL CAddDeleteAction::Do() {
     InsertAtIndex(m_pList, m_pObj, m_nIndex < 0 ? m_pList->GetCount() : m_nIndex);
     m_bRemoved = FALSE;
   } else {
-    POSITION pos = m_pList->Find(m_pObj);
+    // With the history undone and redone in turn the object is where this
+    // action put it (on top for an index of -1); it is looked for only when not.
+    POSITION pos = m_nIndex < 0 ? m_pList->GetTailPosition() : m_pList->FindIndex(m_nIndex);
+    if (pos == nullptr || m_pList->GetAt(pos) != m_pObj) pos = m_pList->Find(m_pObj);
     if (pos != nullptr) m_pList->RemoveAt(pos);
     m_bRemoved = TRUE;
   }

@@ -310,6 +310,7 @@ void CSelectTool::EndDrag(CDtpView* pView, BOOL bCancel) {
     DrawBandFrame(pView, band);
     if (!bCancel) pView->SelectWithinRect(band, TRUE);
   } else if (nState == kMoving || nState == kResizing) {
+    CDtpView::CUpdateBatch batch(pView);
     BOOL bResized = nState == kResizing && c_nHandle >= 1 && c_nHandle <= 8;
     ForEachSelected(pView, [&](CDtpObj* p) { p->InvalidateMove(pView, bResized); });
     pView->LayoutTexts();
