@@ -263,6 +263,12 @@ int CView::OnCreate(LPCREATESTRUCT lpcs) {
   return 0;
 }
 
+void CView::OnDestroy() {
+  if (auto* pDoc = dynamic_cast<COleDocument*>(m_pDocument))
+    if (COleClientItem* pItem = pDoc->GetInPlaceActiveItem(this)) pItem->Deactivate();
+  CWnd::OnDestroy();
+}
+
 void CView::OnPaint() {
   CPaintDC dc(this);
   OnPrepareDC(&dc);
@@ -289,6 +295,7 @@ void CView::PostNcDestroy() { delete this; }
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
   ON_WM_CREATE()
+  ON_WM_DESTROY()
   ON_WM_PAINT()
   ON_WM_MOUSEACTIVATE()
   ON_COMMAND(ID_FILE_PRINT, OnFilePrint)

@@ -42,7 +42,7 @@ class CDocument : public CCmdTarget {
 
   // Views, in the order they were added; views need no frame.
   void AddView(CView* pView);
-  void RemoveView(CView* pView);
+  virtual void RemoveView(CView* pView);
   POSITION GetFirstViewPosition() const;
   CView* GetNextView(POSITION& rPosition) const;
   // OnUpdate of every view but the sender.
@@ -110,6 +110,9 @@ class CView : public CWnd {
 
  protected:
   int OnCreate(LPCREATESTRUCT lpcs);
+  // An embedded item active in place in the view ends its editing while the
+  // view is still whole (its server's window is a child of the view's).
+  void OnDestroy();
   void OnPaint();
   int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   // Print and Print Direct: the print loop over the chosen pages.
