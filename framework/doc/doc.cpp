@@ -7,10 +7,6 @@ IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)
 
-BOOL AfxTempFileBeside(LPCSTR lpszPathName, LPSTR lpszTemp) {
-  return ::GetTempFileNameA(suite::FolderBeside(lpszPathName).c_str(), "fw", 0, lpszTemp) != 0;
-}
-
 // ----- documents ---------------------------------------------------------------------
 
 CDocument::CDocument() : m_bAutoDelete(TRUE), m_pDocTemplate(nullptr), m_bModified(FALSE) {}

@@ -12,10 +12,6 @@ class CDocTemplate;
 struct CPrintInfo;
 class CPreviewView;
 
-// A new empty file in the folder of lpszPathName (lpszTemp: MAX_PATH characters),
-// so that a save can be written completely before it replaces the file there.
-BOOL AfxTempFileBeside(LPCSTR lpszPathName, LPSTR lpszTemp);
-
 // What a frame needs to make its view for a document.
 struct CCreateContext {
   CRuntimeClass* m_pNewViewClass = nullptr;
