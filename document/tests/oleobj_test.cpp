@@ -383,6 +383,23 @@ TEST_F(OleObjTest, ObjectsAndTheirItemsGoIntoTheFileAndComeBack) {
   if (const char* out = getenv("SUITE_TESTOUT")) testkit::WriteFile(std::string(out) + "\\ole.etg.json", expected);
 }
 
+// The colour in the middle of the shape the tests below put at (100, 120,
+// 300, 220) on the second page, as the page draws it.
+COLORREF ShapeColourOn(CDtpDocument& document) {
+  Canvas canvas(400, 300);
+  document.GetPage(1)->Draw(canvas.cdc(), nullptr);
+  return canvas.At(200, 170);
+}
+
+// The file opens with its one item, the green shape.
+void ExpectTheGreenShapeIn(const std::string& path) {
+  CDtpDocument reader;
+  reader.m_bAutoDelete = FALSE;
+  ASSERT_TRUE(reader.OnOpenDocument(path.c_str()));
+  ASSERT_EQ(reader.GetItemCount(), 1);
+  EXPECT_EQ(ShapeColourOn(reader), kGreen);
+}
+
 TEST_F(OleObjTest, OnlyItemsWhoseObjectsLiveAreWrittenAndOrphansAreNotLoaded) {
   COleObj* pObj = AddShape(CRect(100, 120, 300, 220), kGreen, 5080, 2540);
   ASSERT_NE(pObj, nullptr);
@@ -404,15 +421,7 @@ TEST_F(OleObjTest, OnlyItemsWhoseObjectsLiveAreWrittenAndOrphansAreNotLoaded) {
   doc.reset();
 
   LONG nCreated = server.Created();
-  {
-    CDtpDocument reader;
-    reader.m_bAutoDelete = FALSE;
-    ASSERT_TRUE(reader.OnOpenDocument(restored.c_str()));
-    ASSERT_EQ(reader.GetItemCount(), 1);
-    Canvas canvas(400, 300);
-    reader.GetPage(1)->Draw(canvas.cdc(), nullptr);
-    EXPECT_EQ(canvas.At(200, 170), kGreen);
-  }
+  ExpectTheGreenShapeIn(restored);
   EXPECT_EQ(server.Created(), nCreated + 1);
 
   // Opened later, the file's item of no object is an orphan: its server is
@@ -479,11 +488,7 @@ TEST_F(OleObjTest, AFailedSaveOverTheFileItHoldsReadOnlyKeepsItsItemsAndItsState
   EXPECT_NE(reader.m_lpRootStg, nullptr);
   EXPECT_EQ(reader.GetItemCount(), 1);
   EXPECT_FALSE(pObj->m_pClientItem->IsBlank());
-  {
-    Canvas canvas(400, 300);
-    reader.GetPage(1)->Draw(canvas.cdc(), nullptr);
-    EXPECT_EQ(canvas.At(200, 170), kGreen);
-  }
+  EXPECT_EQ(ShapeColourOn(reader), kGreen);
 
   // The other program lets go: the same save goes through, and the file opens
   // with its object.
@@ -491,13 +496,7 @@ TEST_F(OleObjTest, AFailedSaveOverTheFileItHoldsReadOnlyKeepsItsItemsAndItsState
   ASSERT_TRUE(reader.OnSaveDocument(path.c_str()));
   EXPECT_FALSE(reader.m_bReadOnly);
   EXPECT_EQ(ItemsInFile(path).storages, std::vector<std::wstring>{L"Embedding 1"});
-  CDtpDocument again;
-  again.m_bAutoDelete = FALSE;
-  ASSERT_TRUE(again.OnOpenDocument(path.c_str()));
-  ASSERT_EQ(again.GetItemCount(), 1);
-  Canvas canvas(400, 300);
-  again.GetPage(1)->Draw(canvas.cdc(), nullptr);
-  EXPECT_EQ(canvas.At(200, 170), kGreen);
+  ExpectTheGreenShapeIn(path);
 }
 
 TEST_F(OleObjTest, AViewThatGoesIsForgottenByTheItemActiveInIt) {
