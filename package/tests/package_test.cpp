@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -420,17 +421,93 @@ TEST_F(Layers, ArchivesOfTheLinuxZipToolUnpack) {
   // check_package.py: diff -r against the tree the archives were made of.
 }
 
+// "*.*" of the archive's own folder: neither the archive being written nor,
+// when replacing, the one it replaces goes in.
 TEST_F(Layers, ArchiveInTheFolderBeingPackedIsLeftOut) {
   std::string folder = Out("self");
   Put(folder + "\\a.txt", "a");
   Put(folder + "\\sub\\b.txt", Pattern(70000, 9));
-  SetCurrentDirectoryA(folder.c_str());
-  ASSERT_EQ(Zip(folder + "\\self.zip", {"*.*"}), kPackOk);
-  SetCurrentDirectoryA(before_.c_str());
-  std::string unpacked = Out("self unpacked");
-  ASSERT_EQ(Unzip(folder + "\\self.zip", unpacked), kPackOk);
-  EXPECT_EQ(testkit::ReadFile(unpacked + "\\sub\\b.txt"), Pattern(70000, 9));
-  EXPECT_FALSE(Exists(unpacked + "\\self.zip"));
+  for (LONG createNew : {1, 0}) {
+    SCOPED_TRACE(createNew ? "creating" : "replacing");
+    SetCurrentDirectoryA(folder.c_str());
+    ASSERT_EQ(Zip(folder + "\\self.zip", {"*.*"}, createNew), kPackOk);
+    SetCurrentDirectoryA(before_.c_str());
+    std::string unpacked = Out(createNew ? "self created" : "self replaced");
+    ASSERT_EQ(Unzip(folder + "\\self.zip", unpacked), kPackOk);
+    EXPECT_EQ(testkit::ReadFile(unpacked + "\\sub\\b.txt"), Pattern(70000, 9));
+    EXPECT_EQ(Listing(unpacked), (std::vector<std::string>{"a.txt", "sub"}));
+  }
+  EXPECT_EQ(Listing(folder), (std::vector<std::string>{"a.txt", "self.zip", "sub"}));
+}
+
+// Points `module`'s import of `function` at `replacement` for the holder's life.
+class ImportPatch {
+ public:
+  ImportPatch(HMODULE module, const char* function, void* replacement) {
+    auto* base = reinterpret_cast<unsigned char*>(module);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         imports.VirtualAddress && library->Name; ++library) {
+      auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+        slot_ = reinterpret_cast<void**>(&slots->u1.Function);
+        original_ = Swap(replacement);
+        return;
+      }
+    }
+  }
+  ~ImportPatch() {
+    if (slot_) Swap(original_);
+  }
+  bool ok() const { return slot_ != nullptr; }
+
+ private:
+  void* Swap(void* value) {
+    DWORD protection;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
+    void* old = *slot_;
+    *slot_ = value;
+    VirtualProtect(slot_, sizeof *slot_, protection, &protection);
+    return old;
+  }
+  void** slot_ = nullptr;
+  void* original_ = nullptr;
+};
+
+// A close that reports a failed write for files in a folder of this name, as
+// a disk that takes the last of a file's data only at its close does.
+const char kCloseFails[] = "close fails";
+BOOL WINAPI CloseFailingInItsFolder(HANDLE handle) {
+  char path[MAX_PATH * 2] = {};
+  DWORD length = GetFinalPathNameByHandleA(handle, path, sizeof path, FILE_NAME_NORMALIZED);
+  bool fail = length > 0 && length < sizeof path && std::strstr(path, kCloseFails);
+  BOOL closed = CloseHandle(handle);
+  if (!fail || !closed) return closed;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+TEST_F(Layers, AnArchiveWhoseCloseFailsIsNeitherKeptNorPutInPlace) {
+  ImportPatch patch(pack_, "CloseHandle", reinterpret_cast<void*>(&CloseFailingInItsFolder));
+  ASSERT_TRUE(patch.ok()) << "pack.dll imports CloseHandle";
+  std::string folder = Out(kCloseFails);
+  MakeFolders(folder);
+  Put(Out("closing\\one.txt"), "one");
+  std::string created = folder + "\\created.zip";
+  EXPECT_EQ(Zip(created, {Out("closing\\one.txt")}), kPackCannotWrite);
+  EXPECT_FALSE(Exists(created));
+
+  std::string replaced = folder + "\\replaced.zip";
+  Put(replaced, "the old archive");
+  EXPECT_EQ(Zip(replaced, {Out("closing\\one.txt")}, 0), kPackCannotWrite);
+  EXPECT_EQ(testkit::ReadFile(replaced), "the old archive");
+  EXPECT_EQ(Listing(folder), std::vector<std::string>{"replaced.zip"});  // no temporary left
 }
 
 TEST_F(Layers, ZipFailuresLeaveNoArchiveAndKeepOtherFiles) {

@@ -87,11 +87,37 @@ struct CentralEntry {
   uint32_t offset;
 };
 
+// Which file a handle or a path stands for, so that the archive is never
+// taken into itself, under whatever name the walk meets it.
+struct FileIdentity {
+  bool known = false;
+  BY_HANDLE_FILE_INFORMATION info = {};
+
+  void Of(HANDLE file) { known = GetFileInformationByHandle(file, &info) != 0; }
+  void Of(const std::string& path) {
+    suite::ScopedHandle probe(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    known = probe.ok() && GetFileInformationByHandle(probe.get(), &info);
+  }
+  bool Is(const BY_HANDLE_FILE_INFORMATION& other) const {
+    return known && other.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+           other.nFileIndexHigh == info.nFileIndexHigh && other.nFileIndexLow == info.nFileIndexLow;
+  }
+  // What a folder listing says of a file can rule it out without a query.
+  bool MayBe(const WIN32_FIND_DATAA& listed) const {
+    return known && listed.nFileSizeHigh == info.nFileSizeHigh && listed.nFileSizeLow == info.nFileSizeLow &&
+           CompareFileTime(&listed.ftLastWriteTime, &info.ftLastWriteTime) == 0;
+  }
+};
+
 class ZipWriter {
  public:
-  ZipWriter(HANDLE archive, int level, PackCallback callback)
+  // `replaced`, when not empty, is the archive the new one will replace: it is
+  // not taken in either.
+  ZipWriter(HANDLE archive, const std::string& replaced, int level, PackCallback callback)
       : archive_(archive), level_(level), callback_(callback), buffer_(kBlock), pending_(kOutBlock) {
-    haveIdentity_ = GetFileInformationByHandle(archive, &identity_) != 0;
+    written_.Of(archive);
+    if (!replaced.empty()) replaced_.Of(replaced);
     // One deflate state for the whole archive, reset for every member: setting
     // one up and freeing it for each small file cost more than its data.
     if (level_ != 0) {
@@ -113,15 +139,16 @@ class ZipWriter {
     Finish(entry);
   }
 
-  // Adds one file; false when the file is the archive itself and was skipped.
-  // `listed` is what the folder listing said of a file found by a walk: its
-  // size, attributes and time are taken from there, sparing a query per
-  // file (under Wine that query asks the mount manager for the volume).
+  // Adds one file; false when the file is the archive itself (the one written
+  // or the one it replaces) and was skipped. `listed` is what the folder
+  // listing said of a file found by a walk: its size, attributes and time are
+  // taken from there, sparing a query per file (under Wine that query asks the
+  // mount manager for the volume).
   bool AddFile(const std::string& diskPath, const std::string& storedName,
                const WIN32_FIND_DATAA* listed = nullptr) {
-    HANDLE file = CreateFileA(diskPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    suite::ScopedHandle file(CreateFileA(diskPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.ok()) {
       DWORD error = GetLastError();
       // The archive is open for writing, so reading it fails on sharing; a
       // handle without access still tells whether this is that file.
@@ -130,21 +157,20 @@ class ZipWriter {
                              ? kPackNoSuchFile
                              : kPackCannotRead};
     }
-    struct Closer {
-      HANDLE h;
-      ~Closer() { CloseHandle(h); }
-    } closer{file};
     BY_HANDLE_FILE_INFORMATION info = {};
     if (listed) {
-      // The archive itself cannot be opened here (its handle shares no
-      // writing), so a file that opened is not the archive.
+      // The archive being written cannot be opened here (its handle shares no
+      // writing); the one it replaces can, and is asked about only when the
+      // listing matches it.
+      if (replaced_.MayBe(*listed) && GetFileInformationByHandle(file.get(), &info) && replaced_.Is(info))
+        return false;
       info.dwFileAttributes = listed->dwFileAttributes;
       info.ftLastWriteTime = listed->ftLastWriteTime;
       info.nFileSizeHigh = listed->nFileSizeHigh;
       info.nFileSizeLow = listed->nFileSizeLow;
     } else {
-      if (!GetFileInformationByHandle(file, &info)) throw ArchiveError{kPackCannotRead};
-      if (SameFile(info)) return false;
+      if (!GetFileInformationByHandle(file.get(), &info)) throw ArchiveError{kPackCannotRead};
+      if (written_.Is(info) || replaced_.Is(info)) return false;
     }
     if (info.nFileSizeHigh != 0 || info.nFileSizeLow == 0xFFFFFFFF) throw ArchiveError{kPackTooLarge};
 
@@ -154,7 +180,7 @@ class ZipWriter {
                                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE),
                        0};
     WriteLocalHeader(entry);
-    CopyData(file, entry);
+    CopyData(file.get(), entry);
     PatchLocalHeader(entry);
     Finish(entry);
     return true;
@@ -198,20 +224,10 @@ class ZipWriter {
   }
 
  private:
-  bool SameFile(const BY_HANDLE_FILE_INFORMATION& info) const {
-    return haveIdentity_ && info.dwVolumeSerialNumber == identity_.dwVolumeSerialNumber &&
-           info.nFileIndexHigh == identity_.nFileIndexHigh &&
-           info.nFileIndexLow == identity_.nFileIndexLow;
-  }
-
   bool IsTheArchive(const std::string& path) const {
-    HANDLE probe = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool same = GetFileInformationByHandle(probe, &info) && SameFile(info);
-    CloseHandle(probe);
-    return same;
+    FileIdentity found;
+    found.Of(path);
+    return found.known && written_.Is(found.info);
   }
 
   void WriteLocalHeader(CentralEntry& entry) {
@@ -339,8 +355,8 @@ class ZipWriter {
   HANDLE archive_;
   int level_;
   PackCallback callback_;
-  BY_HANDLE_FILE_INFORMATION identity_ = {};
-  bool haveIdentity_ = false;
+  FileIdentity written_;
+  FileIdentity replaced_;
   std::vector<unsigned char> buffer_;
   std::vector<unsigned char> pending_;  // archive bytes not written yet: used_ of them,
   size_t used_ = 0;                     // from offset flushed_ of the archive
@@ -423,10 +439,11 @@ void AddName(ZipWriter& writer, const std::string& name, bool singleFile, bool r
   writer.AddFile(name, stored);
 }
 
-// Writes the archive through `target` (an open, empty file).
-int WriteArchive(HANDLE target, const ZipParams* block) {
+// Writes the archive through `target` (an open, empty file); `replaced` is
+// the archive it is to replace, or "".
+int WriteArchive(HANDLE target, const std::string& replaced, const ZipParams* block) {
   try {
-    ZipWriter writer(target, block->level, block->callback);
+    ZipWriter writer(target, replaced, block->level, block->callback);
     for (LONG i = 0; i < block->nameCount; ++i) {
       const char* name = block->names[i];
       AddName(writer, name ? name : "", block->singleFile != 0, block->recurse != 0);
@@ -436,6 +453,13 @@ int WriteArchive(HANDLE target, const ZipParams* block) {
   } catch (const ArchiveError& error) {
     return error.code;
   }
+}
+
+// The last of the archive's writes may only fail when its file is closed: an
+// archive whose close fails is not whole.
+int CloseArchive(suite::ScopedHandle& archive, int result) {
+  bool closed = archive.Close();
+  return result == kPackOk && !closed ? kPackCannotWrite : result;
 }
 
 }  // namespace
@@ -451,14 +475,13 @@ extern "C" int ZipDllExec(ZipParams* block) {
 
   if (block->createNew) {
     // Created exclusively: an archive of that name belongs to someone else.
-    HANDLE archive = CreateFileA(archivePath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (archive == INVALID_HANDLE_VALUE)
+    suite::ScopedHandle archive(CreateFileA(archivePath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!archive.ok())
       return GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS
                  ? kPackArchiveExists
                  : kPackCannotWrite;
-    int result = WriteArchive(archive, block);
-    CloseHandle(archive);
+    int result = CloseArchive(archive, WriteArchive(archive.get(), "", block));
     if (result != kPackOk) DeleteFileA(archivePath.c_str());
     return result;
   }
@@ -470,8 +493,7 @@ extern "C" int ZipDllExec(ZipParams* block) {
   suite::ScopedHandle archive(CreateFileA(replacing.path(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                           TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!archive.ok()) return kPackCannotWrite;
-  int result = WriteArchive(archive.get(), block);
-  archive.Close();
+  int result = CloseArchive(archive, WriteArchive(archive.get(), archivePath, block));
   if (result == kPackOk && !replacing.Commit(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
     result = kPackCannotWrite;
   return result;
