@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "package/builder.h"
 #include "package/zipblocks.h"
+#include "package/zipformat.h"
 #include "package_crafting.h"
 #include "testkit.h"
 
@@ -649,6 +651,88 @@ TEST_F(Layers, MembersAcrossTheBlockEdgesComeBackByteForByte) {
       EXPECT_TRUE(testkit::ReadFile(Out(std::string(folder) + "\\" + name)) == members[i].data);
     }
   }
+}
+
+// Each member's method and packed size, from the archive's central directory.
+struct Packed {
+  uint32_t method;
+  uint32_t packedSize;
+  uint32_t size;
+};
+std::map<std::string, Packed> CentralDirectory(const std::string& archive) {
+  std::map<std::string, Packed> members;
+  const std::string bytes = testkit::ReadFile(archive);
+  if (bytes.size() < zipformat::kEndRecordSize) return members;
+  auto at = [&](size_t offset) { return reinterpret_cast<const unsigned char*>(bytes.data()) + offset; };
+  const unsigned char* end = at(bytes.size() - zipformat::kEndRecordSize);
+  size_t offset = zipformat::ReadU32(end + 16);
+  for (uint32_t i = zipformat::ReadU16(end + 10); i > 0 && offset + zipformat::kCentralRecordSize <= bytes.size(); --i) {
+    const unsigned char* record = at(offset);
+    uint32_t nameLength = zipformat::ReadU16(record + 28);
+    members[bytes.substr(offset + zipformat::kCentralRecordSize, nameLength)] = {
+        zipformat::ReadU16(record + 10), zipformat::ReadU32(record + 20), zipformat::ReadU32(record + 24)};
+    offset += zipformat::kCentralRecordSize + nameLength + zipformat::ReadU16(record + 30) +
+              zipformat::ReadU16(record + 32);
+  }
+  return members;
+}
+
+// Lines of a text that deflates well but not to nothing.
+std::string Text(size_t size) {
+  std::string text;
+  for (unsigned i = 0; text.size() < size; ++i)
+    text += "line " + std::to_string(i * 7919 % 100000) + " of the card's text\r\n";
+  return text.substr(0, size);
+}
+
+// Bytes as packed picture data shows them: every value, zero a little more
+// often, so that deflate saves about one in a hundred.
+std::string PhotoLike(size_t size, unsigned seed) {
+  std::string bytes = Pattern(size, seed), odds = Pattern(size, seed + 1000);
+  for (size_t i = 0; i < size; ++i)
+    if ((odds[i] & 31) == 0) bytes[i] = 0;
+  return bytes;
+}
+
+// Data that deflate does not make smaller is stored, as zip stores it; data
+// that changes its kind midway still comes back byte for byte, and a photo's
+// bytes still shrink a little.
+TEST_F(Layers, EachMemberIsPackedByTheMeansThatSuitItsData) {
+  struct Case {
+    const char* name;
+    std::string data;
+    uint32_t method;
+  } cases[] = {
+      {"empty.txt", "", 0},
+      {"random.bin", Pattern(100000, 1), 0},
+      {"one step.bin", Pattern(65536, 2), 0},
+      {"one step and a byte.bin", Pattern(65537, 3), 0},
+      {"random large.bin", Pattern(3 * 1048576 + 7, 4), 0},
+      {"text.txt", Text(600000), 8},
+      {"random then text.dat", Pattern(100000, 5) + Text(900000), 8},
+      {"text then random.dat", Text(300000) + Pattern(900000, 6), 8},
+      {"text, random, text.dat", Text(262144) + Pattern(524288, 7) + Text(600000), 8},
+      {"photo.jpg", PhotoLike(700000, 8), 8},
+  };
+  std::string folder = Out("kinds");
+  for (const Case& c : cases) Put(folder + "\\" + c.name, c.data);
+  SetCurrentDirectoryA(folder.c_str());
+  ASSERT_EQ(Zip(Out("kinds.zip"), {"*.*"}), kPackOk);
+  SetCurrentDirectoryA(before_.c_str());
+  const std::map<std::string, Packed> members = CentralDirectory(Out("kinds.zip"));
+  ASSERT_EQ(Unzip(Out("kinds.zip"), Out("kinds unpacked")), kPackOk);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto member = members.find(c.name);
+    ASSERT_NE(member, members.end());
+    EXPECT_EQ(member->second.method, c.method);
+    EXPECT_EQ(member->second.size, c.data.size());
+    if (c.method == 8) {
+      EXPECT_LT(member->second.packedSize, c.data.size());
+    }
+    EXPECT_TRUE(testkit::ReadFile(Out(std::string("kinds unpacked\\") + c.name)) == c.data);
+  }
+  // check_package.py: unzip -t, and the members against the folder.
 }
 
 TEST_F(Layers, UnzipKeepsExistingFilesUnlessToldToReplaceThem) {

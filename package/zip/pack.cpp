@@ -20,7 +20,17 @@ namespace {
 // blocks keep the calls per member few.
 const DWORD kBlock = 256 * 1024;
 const DWORD kOutBlock = 1024 * 1024;
+// Data is deflated in steps of this size, each followed by the choice of the
+// means for the next.
+const DWORD kStep = 64 * 1024;
+// Room kept in the buffer for a member's header and its first block deflated,
+// so that a member stored after all is taken back before any of it is written.
+const DWORD kFirstBlockRoom = kBlock + kBlock / 16 + 16384;
 const size_t kMaxMembers = 65535;  // no zip64 records: the count field is 16 bits
+// A stretch of data whose deflated form saves less than this share of it (in
+// 1/1000) is packed by Huffman codes alone: photos and packed files give
+// nothing to the search for repeats, which costs most of deflate's time.
+const uLong kSearchPaysPerMille = 30;
 
 struct ArchiveError {
   int code;
@@ -179,6 +189,7 @@ class ZipWriter {
                        info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE),
                        0};
+    Reserve(zipformat::kLocalHeaderSize + entry.name.size() + kFirstBlockRoom);
     WriteLocalHeader(entry);
     CopyData(file.get(), entry);
     PatchLocalHeader(entry);
@@ -251,10 +262,13 @@ class ZipWriter {
 
   void PatchLocalHeader(const CentralEntry& entry) {
     std::string fields;
+    PutU16(fields, entry.method);
+    PutU16(fields, entry.stamp.time);
+    PutU16(fields, entry.stamp.date);
     PutU32(fields, entry.crc);
     PutU32(fields, entry.packedSize);
     PutU32(fields, entry.size);
-    uint64_t at = static_cast<uint64_t>(entry.offset) + 14;
+    uint64_t at = static_cast<uint64_t>(entry.offset) + 8;
     // Still in the buffer (every member smaller than it): mended there.
     if (at >= flushed_) {
       memcpy(&pending_[static_cast<size_t>(at - flushed_)], fields.data(), fields.size());
@@ -278,38 +292,47 @@ class ZipWriter {
 
   // Copies or deflates the file's data into the archive. A read shorter than
   // the block is the end of the file: no further read is made to find it.
+  //
+  // Deflating, each step of kStep bytes shows whether searching for repeats
+  // pays on the data (see kSearchPaysPerMille), and the next step is packed
+  // accordingly, so that a file that changes its kind midway is packed by the
+  // means that suit each part. A member whose first block does not shrink at
+  // all is stored: zip stores a file that deflate does not make smaller, and
+  // the first block tells that of a packed file (photos shrink a little).
   void CopyData(HANDLE file, CentralEntry& entry) {
     bool deflating = entry.method == 8;
-    if (deflating && deflateReset(&stream_) != Z_OK) throw ArchiveError{kPackCannotWrite};
+    if (deflating) StartMember();
+    const uint64_t dataStart = offset_;
     uint32_t crc = crc32(0, nullptr, 0);
     uint64_t size = 0, packedSize = 0;
-    for (;;) {
+    for (bool first = true;; first = false) {
       DWORD got = 0;
       if (!ReadFile(file, buffer_.data(), kBlock, &got, nullptr)) throw ArchiveError{kPackCannotRead};
       size += got;
       if (size >= 0xFFFFFFFFull) throw ArchiveError{kPackTooLarge};
       crc = crc32(crc, buffer_.data(), got);
       bool last = got < kBlock;
+      if (deflating) {
+        uint64_t packed = 0;
+        DWORD at = 0;
+        do {
+          DWORD step = got - at < kStep ? got - at : kStep;
+          bool end = last && at + step == got;
+          uint64_t part = Deflate(buffer_.data() + at, step, end);
+          if (!end) ChooseSearch(part, step);
+          packed += part;
+          at += step;
+        } while (at < got);
+        if (first && packed >= got && Unwrite(dataStart)) {
+          entry.method = 0;
+          deflating = false;
+        } else {
+          packedSize += packed;
+        }
+      }
       if (!deflating) {
         Write(buffer_.data(), got);
         packedSize += got;
-      } else {
-        stream_.next_in = buffer_.data();
-        stream_.avail_in = got;
-        int status;
-        do {
-          // Deflated straight into the archive's buffer.
-          if (kOutBlock - used_ < 4096) Flush();
-          size_t room = kOutBlock - used_;
-          stream_.next_out = &pending_[used_];
-          stream_.avail_out = static_cast<uInt>(room);
-          status = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
-          if (status == Z_STREAM_ERROR) throw ArchiveError{kPackCannotWrite};
-          size_t produced = room - stream_.avail_out;
-          used_ += produced;
-          Advance(produced);
-          packedSize += produced;
-        } while (stream_.avail_out == 0 || (last && status != Z_STREAM_END));
       }
       if (packedSize >= 0xFFFFFFFFull) throw ArchiveError{kPackTooLarge};
       if (last) break;
@@ -317,6 +340,81 @@ class ZipWriter {
     entry.crc = crc;
     entry.size = static_cast<uint32_t>(size);
     entry.packedSize = static_cast<uint32_t>(packedSize);
+  }
+
+  // Every member starts with a fresh deflate state that searches for repeats.
+  void StartMember() {
+    if (deflateReset(&stream_) != Z_OK) throw ArchiveError{kPackCannotWrite};
+    SetSearch(true);
+  }
+
+  void SetSearch(bool search) {
+    if (search == searching_) return;
+    // The stream ends its block before the change; it is given room for that,
+    // though the block was ended already.
+    Reserve(4096);
+    size_t room = kOutBlock - used_;
+    stream_.next_in = nullptr;
+    stream_.avail_in = 0;
+    stream_.next_out = &pending_[used_];
+    stream_.avail_out = static_cast<uInt>(room);
+    if (deflateParams(&stream_, level_, search ? Z_DEFAULT_STRATEGY : Z_HUFFMAN_ONLY) != Z_OK)
+      throw ArchiveError{kPackCannotWrite};
+    Produced(room - stream_.avail_out);
+    searching_ = search;
+  }
+
+  // After a stretch deflated with the search: Huffman codes alone when it saved
+  // too little. After one packed by Huffman codes alone: the search again when
+  // even they saved a tenth, a sign of data with structure.
+  void ChooseSearch(uint64_t packed, DWORD raw) {
+    if (raw == 0) return;
+    uint64_t saved = packed < raw ? raw - packed : 0;
+    if (searching_)
+      SetSearch(saved * 1000 >= uint64_t(raw) * kSearchPaysPerMille);
+    else
+      SetSearch(saved * 10 >= raw);
+  }
+
+  // Deflates `count` bytes into the archive's buffer, ending the stream when
+  // `last`, else the deflate block, so that what was written so far stands for
+  // all of them; the bytes written.
+  uint64_t Deflate(unsigned char* bytes, DWORD count, bool last) {
+    stream_.next_in = bytes;
+    stream_.avail_in = count;
+    uint64_t written = 0;
+    int status;
+    do {
+      Reserve(4096);
+      size_t room = kOutBlock - used_;
+      stream_.next_out = &pending_[used_];
+      stream_.avail_out = static_cast<uInt>(room);
+      status = deflate(&stream_, last ? Z_FINISH : Z_BLOCK);
+      if (status == Z_STREAM_ERROR) throw ArchiveError{kPackCannotWrite};
+      size_t produced = room - stream_.avail_out;
+      Produced(produced);
+      written += produced;
+    } while (stream_.avail_out == 0 || (last && status != Z_STREAM_END));
+    return written;
+  }
+
+  // Takes back what was put in the buffer since `start`, when none of it has
+  // been written to the file yet.
+  bool Unwrite(uint64_t start) {
+    if (start < flushed_) return false;
+    used_ = static_cast<size_t>(start - flushed_);
+    offset_ = start;
+    return true;
+  }
+
+  // Makes room for `count` more bytes in the buffer.
+  void Reserve(size_t count) {
+    if (kOutBlock - used_ < count) Flush();
+  }
+
+  void Produced(size_t count) {
+    used_ += count;
+    Advance(count);
   }
 
   void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
@@ -363,6 +461,7 @@ class ZipWriter {
   uint64_t flushed_ = 0;
   z_stream stream_ = {};
   bool haveStream_ = false;
+  bool searching_ = true;  // the stream's strategy: searching for repeats, or Huffman codes alone
   std::vector<CentralEntry> entries_;
   uint64_t offset_ = 0;      // archive bytes so far, buffered ones included
 };
