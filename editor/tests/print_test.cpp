@@ -188,14 +188,22 @@ TEST(Printing, PostersPrintOneTilePerPageInTheOrderOfTheirSplit) {
     for (int i = 0; i < 9; i++) pages += CentredMark(kColours[i]) + (i < 8 ? ", " : "]");
     Expectations().push_back({"poster9.ps", "landscape", pages});
 
-    // Tiles 2 and 4 chosen: the Selection prints those two, All every tile.
+    // Tiles 2 and 4 of nine chosen: the Selection prints those two. The chosen
+    // tiles have already made the poster two pages long, so All prints pages 1
+    // and 2, that is tiles 1 and 2.
     delete[] editor.view->m_pTileSelection;
     editor.view->m_pTileSelection = new int[9]{0, 1, 0, 1, 0, 0, 0, 0, 0};
     ASSERT_TRUE(PrintToFile(editor, "chosen.ps", true));
     Expectations().push_back(
         {"chosen.ps", "landscape", "[" + CentredMark(kColours[1]) + ", " + CentredMark(kColours[3]) + "]"});
     ASSERT_TRUE(PrintToFile(editor, "all.ps", false));
-    Expectations().push_back({"all.ps", "landscape", pages});
+    Expectations().push_back(
+        {"all.ps", "landscape", "[" + CentredMark(kColours[0]) + ", " + CentredMark(kColours[1]) + "]"});
+    // Without a choice of tiles All prints every tile again.
+    delete[] editor.view->m_pTileSelection;
+    editor.view->m_pTileSelection = new int[9]{};
+    ASSERT_TRUE(PrintToFile(editor, "every.ps", false));
+    Expectations().push_back({"every.ps", "landscape", pages});
   }
   WriteExpectations();
 }
