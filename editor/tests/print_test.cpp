@@ -15,6 +15,7 @@
 
 #include "appcore.h"
 #include "drawrect.h"
+#include "drawtext.h"
 #include "dtpapp.h"
 #include "dtpdoc.h"
 #include "dtppreview.h"
@@ -206,6 +207,44 @@ TEST(Printing, PostersPrintOneTilePerPageInTheOrderOfTheirSplit) {
     Expectations().push_back({"every.ps", "landscape", pages});
   }
   WriteExpectations();
+}
+
+// The document's record as its file holds it.
+std::string DocumentBytes(CDtpDocument* pDoc) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar.m_pDocument = pDoc;
+    pDoc->Serialize(ar);
+  }
+  std::string bytes(file.GetLength(), '\0');
+  file.SeekToBegin();
+  if (!bytes.empty()) file.Read(&bytes[0], (UINT)bytes.size());
+  return bytes;
+}
+
+TEST(Printing, PrintingAndExportingUpsideDownPagesChangeNoByteOfTheDocument) {
+  // A folded card: its front and back print turned over, and with them the
+  // texts on them, at angles 0 and 360 among others.
+  Editor editor(kModeCard);
+  ASSERT_NE(editor.view, nullptr);
+  ASSERT_TRUE(editor.doc->GetPage(0)->m_bUpsideDown);
+  int n = 0;
+  for (int page : {0, 2})
+    for (int angle : {0, 90, 360}) {
+      auto* pText = new CDrawText(CRect(20, 20 + 60 * n, 200, 70 + 60 * n), FALSE, 0);
+      pText->m_strText = "Turned over";
+      pText->m_nAngle = angle;
+      editor.doc->GetPage(page)->AddObject(pText);
+      n++;
+    }
+  AddMark(editor.doc->GetPage(2), CRect(50, 300, 150, 350), kColours[2]);
+  LayoutDocumentTexts(editor.doc, editor.view);
+  const std::string saved = DocumentBytes(editor.doc);
+  ASSERT_TRUE(PrintToFile(editor, "turned.ps", false));
+  EXPECT_TRUE(DocumentBytes(editor.doc) == saved) << "printing changed the document";
+  EXPECT_TRUE(editor.doc->SaveAsImage(testkit::JoinPath(testkit::TestOut(), "turned.bmp").c_str(), 6));
+  EXPECT_TRUE(DocumentBytes(editor.doc) == saved) << "exporting changed the document";
 }
 
 TEST(Printing, TwoSidedCardsPrintTheCoverAndTheInnerHalfEnlarged) {
