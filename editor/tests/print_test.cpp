@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "appcore.h"
+#include "docfile_fixtures.h"
 #include "drawrect.h"
 #include "drawtext.h"
 #include "dtpapp.h"
@@ -209,20 +210,6 @@ TEST(Printing, PostersPrintOneTilePerPageInTheOrderOfTheirSplit) {
   WriteExpectations();
 }
 
-// The document's record as its file holds it.
-std::string DocumentBytes(CDtpDocument* pDoc) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.m_pDocument = pDoc;
-    pDoc->Serialize(ar);
-  }
-  std::string bytes(file.GetLength(), '\0');
-  file.SeekToBegin();
-  if (!bytes.empty()) file.Read(&bytes[0], (UINT)bytes.size());
-  return bytes;
-}
-
 TEST(Printing, PrintingAndExportingUpsideDownPagesChangeNoByteOfTheDocument) {
   // A folded card: its front and back print turned over, and with them the
   // texts on them, at angles 0 and 360 among others.
@@ -240,11 +227,11 @@ TEST(Printing, PrintingAndExportingUpsideDownPagesChangeNoByteOfTheDocument) {
     }
   AddMark(editor.doc->GetPage(2), CRect(50, 300, 150, 350), kColours[2]);
   LayoutDocumentTexts(editor.doc, editor.view);
-  const std::string saved = DocumentBytes(editor.doc);
+  const std::string saved = StoreRecord(*editor.doc, editor.doc);
   ASSERT_TRUE(PrintToFile(editor, "turned.ps", false));
-  EXPECT_TRUE(DocumentBytes(editor.doc) == saved) << "printing changed the document";
+  EXPECT_TRUE(StoreRecord(*editor.doc, editor.doc) == saved) << "printing changed the document";
   EXPECT_TRUE(editor.doc->SaveAsImage(testkit::JoinPath(testkit::TestOut(), "turned.bmp").c_str(), 6));
-  EXPECT_TRUE(DocumentBytes(editor.doc) == saved) << "exporting changed the document";
+  EXPECT_TRUE(StoreRecord(*editor.doc, editor.doc) == saved) << "exporting changed the document";
 }
 
 TEST(Printing, TwoSidedCardsPrintTheCoverAndTheInnerHalfEnlarged) {
