@@ -83,9 +83,10 @@ inline void DropLayouts(const std::string& config) {
 }
 
 // The layout gallery of File New: the list of layouts (1004) beside the
-// preview (1457).
+// preview (1457; the clip-art gallery's template has a hidden one).
 inline bool IsLayoutGallery(HWND dialog) {
-  return GetDlgItem(dialog, 1004) != nullptr && GetDlgItem(dialog, 1457) != nullptr;
+  HWND preview = GetDlgItem(dialog, 1457);
+  return GetDlgItem(dialog, 1004) != nullptr && preview != nullptr && IsWindowVisible(preview);
 }
 
 // A user who takes the layout the gallery offers (a blank page when it offers
