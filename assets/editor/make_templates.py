@@ -74,14 +74,18 @@ def monthly_calendar():
     return doc
 
 
+def planner_month(rect):
+    """A planner month calendar with its weekday rows, in a grid of lines."""
+    return dw.Text(rect, "", kind=9, flags=0x100A, grid=1, font=dw.logfont(-12, 400), line=dw.line_style(0, 1, 0))
+
+
 def planner_calendar():
     """A photo above a planner month calendar with its title and weekday rows."""
     doc = dw.Document(5, 0)
     page = doc.page(*CALENDAR_PAGE)
     page.append(dw.Picture((40, 40, 737, 300), frame_kind=3))
     page.append(dw.Caption((250, 310, 527, 370), "1997", date_kind=1, face_colour=GREEN))
-    page.append(dw.Text((40, 390, 737, 1040), "", kind=9, flags=0x100A, grid=1,
-                        font=dw.logfont(-12, 400), line=dw.line_style(0, 1, 0)))
+    page.append(planner_month((40, 390, 737, 1040)))
     return doc
 
 
@@ -154,8 +158,7 @@ def wide_planner():
     page = doc.page(CALENDAR_PAGE[1], CALENDAR_PAGE[0])
     page.append(dw.Picture((40, 40, 440, 737), frame_kind=3))
     page.append(dw.Caption((480, 40, 1029, 120), "1997", date_kind=1, face_colour=BLUE))
-    page.append(dw.Text((480, 140, 1029, 737), "", kind=9, flags=0x100A, grid=1,
-                        font=dw.logfont(-12, 400), line=dw.line_style(0, 1, 0)))
+    page.append(planner_month((480, 140, 1029, 737)))
     return doc
 
 

@@ -113,7 +113,7 @@ TEST(CardmainFlows, TheLaunchersListFilePutsThePictureIntoTheChosenLayout) {
   }));
   {
     std::lock_guard<std::mutex> guard(lock);
-    EXPECT_EQ(layouts, std::vector<std::string>{"Month Planner"});
+    EXPECT_EQ(layouts, (std::vector<std::string>{"Month Planner", "Wide Planner"}));
   }
   PostMessageA(window, WM_COMMAND, kFileSave, 0);
   ASSERT_TRUE(WaitFor([&] { return testkit::FileExists(saved) && NoDialogs(program.Pid()); }));

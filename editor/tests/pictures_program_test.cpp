@@ -144,6 +144,15 @@ CDrawImage* Frame(const CRect& rect, int kind, const char* category = "") {
   return frame;
 }
 
+// A card of an empty backdrop over the page and an empty clip-art frame at
+// (100, 100)-(400, 400): double clicks there open the two galleries.
+std::string SaveGalleriesCard(const char* name) {
+  const std::string card = testkit::JoinPath(testkit::TestOut(), name);
+  SaveCard(card, {Frame(CRect(0, 0, 1169, 827), kFrameBackdrop, "CTGY_001"),
+                  Frame(CRect(100, 100, 400, 400), kFrameClipArt, "CTGY_002")});
+  return card;
+}
+
 // The rows of a list or combo box of the editor's process. Texts cross the
 // process boundary as wide strings, whatever the two sides use.
 std::string RowText(HWND control, UINT message, int row) {
@@ -161,14 +170,7 @@ std::vector<std::string> Rows(HWND control, bool list) {
   return rows;
 }
 
-// The control of a gallery with that id: the gallery's own picture buttons
-// come after the template's hidden ones of the same id.
-HWND Control(HWND dialog, int id) {
-  HWND found = nullptr;
-  for (HWND h = GetWindow(dialog, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
-    if (GetDlgCtrlID(h) == id) found = h;
-  return found;
-}
+using editortest::Control;
 
 void Command(HWND dialog, int id, int code, bool post = false) {
   WPARAM wParam = MAKEWPARAM(id, code);
@@ -265,9 +267,7 @@ bool Seen(testkit::DialogWatcher& watcher, size_t n) { return watcher.WaitForCou
 
 TEST(CardmainPictures, TheGalleriesListTheKitAndPlaceTheirChoice) {
   Installed app;
-  const std::string card = testkit::JoinPath(testkit::TestOut(), "galleries.crd");
-  SaveCard(card, {Frame(CRect(0, 0, 1169, 827), kFrameBackdrop, "CTGY_001"),
-                  Frame(CRect(100, 100, 400, 400), kFrameClipArt, "CTGY_002")});
+  const std::string card = SaveGalleriesCard("galleries.crd");
   Editor editor(app, card);
   ASSERT_NE(editor.window, nullptr);
 
@@ -423,9 +423,7 @@ std::vector<std::string> ButtonsNotTheirPictures(HWND gallery) {
 
 TEST(CardmainPictures, GalleryButtonsAreTheirPicturesWhole) {
   Installed app;
-  const std::string card = testkit::JoinPath(testkit::TestOut(), "buttons.crd");
-  SaveCard(card, {Frame(CRect(0, 0, 1169, 827), kFrameBackdrop, "CTGY_001"),
-                  Frame(CRect(100, 100, 400, 400), kFrameClipArt, "CTGY_002")});
+  const std::string card = SaveGalleriesCard("buttons.crd");
   Editor editor(app, card);
   ASSERT_NE(editor.window, nullptr);
   std::mutex lock;

@@ -141,6 +141,13 @@ void Rebuild(Editor& editor, int nSubKind) {
   editor.doc->UpdateAllViews(nullptr, kHintGeometry);
 }
 
+// Rebuild, then the size of page 0.
+CSize RebuiltPage(Editor& editor, int nSubKind) {
+  Rebuild(editor, nSubKind);
+  CDtpPage* pPage = editor.doc->GetPage(0);
+  return pPage != nullptr ? CSize(pPage->m_nWidth, pPage->m_nHeight) : CSize(0, 0);
+}
+
 short AppOrientation() {
   CWinApp& app = TheApp();
   if (app.m_hDevMode == nullptr) return 0;
@@ -487,9 +494,7 @@ TEST(PrintOption, TwoSidedPrintingOffersItsPassesAndTurnsTheCard) {
 TEST(PrintOption, PosterTilesAreChosenOnThePreviewAndTheSplitTurnsThePaper) {
   Editor editor(kModePoster);
   ASSERT_NE(editor.view, nullptr);
-  Rebuild(editor, 1);  // landscape
-  CDtpPage* pPage = editor.doc->GetPage(0);
-  const CSize page(pPage->m_nWidth, pPage->m_nHeight);
+  const CSize page = RebuiltPage(editor, 1);  // landscape
   ASSERT_GT(page.cx, page.cy);
   EXPECT_EQ(AppOrientation(), DMORIENT_LANDSCAPE);
 
@@ -579,11 +584,10 @@ TEST(PrintOption, PosterTilesAreChosenOnThePreviewAndTheSplitTurnsThePaper) {
 TEST(PrintOption, TileNumbersAreReadableOnEveryTile) {
   Editor editor(kModePoster);
   ASSERT_NE(editor.view, nullptr);
-  Rebuild(editor, 0);  // portrait
-  CDtpPage* pPage = editor.doc->GetPage(0);
-  const CSize page(pPage->m_nWidth, pPage->m_nHeight);
+  const CSize page = RebuiltPage(editor, 0);  // portrait
+  ASSERT_GT(page.cy, page.cx);
   const DWORD kTitleRed = 0xC80000;
-  AddMark(pPage, CRect(0, 0, page.cx / 2, page.cy / 2), RGB(0xC8, 0, 0));
+  AddMark(editor.doc->GetPage(0), CRect(0, 0, page.cx / 2, page.cy / 2), RGB(0xC8, 0, 0));
   auto ink = [](DWORD p) { return (p >> 16) >= 240 && ((p >> 8) & 0xFF) <= 40 && (p & 0xFF) <= 40; };
 
   struct Case {

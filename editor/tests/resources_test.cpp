@@ -75,29 +75,13 @@ shot::Shot PlayedMember(const std::string& member, int cx, int cy) {
   if (member.size() <= 4) return s;
   HMETAFILE hMeta = SetMetaFileBitsEx((UINT)(member.size() - 4), reinterpret_cast<const BYTE*>(member.data() + 4));
   if (hMeta == nullptr) return s;
-  BITMAPINFO bmi = {};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = cx;
-  bmi.bmiHeader.biHeight = -cy;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  void* pBits = nullptr;
-  HDC hDC = CreateCompatibleDC(nullptr);
-  HBITMAP hBitmap = CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
-  HGDIOBJ hOld = SelectObject(hDC, hBitmap);
-  RECT all = {0, 0, cx, cy};
-  FillRect(hDC, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-  SetMapMode(hDC, MM_ANISOTROPIC);
-  SetViewportExtEx(hDC, cx, cy, nullptr);
-  PlayMetaFile(hDC, hMeta);
-  GdiFlush();
-  s.cx = cx;
-  s.cy = cy;
-  s.pixels.assign(static_cast<DWORD*>(pBits), static_cast<DWORD*>(pBits) + (size_t)cx * cy);
-  for (DWORD& p : s.pixels) p &= 0xFFFFFF;
-  SelectObject(hDC, hOld);
-  DeleteObject(hBitmap);
-  DeleteDC(hDC);
+  shot::DrawShot(cx, cy, [&](HDC hDC) {
+    RECT all = {0, 0, cx, cy};
+    FillRect(hDC, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SetMapMode(hDC, MM_ANISOTROPIC);
+    SetViewportExtEx(hDC, cx, cy, nullptr);
+    PlayMetaFile(hDC, hMeta);
+  }, &s);
   DeleteMetaFile(hMeta);
   return s;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,34 +19,41 @@ struct Shot {
   bool operator==(const Shot& o) const { return cx == o.cx && cy == o.cy && pixels == o.pixels; }
 };
 
-// Copies a rectangle of the screen (screen coordinates): a window of another
-// process paints there where this process cannot read its own DC.
-inline Shot CaptureScreen(const RECT& rect) {
-  Shot s;
-  s.cx = rect.right - rect.left;
-  s.cy = rect.bottom - rect.top;
-  if (s.cx <= 0 || s.cy <= 0) return Shot();
-  HDC hScreen = ::GetDC(nullptr);
-  HDC hMem = ::CreateCompatibleDC(hScreen);
+// What `draw` paints into a 32-bit picture of cx x cy pixels, read into *pShot.
+inline void DrawShot(int cx, int cy, const std::function<void(HDC)>& draw, Shot* pShot) {
+  *pShot = Shot();
+  HDC hMem = ::CreateCompatibleDC(nullptr);
   BITMAPINFO bmi = {};
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = s.cx;
-  bmi.bmiHeader.biHeight = -s.cy;
+  bmi.bmiHeader.biWidth = cx;
+  bmi.bmiHeader.biHeight = -cy;
   bmi.bmiHeader.biPlanes = 1;
   bmi.bmiHeader.biBitCount = 32;
   void* pBits = nullptr;
-  HBITMAP hBitmap = ::CreateDIBSection(hScreen, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+  HBITMAP hBitmap = ::CreateDIBSection(hMem, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
   if (hBitmap != nullptr) {
     HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
-    ::BitBlt(hMem, 0, 0, s.cx, s.cy, hScreen, rect.left, rect.top, SRCCOPY);
+    draw(hMem);
     ::GdiFlush();
     const DWORD* p = static_cast<const DWORD*>(pBits);
-    s.pixels.assign(p, p + (size_t)s.cx * s.cy);
-    for (DWORD& px : s.pixels) px &= 0xFFFFFF;
+    pShot->cx = cx;
+    pShot->cy = cy;
+    pShot->pixels.assign(p, p + (size_t)cx * cy);
+    for (DWORD& px : pShot->pixels) px &= 0xFFFFFF;
     ::SelectObject(hMem, hOld);
     ::DeleteObject(hBitmap);
   }
   ::DeleteDC(hMem);
+}
+
+// Copies a rectangle of the screen (screen coordinates): a window of another
+// process paints there where this process cannot read its own DC.
+inline Shot CaptureScreen(const RECT& rect) {
+  Shot s;
+  const int cx = rect.right - rect.left, cy = rect.bottom - rect.top;
+  if (cx <= 0 || cy <= 0) return s;
+  HDC hScreen = ::GetDC(nullptr);
+  DrawShot(cx, cy, [&](HDC hMem) { ::BitBlt(hMem, 0, 0, cx, cy, hScreen, rect.left, rect.top, SRCCOPY); }, &s);
   ::ReleaseDC(nullptr, hScreen);
   return s;
 }

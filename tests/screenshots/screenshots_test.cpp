@@ -53,17 +53,9 @@ int ColouredPixels(const shot::Shot& s) {
   return count;
 }
 
-// The control of a dialog with that id: the last child that has it (the
-// galleries' own picture buttons come after the template's hidden ones).
-HWND Control(HWND dialog, int id) {
-  HWND found = nullptr;
-  for (HWND h = GetWindow(dialog, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
-    if (GetDlgCtrlID(h) == id) found = h;
-  return found;
-}
-
 // The clip-art gallery shows its category box; the layout gallery hides its own.
 bool IsClipArtGallery(HWND dialog) {
+  using editortest::Control;
   return Control(dialog, 1004) != nullptr && IsWindowVisible(Control(dialog, 1003));
 }
 
