@@ -50,13 +50,20 @@ std::string TitleOf(HWND hWnd) {
   return title;
 }
 
+// Starts the editor with the arguments, its dialogs seen by the watcher; its
+// main window, or NULL when it shows none.
+HWND StartWatched(const Installed& app, const std::string& args, testkit::DialogWatcher& watcher,
+                  testkit::Process& program) {
+  if (!program.Start(app.exe, args)) return nullptr;
+  watcher.Watch(program.Pid());
+  return program.WaitForWindow(kWindowClass, 15000);
+}
+
 TEST(CardmainProgram, StartsWithTheDefaultsAndWritesTheFoldersAtExit) {
   Installed app;
   testkit::DialogWatcher watcher(editortest::TakeTheLayout);
   testkit::Process program;
-  ASSERT_TRUE(program.Start(app.exe));
-  watcher.Watch(program.Pid());
-  HWND window = program.WaitForWindow(kWindowClass, 15000);
+  HWND window = StartWatched(app, "", watcher, program);
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid()));
   EXPECT_EQ(TitleOf(window), "Cardmain - Card");
@@ -115,9 +122,7 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
         if (button.first == IDNO) return IDNO;
       return testkit::DefaultAnswer(d);
     });
-    ASSERT_TRUE(program.Start(app.exe, c.args));
-    watcher.Watch(program.Pid());
-    HWND window = program.WaitForWindow(kWindowClass, 15000);
+    HWND window = StartWatched(app, c.args, watcher, program);
     ASSERT_NE(window, nullptr);
     if (strstr(c.args, "TYPE=2") == nullptr) ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid()));
     if (strstr(c.args, "TYPE=2") != nullptr) {
@@ -226,9 +231,7 @@ TEST(CardmainProgram, CommandsGroupTurnUndoAndSaveTheDocument) {
 
   testkit::DialogWatcher watcher;  // nothing should ask; whatever does is seen
   testkit::Process program;
-  ASSERT_TRUE(program.Start(app.exe, "\"" + path + "\""));
-  watcher.Watch(program.Pid());
-  HWND window = program.WaitForWindow(kWindowClass, 15000);
+  HWND window = StartWatched(app, "\"" + path + "\"", watcher, program);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(TitleOf(window), "grouped.crd - Card");
   // Select All, Group, Rotate Left, Undo, Save, as the menus and keys send them.
@@ -271,9 +274,7 @@ TEST(CardmainProgram, CommandsOverMoreObjectsThanTheHistoryDepthAreUndoneWholeAn
     }
     testkit::DialogWatcher watcher;  // nothing should ask; whatever does is seen
     testkit::Process program;
-    ASSERT_TRUE(program.Start(app.exe, "\"" + path + "\""));
-    watcher.Watch(program.Pid());
-    HWND window = program.WaitForWindow(kWindowClass, 15000);
+    HWND window = StartWatched(app, "\"" + path + "\"", watcher, program);
     ASSERT_NE(window, nullptr);
     // Select All, the command, Undo, Save, as the menus and keys send them.
     for (UINT command : {0xE12Au, c.command, 0xE12Bu, 0xE103u}) PostMessageA(window, WM_COMMAND, command, 0);

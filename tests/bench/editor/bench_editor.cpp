@@ -28,18 +28,9 @@
 #include "editor_res.h"
 #include "mainfrm.h"
 
-namespace {
+#include "../bench_clock.h"
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+namespace {
 
 // A card whose front holds `count` objects in a grid: rectangles, ellipses,
 // stars, lines and five-sided polygons in turn, each with a fill of its own.
