@@ -16,18 +16,9 @@
 
 #include "fio/fio_api.h"
 
-namespace {
+#include "../bench_clock.h"
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+namespace {
 
 void Sample(const char* row, const char* side, double ms) { printf("sample %s %s %.3f\n", row, side, ms); }
 
