@@ -26,6 +26,8 @@ class FileReader {
   bool ok() const { return buffer_ != nullptr; }
   // Exactly `count` bytes into `target`; large requests bypass the buffer.
   bool Read(void* target, DWORD count);
+  // As many of `count` bytes as the file still has; the end is no failure.
+  DWORD ReadUpTo(void* target, DWORD count);
   bool Skip(DWORD count);
   bool Byte(uint8_t* value) {
     if (next_ == end_ && !Refill()) return Short();
@@ -70,6 +72,8 @@ class FileWriter {
     return true;
   }
   bool Flush() { return Drain(); }
+  // Drops what is buffered and not written yet (a write given up).
+  void Discard() { next_ = buffer_; }
 
  private:
   bool Drain();
