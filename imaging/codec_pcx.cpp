@@ -197,19 +197,22 @@ int PcxDecode(Reader& in, Raster& out) {
 
 namespace {
 
-// A line's runs, at most two bytes a byte of the line.
+// A line's runs, at most two bytes a byte of the line: a byte repeated, or one
+// that looks like a run's count, goes out as a run pair.
 size_t EncodeLine(const uint8_t* line, size_t n, uint8_t* out) {
   uint8_t* start = out;
   for (size_t i = 0; i < n;) {
-    uint8_t v = line[i];
-    size_t run = 1;
-    while (i + run < n && run < 63 && line[i + run] == v) ++run;
-    if (run > 1 || (v & 0xC0) == 0xC0) {
-      *out++ = uint8_t(0xC0 | run);
+    const uint8_t v = line[i];
+    if (i + 1 == n || line[i + 1] != v) {
+      if ((v & 0xC0) == 0xC0) *out++ = 0xC1;
       *out++ = v;
-    } else {
-      *out++ = v;
+      ++i;
+      continue;
     }
+    size_t run = 2;
+    while (i + run < n && run < 63 && line[i + run] == v) ++run;
+    *out++ = uint8_t(0xC0 | run);
+    *out++ = v;
     i += run;
   }
   return size_t(out - start);

@@ -2,12 +2,16 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "internal.h"
 
 namespace imaging {
 namespace {
+
+// Bytes of rows handed to an encoder at a time.
+constexpr size_t kStripBytes = 1 << 20;
 
 template <class T>
 struct Com {
@@ -70,12 +74,38 @@ struct WicPicture::Parts {
   std::vector<RGBQUAD> palette;
   bool bgr = false;
 
+  // A file that begins as a TIFF or JPEG file goes to that decoder straight
+  // away, made by its class (asking the factory for a container's decoder
+  // walks the whole list of decoders); any other is matched against every
+  // decoder the component has.
+  HRESULT OpenDecoder(IStream* stream) {
+    static const struct {
+      uint8_t signature[4];
+      size_t length;
+      const CLSID* decoder;
+    } kKnown[] = {{{'I', 'I', 42, 0}, 4, &CLSID_WICTiffDecoder},
+                  {{'M', 'M', 0, 42}, 4, &CLSID_WICTiffDecoder},
+                  {{0xFF, 0xD8, 0xFF, 0}, 3, &CLSID_WICJpegDecoder}};
+    uint8_t head[4] = {};
+    ULONG got = 0;
+    const LARGE_INTEGER start = {};
+    if (SUCCEEDED(stream->Read(head, sizeof head, &got)) && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
+      for (const auto& known : kKnown) {
+        if (got < known.length || std::memcmp(head, known.signature, known.length) != 0) continue;
+        if (SUCCEEDED(CoCreateInstance(*known.decoder, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
+                                       reinterpret_cast<void**>(&decoder))) &&
+            SUCCEEDED(decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand)))
+          return S_OK;
+        decoder.Reset();
+        if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) return E_FAIL;
+        break;
+      }
+    }
+    return factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
+  }
+
   int OpenFrame(IStream* stream) {
-    if (FAILED(decoder.p ? E_UNEXPECTED : factory->CreateDecoderFromStream(stream, nullptr,
-                                                                           WICDecodeMetadataCacheOnDemand,
-                                                                           &decoder)) ||
-        FAILED(decoder->GetFrame(0, &frame)))
-      return IMG_ERR_FORMAT;
+    if (decoder.p || FAILED(OpenDecoder(stream)) || FAILED(decoder->GetFrame(0, &frame))) return IMG_ERR_FORMAT;
     UINT width = 0, height = 0;
     WICPixelFormatGUID format{};
     if (FAILED(frame->GetSize(&width, &height)) || FAILED(frame->GetPixelFormat(&format))) return IMG_ERR_FORMAT;
@@ -239,11 +269,16 @@ int WicEncode(const RowsView& picture, int format, int qFactor, IStream* target,
   ComScope com;
   Com<IWICImagingFactory> factory;
   if (FAILED(Factory(factory))) return IMG_ERR_NOT_AVAILABLE;
+  // The encoder made by its class, as the decoders are; by its container when
+  // the class is not registered.
   Com<IWICBitmapEncoder> encoder;
   const GUID& container = format == IMG_FORMAT_JPEG ? GUID_ContainerFormatJpeg : GUID_ContainerFormatTiff;
-  if (FAILED(factory->CreateEncoder(container, nullptr, &encoder)) ||
-      FAILED(encoder->Initialize(target, WICBitmapEncoderNoCache)))
+  const CLSID& encoderClass = format == IMG_FORMAT_JPEG ? CLSID_WICJpegEncoder : CLSID_WICTiffEncoder;
+  if (FAILED(CoCreateInstance(encoderClass, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapEncoder,
+                              reinterpret_cast<void**>(&encoder))) &&
+      FAILED(factory->CreateEncoder(container, nullptr, &encoder)))
     return IMG_ERR_NOT_AVAILABLE;
+  if (FAILED(encoder->Initialize(target, WICBitmapEncoderNoCache))) return IMG_ERR_NOT_AVAILABLE;
   Com<IWICBitmapFrameEncode> frame;
   Com<IPropertyBag2> options;
   if (FAILED(encoder->CreateNewFrame(&frame, &options))) return IMG_ERR_WRITE;
@@ -297,46 +332,52 @@ int WicEncode(const RowsView& picture, int format, int qFactor, IStream* target,
         FAILED(frame->SetPalette(wicPalette.p)))
       return IMG_ERR_WRITE;
   }
-  // Rows top row first, each handed over where it lies unless it must be
-  // changed on the way.
+  // Rows top row first, a strip at a time: the encoders take many rows in
+  // one call for little more than one row costs them.
   const bool anyAlpha = AnyAlpha(picture);
   const size_t rowBytes = widen ? size_t(picture.width) * 3 : (size_t(picture.width) * depth + 7) / 8;
   const size_t stride = (rowBytes + 3) & ~size_t(3);
-  const bool copied = widen || depth == 32 || (bilevel && invertBits);
-  std::vector<uint8_t> row(copied ? stride : 0);
+  const int stripRows = int(std::max<size_t>(1, std::min<size_t>(kStripBytes / stride, size_t(picture.height))));
+  std::vector<uint8_t> strip(stride * size_t(stripRows));
   std::vector<RGBQUAD> lookup = table;
   if (lookup.empty()) lookup.push_back(RGBQUAD{0, 0, 0, 0});
-  for (int y = 0; y < picture.height; ++y) {
-    const int stored = picture.height - 1 - y;
-    const uint8_t* source = picture.Row(stored);
-    if (widen) {
-      for (int x = 0; x < picture.width; ++x) {
-        uint32_t c;
-        switch (depth) {
-          case 1: c = (source[x >> 3] >> (7 - (x & 7))) & 1; break;
-          case 4: c = (x & 1) ? source[x >> 1] & 15 : source[x >> 1] >> 4; break;
-          case 8: c = source[x]; break;
-          case 16: c = From555(source[2 * x] | (source[2 * x + 1] << 8)); break;
-          case 32: c = Rgb(source[4 * x + 2], source[4 * x + 1], source[4 * x]); break;
-          default: c = Rgb(source[3 * x + 2], source[3 * x + 1], source[3 * x]); break;
+  for (int first = 0; first < picture.height; first += stripRows) {
+    const int count = std::min(stripRows, picture.height - first);
+    for (int i = 0; i < count; ++i) {
+      const int stored = picture.height - 1 - (first + i);
+      const uint8_t* source = picture.Row(stored);
+      uint8_t* row = &strip[stride * size_t(i)];
+      if (widen) {
+        for (int x = 0; x < picture.width; ++x) {
+          uint32_t c;
+          switch (depth) {
+            case 1: c = (source[x >> 3] >> (7 - (x & 7))) & 1; break;
+            case 4: c = (x & 1) ? source[x >> 1] & 15 : source[x >> 1] >> 4; break;
+            case 8: c = source[x]; break;
+            case 16: c = From555(source[2 * x] | (source[2 * x + 1] << 8)); break;
+            case 32: c = Rgb(source[4 * x + 2], source[4 * x + 1], source[4 * x]); break;
+            default: c = Rgb(source[3 * x + 2], source[3 * x + 1], source[3 * x]); break;
+          }
+          if (depth <= 8) {
+            const RGBQUAD& q = lookup[std::min<size_t>(c, lookup.size() - 1)];
+            c = Rgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+          }
+          row[3 * x] = B(c);
+          row[3 * x + 1] = G(c);
+          row[3 * x + 2] = R(c);
         }
-        if (depth <= 8) {
-          const RGBQUAD& q = lookup[std::min<size_t>(c, lookup.size() - 1)];
-          c = Rgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
-        }
-        row[3 * x] = B(c);
-        row[3 * x + 1] = G(c);
-        row[3 * x + 2] = R(c);
+      } else if (depth == 32) {
+        AlphaRowForSave(picture, stored, anyAlpha, row);
+      } else if (bilevel && invertBits) {
+        for (size_t k = 0; k < rowBytes; ++k) row[k] = uint8_t(~source[k]);
+      } else {
+        std::memcpy(row, source, rowBytes);
       }
-    } else if (depth == 32) {
-      AlphaRowForSave(picture, stored, anyAlpha, row.data());
-    } else if (copied) {
-      for (size_t i = 0; i < rowBytes; ++i) row[i] = uint8_t(~source[i]);
     }
-    const uint8_t* rowBytesAt = copied ? row.data() : source;
-    if (FAILED(frame->WritePixels(1, UINT(stride), UINT(rowBytes), const_cast<BYTE*>(rowBytesAt))) ||
-        !picture.Taken())
+    if (FAILED(frame->WritePixels(UINT(count), UINT(stride), UINT(stride * size_t(count)), strip.data())))
       return IMG_ERR_WRITE;
+    for (int i = 0; i < count; ++i)
+      if (!picture.Taken()) return IMG_ERR_WRITE;
   }
   if (FAILED(frame->Commit()) || FAILED(encoder->Commit())) return IMG_ERR_WRITE;
   return IMG_SUCCESS;

@@ -64,7 +64,8 @@ DWORD FileReader::ReadUpTo(void* target, DWORD count) {
   auto* out = static_cast<uint8_t*>(target);
   DWORD done = 0;
   while (done < count) {
-    if (next_ == end_ && count - done >= capacity_) {
+    // What is left of a large request goes straight into the caller's memory.
+    if (next_ == end_ && count - done >= capacity_ / 4) {
       DWORD got = 0;
       if (!ReadFile(file_, out + done, count - done, &got, nullptr)) got = 0;
       return done + got;

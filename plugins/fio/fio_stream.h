@@ -38,6 +38,13 @@ class FileReader {
   // the file. The caller takes bytes with Advance.
   const uint8_t* Peek(DWORD* available);
   void Advance(DWORD count) { next_ += count; }
+  // Moves `distance` bytes back or forth within what the buffer holds; false
+  // (and nothing moved) when that leaves the buffer.
+  bool Move(LONGLONG distance) {
+    if (distance < buffer_ - next_ || distance > end_ - next_) return false;
+    next_ += distance;
+    return true;
+  }
   // Moves the file back over the bytes read ahead and not taken, so that it
   // stands right after the last byte the caller took. Done by the destructor too.
   bool Finish();

@@ -66,10 +66,14 @@ class RowTarget {
   int delivered_ = 0;
 };
 
+// Buffer of a whole picture's read or save: some megabytes of pixels go to
+// and from the file in few calls.
+constexpr DWORD kPictureBuffer = 1 << 20;
+
 // The host's file from the picture's start, as a decoder reads it.
 class FileSource final : public imaging::ByteSource {
  public:
-  explicit FileSource(HANDLE file) : reader_(file) {}
+  explicit FileSource(HANDLE file, DWORD capacity = kStreamBuffer) : reader_(file, capacity) {}
   bool ok() const { return reader_.ok(); }
   const uint8_t* Peek(size_t* available) override;
   void Advance(size_t count) override { reader_.Advance(static_cast<DWORD>(count)); }
@@ -118,7 +122,7 @@ extern const RasterFormat kRasterFormat;
 // what a failed encoder leaves in the buffer is dropped.
 template <typename Encode>
 int EncodeToFile(HANDLE file, Encode encode) {
-  FileWriter writer(file);
+  FileWriter writer(file, kPictureBuffer);
   if (!writer.ok()) return IMG_ERR_NO_MEMORY;
   FileSink sink(writer);
   int rc = encode(sink);

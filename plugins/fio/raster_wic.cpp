@@ -127,7 +127,12 @@ int DeliverConverted(imaging::WicPicture& picture, RowTarget& rows) {
 
 }  // namespace
 
-FileStream::FileStream(HANDLE file, LONG base) : file_(file), base_(base), reader_(file), writer_(file) {}
+FileStream::FileStream(HANDLE file, LONG base)
+    : file_(file), base_(base), reader_(file), writer_(file, kPictureBuffer) {
+  LARGE_INTEGER zero{}, now{}, size{};
+  if (SetFilePointerEx(file_, zero, &now, FILE_CURRENT)) position_ = now.QuadPart;
+  if (GetFileSizeEx(file_, &size)) end_ = size.QuadPart;
+}
 
 bool FileStream::Settle() {
   if (writing_) {
@@ -161,6 +166,7 @@ HRESULT STDMETHODCALLTYPE FileStream::Read(void* target, ULONG count, ULONG* don
   // At the end of the file fewer bytes come, and still S_OK, as from the
   // component's own streams.
   ULONG got = reader_.ReadUpTo(target, count);
+  position_ += got;
   if (done) *done = got;
   return S_OK;
 }
@@ -172,39 +178,45 @@ HRESULT STDMETHODCALLTYPE FileStream::Write(const void* source, ULONG count, ULO
     writing_ = true;
   }
   if (!writer_.Write(source, count)) return STG_E_MEDIUMFULL;
+  position_ += count;
+  if (position_ > end_) end_ = position_;
   if (done) *done = count;
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE FileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) {
-  if (!Settle()) return STG_E_SEEKERROR;
-  LARGE_INTEGER distance = move, now{};
-  DWORD method = FILE_CURRENT;
+  LONGLONG target = move.QuadPart;
   switch (origin) {
     case STREAM_SEEK_SET:
-      distance.QuadPart += base_;
-      method = FILE_BEGIN;
+      target += base_;
       break;
     case STREAM_SEEK_CUR:
+      target += position_;
       break;
     case STREAM_SEEK_END:
-      method = FILE_END;
+      target += end_;
       break;
     default:
       return STG_E_INVALIDFUNCTION;
   }
-  if (!SetFilePointerEx(file_, distance, &now, method) || now.QuadPart < base_) return STG_E_SEEKERROR;
-  if (position) position->QuadPart = static_cast<ULONGLONG>(now.QuadPart - base_);
+  if (target < base_) return STG_E_SEEKERROR;
+  // A seek within what was read ahead (a decoder looking at a file's first
+  // bytes again and again) keeps the buffer.
+  if (target != position_ && (writing_ || !reader_.Move(target - position_))) {
+    LARGE_INTEGER to;
+    to.QuadPart = target;
+    if (!Settle() || !SetFilePointerEx(file_, to, nullptr, FILE_BEGIN)) return STG_E_SEEKERROR;
+  }
+  position_ = target;
+  if (position) position->QuadPart = static_cast<ULONGLONG>(target - base_);
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE FileStream::Stat(STATSTG* stat, DWORD) {
   if (!stat) return STG_E_INVALIDPOINTER;
-  LARGE_INTEGER size{};
-  if (!Settle() || !GetFileSizeEx(file_, &size)) return STG_E_ACCESSDENIED;
   memset(stat, 0, sizeof *stat);
   stat->type = STGTY_STREAM;
-  stat->cbSize.QuadPart = size.QuadPart > base_ ? static_cast<ULONGLONG>(size.QuadPart - base_) : 0;
+  stat->cbSize.QuadPart = end_ > base_ ? static_cast<ULONGLONG>(end_ - base_) : 0;
   return S_OK;
 }
 

@@ -11,9 +11,10 @@ namespace fio {
 
 // The host's open file as a COM stream for the imaging component, positions
 // counted from `base` (where the picture starts). Reads and writes go through
-// the buffered reader and writer; the owner flushes before it reports
-// success. It lives on its owner's stack: every COM object given it must be
-// released before it goes.
+// the buffered reader and writer, and a seek to where the stream already
+// stands (as a TIFF writer does before each strip) keeps their buffers; the
+// owner flushes before it reports success. It lives on its owner's stack:
+// every COM object given it must be released before it goes.
 class FileStream final : public IStream {
  public:
   FileStream(HANDLE file, LONG base);
@@ -55,6 +56,10 @@ class FileStream final : public IStream {
   FileReader reader_;
   FileWriter writer_;
   bool writing_ = false;
+  // Where the stream stands and where the file ends, counted from the file's
+  // start, buffered bytes included.
+  LONGLONG position_ = 0;
+  LONGLONG end_ = 0;
   ULONG references_ = 1;
 };
 

@@ -43,7 +43,7 @@ int ReadPixels(const PictureFile& file, const RasterHeader&, RowTarget& rows) {
   int rc = ReadPcxHeader(file, h);
   if (rc != IMG_SUCCESS) return rc;
   if (!imaging::PcxFits(h, file.size - imaging::kPcxHeaderBytes)) return IMG_ERR_READ;
-  FileSource in(file.handle);
+  FileSource in(file.handle, kPictureBuffer);
   if (!in.ok()) return IMG_ERR_NO_MEMORY;
   std::vector<uint8_t> line(h.lineBytes());
   imaging::PcxLines lines(h);

@@ -85,7 +85,7 @@ int ReadPixels(const PictureFile& file, const RasterHeader& header, RowTarget& r
   const uint32_t start = PixelsStart(h);
   if (file.size < start || !imaging::TgaFits(h, file.size - start)) return IMG_ERR_READ;
   if (SeekFile(file.handle, file.start + static_cast<LONG>(start), FILE_BEGIN) < 0) return IMG_ERR_READ;
-  FileSource in(file.handle);
+  FileSource in(file.handle, kPictureBuffer);
   if (!in.ok()) return IMG_ERR_NO_MEMORY;
   imaging::TgaRows fileRows(h);
   // Rows of three bytes a pixel from left to right are read where they go.
