@@ -152,7 +152,7 @@ struct WicPicture::Parts {
 };
 
 WicPicture::WicPicture() : parts_(new Parts) {}
-WicPicture::~WicPicture() { delete parts_; }
+WicPicture::~WicPicture() = default;
 
 int WicPicture::Open(IStream* stream) {
   if (FAILED(Factory(parts_->factory))) return IMG_ERR_NOT_AVAILABLE;

@@ -118,6 +118,25 @@ struct RasterFormat {
 // Defined once by each of these plug-ins.
 extern const RasterFormat kRasterFormat;
 
+// A fixed header of `Size` bytes at the file's position (fewer when the file
+// is shorter) parsed by `parse`; the file is left after it.
+template <size_t Size, typename Header>
+int ParseFixedHeader(HANDLE file, int (*parse)(imaging::Reader&, Header&), Header& header) {
+  uint8_t bytes[Size];
+  DWORD got = 0;
+  if (!ReadFile(file, bytes, Size, &got, nullptr)) return IMG_ERR_READ;
+  imaging::Reader in(bytes, got);
+  return parse(in, header);
+}
+
+// Whether the first bytes of a file parse as a fixed header.
+template <typename Header>
+bool BeginsWithHeader(const uint8_t* head, size_t size, int (*parse)(imaging::Reader&, Header&)) {
+  imaging::Reader in(head, size);
+  Header header;
+  return parse(in, header) == IMG_SUCCESS;
+}
+
 // Runs `encode(sink)` over a buffered writer on `file` from its position on;
 // what a failed encoder leaves in the buffer is dropped.
 template <typename Encode>

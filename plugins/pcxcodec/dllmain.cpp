@@ -11,11 +11,7 @@ const int kPcxSubformats[] = {0};
 
 // The 128-byte header at the picture's start; the file is left after it.
 int ReadPcxHeader(const PictureFile& file, imaging::PcxHeader& h) {
-  uint8_t bytes[imaging::kPcxHeaderBytes];
-  DWORD got = 0;
-  if (!ReadFile(file.handle, bytes, sizeof bytes, &got, nullptr)) return IMG_ERR_READ;
-  imaging::Reader in(bytes, got);
-  return imaging::PcxReadHeader(in, h);
+  return ParseFixedHeader<imaging::kPcxHeaderBytes>(file.handle, imaging::PcxReadHeader, h);
 }
 
 int ReadHeader(const PictureFile& file, RasterHeader& header) {
@@ -56,11 +52,7 @@ int ReadPixels(const PictureFile& file, const RasterHeader&, RowTarget& rows) {
   return lines.Ended() ? IMG_SUCCESS : IMG_ERR_FORMAT;  // a run reaching past the last line
 }
 
-bool Recognise(const uint8_t* head, size_t size) {
-  imaging::Reader in(head, size);
-  imaging::PcxHeader h;
-  return imaging::PcxReadHeader(in, h) == IMG_SUCCESS;
-}
+bool Recognise(const uint8_t* head, size_t size) { return BeginsWithHeader(head, size, imaging::PcxReadHeader); }
 
 int Encode(const imaging::RowsView& picture, const SaveRequest& request, HANDLE file) {
   imaging::EncodeOptions options;

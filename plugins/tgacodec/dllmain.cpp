@@ -16,11 +16,7 @@ const int kTgaSubformats[] = {0};
 
 // The 18-byte header at the picture's start; the file is left after it.
 int ReadTgaHeader(const PictureFile& file, imaging::TgaHeader& h) {
-  uint8_t bytes[imaging::kTgaHeaderBytes];
-  DWORD got = 0;
-  if (!ReadFile(file.handle, bytes, sizeof bytes, &got, nullptr)) return IMG_ERR_READ;
-  imaging::Reader in(bytes, got);
-  return imaging::TgaReadHeader(in, h);
+  return ParseFixedHeader<imaging::kTgaHeaderBytes>(file.handle, imaging::TgaReadHeader, h);
 }
 
 // The colour map after the identification field; the file is left after it.
@@ -101,11 +97,7 @@ int ReadPixels(const PictureFile& file, const RasterHeader& header, RowTarget& r
   return IMG_SUCCESS;
 }
 
-bool Recognise(const uint8_t* head, size_t size) {
-  imaging::Reader in(head, size);
-  imaging::TgaHeader h;
-  return imaging::TgaReadHeader(in, h) == IMG_SUCCESS;
-}
+bool Recognise(const uint8_t* head, size_t size) { return BeginsWithHeader(head, size, imaging::TgaReadHeader); }
 
 // Colour-mapped with 8 bits, or true colour; 1-bit and 4-bit pictures are
 // written colour-mapped.

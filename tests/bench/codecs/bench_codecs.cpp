@@ -24,19 +24,11 @@
 #include <vector>
 
 #include "fio/fio_api.h"
+#include "../benchkit.h"
+
+using benchkit::Now;
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 void Sample(const char* row, const char* side, double ms) { printf("sample %s %s %.3f\n", row, side, ms); }
 
@@ -187,19 +179,31 @@ void Check(HRESULT hr, const std::string& what) {
 
 std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
 
+// An object of the imaging component made by its class: the factory, and a
+// format's decoder or encoder as the plug-ins make them.
+template <class T>
+void Create(const CLSID& kind, const IID& interfaceId, Com<T>& object, const char* what) {
+  Check(CoCreateInstance(kind, nullptr, CLSCTX_INPROC_SERVER, interfaceId, reinterpret_cast<void**>(&object)), what);
+}
+
+// The component's own stream over a file.
+void OpenStream(Com<IWICImagingFactory>& factory, Com<IWICStream>& stream, const std::string& path, DWORD access) {
+  Create(CLSID_WICImagingFactory, IID_IWICImagingFactory, factory, "factory");
+  Check(factory->CreateStream(&stream), "stream");
+  Check(stream->InitializeFromFilename(Wide(path).c_str(), access), "file " + path);
+}
+
 // The file straight into 24-bit rows of the host's stride, in one CopyPixels
 // (through the system's converter when the frame has another layout).
-double WicDecode(const std::string& path, std::vector<uint8_t>& rows) {
+double WicDecode(const std::string& path, const CLSID& decoderKind, std::vector<uint8_t>& rows) {
   double start = Now();
   Com<IWICImagingFactory> factory;
-  Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                         reinterpret_cast<void**>(&factory)),
-        "factory");
+  Com<IWICStream> stream;
+  OpenStream(factory, stream, path, GENERIC_READ);
   Com<IWICBitmapDecoder> decoder;
+  Create(decoderKind, IID_IWICBitmapDecoder, decoder, "decoder");
+  Check(decoder->Initialize(stream.p, WICDecodeMetadataCacheOnDemand), "decoder of " + path);
   Com<IWICBitmapFrameDecode> frame;
-  Check(factory->CreateDecoderFromFilename(Wide(path).c_str(), nullptr, GENERIC_READ,
-                                           WICDecodeMetadataCacheOnDemand, &decoder),
-        "decoder of " + path);
   Check(decoder->GetFrame(0, &frame), "frame");
   UINT width = 0, height = 0;
   Check(frame->GetSize(&width, &height), "size");
@@ -221,23 +225,19 @@ double WicDecode(const std::string& path, std::vector<uint8_t>& rows) {
 }
 
 // 24-bit rows into a new file in one WritePixels, quality 0.75 for JPEG.
-double WicEncode(const std::string& path, const GUID& container, int width, int height,
+double WicEncode(const std::string& path, const CLSID& encoderKind, int width, int height,
                  const std::vector<uint8_t>& rows) {
   double start = Now();
   Com<IWICImagingFactory> factory;
-  Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                         reinterpret_cast<void**>(&factory)),
-        "factory");
   Com<IWICStream> stream;
-  Check(factory->CreateStream(&stream), "stream");
-  Check(stream->InitializeFromFilename(Wide(path).c_str(), GENERIC_WRITE), "file " + path);
+  OpenStream(factory, stream, path, GENERIC_WRITE);
   Com<IWICBitmapEncoder> encoder;
-  Check(factory->CreateEncoder(container, nullptr, &encoder), "encoder");
+  Create(encoderKind, IID_IWICBitmapEncoder, encoder, "encoder");
   Check(encoder->Initialize(stream.p, WICBitmapEncoderNoCache), "encoder start");
   Com<IWICBitmapFrameEncode> frame;
   Com<IPropertyBag2> options;
   Check(encoder->CreateNewFrame(&frame, &options), "frame");
-  if (container == GUID_ContainerFormatJpeg) {
+  if (encoderKind == CLSID_WICJpegEncoder) {
     PROPBAG2 name{};
     name.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
     VARIANT value;
@@ -283,7 +283,8 @@ int MeasureMemory(const std::string& reader, const std::string& path) {
     CloseHandle(file);
   } else {
     std::vector<uint8_t> rows;
-    WicDecode(path, rows);
+    const bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+    WicDecode(path, jpeg ? CLSID_WICJpegDecoder : CLSID_WICTiffDecoder, rows);
   }
   GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
   printf("%.1f\n", MegaBytes(after.PeakWorkingSetSize - before.WorkingSetSize));
@@ -331,25 +332,29 @@ int main(int argc, char** argv) {
     const char* decodeRow;
     const char* encodeRow;  // null: no encode row
     const char* output;
-    GUID container;
+    CLSID decoder;
+    CLSID encoder;
   } const systemCases[] = {
-      {"jpgcodec.dll", "photo.jpg", "jpeg-decode", "jpeg-encode", "photo_ours.jpg", GUID_ContainerFormatJpeg},
-      {"tifcodec.dll", "photo.tif", "tiff-decode", "tiff-encode", "photo_ours.tif", GUID_ContainerFormatTiff},
-      {"tifcodec.dll", "photo_lzw.tif", "tiff-decode-lzw", nullptr, nullptr, GUID_ContainerFormatTiff},
+      {"jpgcodec.dll", "photo.jpg", "jpeg-decode", "jpeg-encode", "photo_ours.jpg", CLSID_WICJpegDecoder,
+       CLSID_WICJpegEncoder},
+      {"tifcodec.dll", "photo.tif", "tiff-decode", "tiff-encode", "photo_ours.tif", CLSID_WICTiffDecoder,
+       CLSID_WICTiffEncoder},
+      {"tifcodec.dll", "photo_lzw.tif", "tiff-decode-lzw", nullptr, nullptr, CLSID_WICTiffDecoder,
+       CLSID_WICTiffEncoder},
   };
   std::vector<uint8_t> floorRows;
   for (const SystemCase& c : systemCases) {
     Plugin plugin(plugins + "\\" + c.dll);
     Read read = ReadPicture(plugin, inputs + c.input);
-    WicDecode(inputs + c.input, floorRows);
+    WicDecode(inputs + c.input, c.decoder, floorRows);
     Sample(c.decodeRow, "ours", read.ms);
-    Sample(c.decodeRow, "peer", WicDecode(inputs + c.input, floorRows));
+    Sample(c.decodeRow, "peer", WicDecode(inputs + c.input, c.decoder, floorRows));
     if (c.encodeRow) {
       SavePicture(plugin, read, work + c.output);
       Sample(c.encodeRow, "ours", SavePicture(plugin, read, work + c.output));
       std::string floorOutput = work + "floor_" + c.output;
-      WicEncode(floorOutput, c.container, read.info.width, read.info.height, floorRows);
-      Sample(c.encodeRow, "peer", WicEncode(floorOutput, c.container, read.info.width, read.info.height, floorRows));
+      WicEncode(floorOutput, c.encoder, read.info.width, read.info.height, floorRows);
+      Sample(c.encodeRow, "peer", WicEncode(floorOutput, c.encoder, read.info.width, read.info.height, floorRows));
     }
     Release(read);
   }

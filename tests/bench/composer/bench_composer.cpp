@@ -20,59 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "../benchkit.h"
+
+using benchkit::Now;
+using benchkit::Painted;
+
 namespace {
 
 constexpr UINT kListId = 903;             // the desk's list box
 constexpr POINT kPhotosButton = {55, 70};  // the desk's third button: the photo list
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
 [[noreturn]] void Fail(const std::string& what) {
   fprintf(stderr, "bench_composer: %s\n", what.c_str());
   exit(1);
-}
-
-struct Search {
-  DWORD process;
-  std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectTopLevel(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<Search*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search->process && IsWindowVisible(window)) search->windows.push_back(window);
-  return TRUE;
-}
-
-BOOL CALLBACK CheckChild(HWND child, LPARAM data) {
-  if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
-    *reinterpret_cast<bool*>(data) = false;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-bool Painted(DWORD process) {
-  Search search{process, {}};
-  EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
-  if (search.windows.empty()) return false;
-  for (HWND window : search.windows) {
-    if (GetUpdateRect(window, nullptr, FALSE)) return false;
-    bool painted = true;
-    EnumChildWindows(window, CheckChild, reinterpret_cast<LPARAM>(&painted));
-    if (!painted) return false;
-  }
-  return true;
 }
 
 class Composer {

@@ -10,56 +10,11 @@
 #include <stdlib.h>
 
 #include <string>
-#include <vector>
 
-namespace {
+#include "../benchkit.h"
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-struct Search {
-  DWORD process;
-  std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectTopLevel(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<Search*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search->process && IsWindowVisible(window)) search->windows.push_back(window);
-  return TRUE;
-}
-
-BOOL CALLBACK CheckChild(HWND child, LPARAM data) {
-  if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
-    *reinterpret_cast<bool*>(data) = false;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-bool Painted(DWORD process) {
-  Search search{process, {}};
-  EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
-  if (search.windows.empty()) return false;
-  for (HWND window : search.windows) {
-    if (GetUpdateRect(window, nullptr, FALSE)) return false;
-    bool painted = true;
-    EnumChildWindows(window, CheckChild, reinterpret_cast<LPARAM>(&painted));
-    if (!painted) return false;
-  }
-  return true;
-}
-
-}  // namespace
+using benchkit::Now;
+using benchkit::Painted;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
