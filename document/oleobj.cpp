@@ -4,6 +4,10 @@
 
 #include "dtppage.h"
 
+// Registered before the application starts, as every copy of the program
+// must name the format alike.
+const CLIPFORMAT ObjectClipFormat = (CLIPFORMAT)::RegisterClipboardFormatA("Cardwright Object");
+
 IMPLEMENT_SERIAL(COleObj, CDtpObj, 0)
 IMPLEMENT_SERIAL(CDtpClientItem, COleClientItem, 0)
 
@@ -54,11 +58,13 @@ void COleObj::Serialize(CArchive& ar) {
   m_extent = CSize(cx, cy);
   CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CDtpClientItem));
   auto* pItem = static_cast<CDtpClientItem*>(pObject);
-  // One item, one owner: a second object naming the same item would delete it twice.
-  if (pItem != nullptr && pItem->m_pOwner != nullptr)
+  // An embedded object is its item: without one there is nothing to draw or
+  // run. One item, one owner: a second object naming the same item would
+  // delete it twice.
+  if (pItem == nullptr || pItem->m_pOwner != nullptr)
     AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
   m_pClientItem = pItem;
-  if (pItem != nullptr) pItem->m_pOwner = this;
+  pItem->m_pOwner = this;
 }
 
 void COleObj::Draw(CDC* pDC, CDtpViewBase*, BOOL bBorder) {
@@ -207,3 +213,19 @@ void CDtpClientItem::OnActivate() {
 }
 
 void CDtpClientItem::Serialize(CArchive& ar) { COleClientItem::Serialize(ar); }
+
+COleDataSource* CDtpClientItem::OnGetClipboardData(BOOL bIncludeLink, LPPOINT lpOffset, LPSIZE lpSize) {
+  auto* pDataSource = new COleDataSource;
+  try {
+    CSharedFile file(GMEM_MOVEABLE | GMEM_DDESHARE, 4096);
+    CArchive ar(&file, CArchive::store, 4096);
+    Serialize(ar);
+    ar.Close();
+    pDataSource->CacheGlobalData(ObjectClipFormat, file.Detach());
+    GetClipboardData(pDataSource, bIncludeLink, lpOffset, lpSize);
+  } catch (...) {
+    delete pDataSource;
+    throw;
+  }
+  return pDataSource;
+}
