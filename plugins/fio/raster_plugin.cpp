@@ -327,6 +327,24 @@ uint8_t* RowTarget::Row(int y) const {
   return row;
 }
 
+uint8_t* RowTarget::Band(int first, int count) const {
+  return rows_ + static_cast<size_t>(height_ - first - count) * stride_;
+}
+
+void RowTarget::TurnBand(int first, int count) {
+  uint8_t* band = Band(first, count);
+  if (spare_.size() < pixelBytes_) spare_.resize(pixelBytes_);
+  for (int low = 0, high = count - 1; low < high; ++low, --high) {
+    uint8_t* a = band + static_cast<size_t>(low) * stride_;
+    uint8_t* b = band + static_cast<size_t>(high) * stride_;
+    memcpy(spare_.data(), a, pixelBytes_);
+    memcpy(a, b, pixelBytes_);
+    memcpy(b, spare_.data(), pixelBytes_);
+  }
+  if (pixelBytes_ != stride_)
+    for (int i = 0; i < count; ++i) memset(band + static_cast<size_t>(i) * stride_ + pixelBytes_, 0, stride_ - pixelBytes_);
+}
+
 bool RowTarget::Delivered() { return ProgressStep(delivered_++); }
 
 const uint8_t* FileSource::Peek(size_t* available) {

@@ -55,6 +55,15 @@ class RowTarget {
   RowTarget(uint8_t* rows, const RasterHeader& header, uint32_t stride);
   // Picture row `y`, 0 the top one.
   uint8_t* Row(int y) const;
+  uint32_t stride() const { return stride_; }
+  // Whether the rows have no padding: a band's rows then lie end to end.
+  bool Packed() const { return pixelBytes_ == stride_; }
+  // Picture rows [first, first + count) as one run of the host's memory; it
+  // begins with the band's last row, as the host keeps them bottom row first.
+  uint8_t* Band(int first, int count) const;
+  // A band whose rows were written into it top row first, as a decoder gives
+  // them, turned into the host's order; the padding of its rows is cleared.
+  void TurnBand(int first, int count);
   // Counts one more row done and reports it; false when the host asked to stop.
   bool Delivered();
 
@@ -64,7 +73,14 @@ class RowTarget {
   uint32_t stride_;
   size_t pixelBytes_;
   int delivered_ = 0;
+  std::vector<uint8_t> spare_;  // one row, while a band is turned
 };
+
+// Bytes of rows decoded or read at a time where they go straight into the
+// host's: few calls, and a band still in the cache when it is turned.
+constexpr size_t kBandBytes = 256 * 1024;
+// Rows of `stride` bytes in such a band, at least one.
+inline int BandRows(uint32_t stride) { return stride >= kBandBytes ? 1 : static_cast<int>(kBandBytes / stride); }
 
 // Buffer of a whole picture's read or save: some megabytes of pixels go to
 // and from the file in few calls.
@@ -78,6 +94,11 @@ class FileSource final : public imaging::ByteSource {
   const uint8_t* Peek(size_t* available) override;
   void Advance(size_t count) override { reader_.Advance(static_cast<DWORD>(count)); }
   bool Skip(size_t count) { return count <= 0x7FFFFFFF && reader_.Skip(static_cast<DWORD>(count)); }
+  // Exactly `count` bytes; as many as the buffer holds or more go from the
+  // file straight into `target`.
+  bool ReadStraight(void* target, size_t count) {
+    return count <= 0x7FFFFFFF && reader_.Read(target, static_cast<DWORD>(count));
+  }
 
  private:
   FileReader reader_;

@@ -250,12 +250,16 @@ int ReadWicPixels(const PictureFile& file, const RasterHeader& header, RowTarget
   if (picture.indexBits()) return DeliverIndexes(picture, rows);
   if (!picture.bgr()) return DeliverConverted(picture, rows);
   // Rows the frame keeps as the host takes them are copied straight into the
-  // host's, one at a time, top row first as the decoder makes them.
-  const UINT rowBytes = static_cast<UINT>(width) * 3;
-  for (int y = 0; y < height; ++y) {
-    rc = picture.CopyRows(y, 1, rowBytes, rows.Row(y));
+  // host's a band at a time, top row first as the decoder makes them, and the
+  // band turned round where it lies.
+  const int bandRows = BandRows(rows.stride());
+  for (int first = 0; first < height; first += bandRows) {
+    const int count = height - first < bandRows ? height - first : bandRows;
+    rc = picture.CopyRows(first, count, rows.stride(), rows.Band(first, count));
     if (rc != IMG_SUCCESS) return rc;
-    if (!rows.Delivered()) return IMG_ERR_READ;
+    rows.TurnBand(first, count);
+    for (int i = 0; i < count; ++i)
+      if (!rows.Delivered()) return IMG_ERR_READ;
   }
   return IMG_SUCCESS;
 }

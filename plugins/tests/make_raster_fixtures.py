@@ -258,6 +258,15 @@ im8 = im.quantize(colors=256)
 save("pcx_photo_8bit", "pcx", im8)
 write_expect("pcx_photo_8bit", "pcxcodec.dll", im8, 8, colours=256)
 
+# Taller pictures, read a band of rows at a time: several bands and a short
+# last one, with and without padding at the end of each row.
+im = photo(401, 600)
+save("tiff_photo_tall", "tif", im, dpi=(300, 300))
+write_expect("tiff_photo_tall", "tifcodec.dll", im, 24)
+im = photo(400, 1000)
+save("tga_photo_tall", "tga", im)
+write_expect("tga_photo_tall", "tgacodec.dll", im, 24)
+
 
 def tiff_rgba(name):
     """Alpha with fully clear pixels: they come out in a colour no other pixel

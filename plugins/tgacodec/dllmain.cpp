@@ -74,6 +74,23 @@ bool PlaceRow(const imaging::TgaHeader& h, const uint8_t* pixels, int bits, uint
   return true;
 }
 
+// Uncompressed rows stored bottom row first without padding are the host's
+// rows byte for byte: bands of them go from the file straight into place.
+int ReadHostRows(const PictureFile& file, const imaging::TgaHeader& h, RowTarget& rows) {
+  FileSource in(file.handle);
+  if (!in.ok()) return IMG_ERR_NO_MEMORY;
+  const int height = h.height;
+  const int bandRows = rows.stride() >= kPictureBuffer ? 1 : static_cast<int>(kPictureBuffer / rows.stride());
+  for (int fileRow = 0; fileRow < height; fileRow += bandRows) {
+    const int count = height - fileRow < bandRows ? height - fileRow : bandRows;
+    if (!in.ReadStraight(rows.Band(height - fileRow - count, count), static_cast<size_t>(count) * rows.stride()))
+      return IMG_ERR_READ;
+    for (int i = 0; i < count; ++i)
+      if (!rows.Delivered()) return IMG_ERR_READ;
+  }
+  return IMG_SUCCESS;
+}
+
 int ReadPixels(const PictureFile& file, const RasterHeader& header, RowTarget& rows) {
   imaging::TgaHeader h;
   int rc = ReadTgaHeader(file, h);
@@ -81,11 +98,12 @@ int ReadPixels(const PictureFile& file, const RasterHeader& header, RowTarget& r
   const uint32_t start = PixelsStart(h);
   if (file.size < start || !imaging::TgaFits(h, file.size - start)) return IMG_ERR_READ;
   if (SeekFile(file.handle, file.start + static_cast<LONG>(start), FILE_BEGIN) < 0) return IMG_ERR_READ;
+  // Rows of three bytes a pixel from left to right are read where they go.
+  const bool inPlace = header.bits == 24 && h.pixelBytes() == 3 && !h.rightToLeft();
+  if (inPlace && !h.rle() && !h.topDown() && rows.Packed()) return ReadHostRows(file, h, rows);
   FileSource in(file.handle, kPictureBuffer);
   if (!in.ok()) return IMG_ERR_NO_MEMORY;
   imaging::TgaRows fileRows(h);
-  // Rows of three bytes a pixel from left to right are read where they go.
-  const bool inPlace = header.bits == 24 && h.pixelBytes() == 3 && !h.rightToLeft();
   std::vector<uint8_t> pixels(inPlace ? 0 : static_cast<size_t>(h.width) * h.pixelBytes());
   for (int fileRow = 0; fileRow < h.height; ++fileRow) {
     uint8_t* row = rows.Row(h.topDown() ? fileRow : h.height - 1 - fileRow);
