@@ -33,6 +33,14 @@ HRESULT Factory(Com<IWICImagingFactory>& factory) {
                           reinterpret_cast<void**>(&factory));
 }
 
+// The factory made the first time it is needed: a JPEG or TIFF picture of
+// true colour is read or written without it, and each object made by class
+// costs the system a look-up of its registration.
+IWICImagingFactory* FactoryOnce(Com<IWICImagingFactory>& factory) {
+  if (!factory.p && FAILED(Factory(factory))) factory.Reset();
+  return factory.p;
+}
+
 int DepthOf(const WICPixelFormatGUID& f) {
   if (f == GUID_WICPixelFormatBlackWhite || f == GUID_WICPixelFormat1bppIndexed) return 1;
   if (f == GUID_WICPixelFormat2bppIndexed || f == GUID_WICPixelFormat2bppGray ||
@@ -101,11 +109,15 @@ struct WicPicture::Parts {
         break;
       }
     }
+    if (!FactoryOnce(factory)) return REGDB_E_CLASSNOTREG;
     return factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
   }
 
   int OpenFrame(IStream* stream) {
-    if (decoder.p || FAILED(OpenDecoder(stream)) || FAILED(decoder->GetFrame(0, &frame))) return IMG_ERR_FORMAT;
+    if (decoder.p) return IMG_ERR_FORMAT;
+    const HRESULT opened = OpenDecoder(stream);
+    if (opened == REGDB_E_CLASSNOTREG) return IMG_ERR_NOT_AVAILABLE;
+    if (FAILED(opened) || FAILED(decoder->GetFrame(0, &frame))) return IMG_ERR_FORMAT;
     UINT width = 0, height = 0;
     WICPixelFormatGUID format{};
     if (FAILED(frame->GetSize(&width, &height)) || FAILED(frame->GetPixelFormat(&format))) return IMG_ERR_FORMAT;
@@ -141,7 +153,7 @@ struct WicPicture::Parts {
       Com<IWICPalette> table;
       UINT count = 0;
       WICColor colors[256];
-      if (FAILED(factory->CreatePalette(&table)) || FAILED(frame->CopyPalette(table.p)) ||
+      if (!FactoryOnce(factory) || FAILED(factory->CreatePalette(&table)) || FAILED(frame->CopyPalette(table.p)) ||
           FAILED(table->GetColors(256, colors, &count)) || count == 0)
         return;
       for (UINT i = 0; i < count && i < UINT(levels); ++i)
@@ -154,10 +166,7 @@ struct WicPicture::Parts {
 WicPicture::WicPicture() : parts_(new Parts) {}
 WicPicture::~WicPicture() = default;
 
-int WicPicture::Open(IStream* stream) {
-  if (FAILED(Factory(parts_->factory))) return IMG_ERR_NOT_AVAILABLE;
-  return parts_->OpenFrame(stream);
-}
+int WicPicture::Open(IStream* stream) { return parts_->OpenFrame(stream); }
 
 int WicPicture::Open(const std::vector<uint8_t>& file) {
   Parts& p = *parts_;
@@ -184,7 +193,7 @@ int WicPicture::CopyRows(int first, int count, UINT stride, uint8_t* out) {
 int WicPicture::CopyBgra(int first, int count, uint8_t* out) {
   Parts& p = *parts_;
   if (!p.converter.p &&
-      (FAILED(p.factory->CreateFormatConverter(&p.converter)) ||
+      (!FactoryOnce(p.factory) || FAILED(p.factory->CreateFormatConverter(&p.converter)) ||
        FAILED(p.converter->Initialize(p.frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
                                       0.0, WICBitmapPaletteTypeCustom)))) {
     p.converter.Reset();
@@ -268,7 +277,6 @@ void SetOption(IPropertyBag2* options, const wchar_t* name, VARTYPE type, float 
 int WicEncode(const RowsView& picture, int format, int qFactor, IStream* target, const EncodeOptions& settings) {
   ComScope com;
   Com<IWICImagingFactory> factory;
-  if (FAILED(Factory(factory))) return IMG_ERR_NOT_AVAILABLE;
   // The encoder made by its class, as the decoders are; by its container when
   // the class is not registered.
   Com<IWICBitmapEncoder> encoder;
@@ -276,7 +284,7 @@ int WicEncode(const RowsView& picture, int format, int qFactor, IStream* target,
   const CLSID& encoderClass = format == IMG_FORMAT_JPEG ? CLSID_WICJpegEncoder : CLSID_WICTiffEncoder;
   if (FAILED(CoCreateInstance(encoderClass, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapEncoder,
                               reinterpret_cast<void**>(&encoder))) &&
-      FAILED(factory->CreateEncoder(container, nullptr, &encoder)))
+      (!FactoryOnce(factory) || FAILED(factory->CreateEncoder(container, nullptr, &encoder))))
     return IMG_ERR_NOT_AVAILABLE;
   if (FAILED(encoder->Initialize(target, WICBitmapEncoderNoCache))) return IMG_ERR_NOT_AVAILABLE;
   Com<IWICBitmapFrameEncode> frame;
@@ -327,7 +335,7 @@ int WicEncode(const RowsView& picture, int format, int qFactor, IStream* target,
     for (const RGBQUAD& q : table)
       colors.push_back(0xFF000000u | (UINT(q.rgbRed) << 16) | (UINT(q.rgbGreen) << 8) | q.rgbBlue);
     Com<IWICPalette> wicPalette;
-    if (FAILED(factory->CreatePalette(&wicPalette)) ||
+    if (!FactoryOnce(factory) || FAILED(factory->CreatePalette(&wicPalette)) ||
         FAILED(wicPalette->InitializeCustom(colors.data(), UINT(colors.size()))) ||
         FAILED(frame->SetPalette(wicPalette.p)))
       return IMG_ERR_WRITE;
