@@ -291,7 +291,10 @@ int KeepAsPhoto(const char* path, char* name) {
     return kPhotoUnsaved;
   }
   // The card takes the rows read as the photo of the file just written:
-  // reading that file back would only decode the same picture again.
+  // reading that file back would only decode the same picture again. For the
+  // same reason the photo list that shows the new file gets its thumbnail
+  // from these rows.
+  if (DeskMode == kDeskPhotos) RecordThumbnail(name, &desc, picture, kThumbPhoto);
   FlipRows(picture, desc.bytesPerLine, desc.height);
   desc.fileType = static_cast<uint8_t>(PluginIndexFromExt(name));
   TakePhoto(CanvasWindow, name, picture, desc);

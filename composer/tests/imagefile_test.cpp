@@ -16,6 +16,7 @@
 #include "resource.h"
 #include "testkit.h"
 #include "testsupport.h"
+#include "thumbs.h"
 
 namespace {
 
@@ -543,6 +544,34 @@ TEST_F(FakePluginTest, AnImportedPictureIsDecodedOnceAndBecomesThePhoto) {
   EXPECT_EQ(wrong, 0);
   FreeElementImages();
   Card.photoPath[0] = '\0';
+}
+
+// With the photo list on the desk, the new photo file's thumbnail is made from
+// the rows read: the list that shows it reads nothing more.
+TEST_F(FakePluginTest, ThePhotoListGetsTheImportedPhotosThumbnailWithoutAnotherRead) {
+  Header(1, 10, 4, 32, 24);
+  script_->saveHeaderAnswer = script_->saveImgAnswer = 1;
+  const std::string photos = testkit::JoinPath(folder_, "photos");
+  const std::string thumbs = testkit::JoinPath(folder_, "thumbs");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  CreateDirectoryA(thumbs.c_str(), nullptr);
+  lstrcpynA(Settings.photoPath, (photos + "\\").c_str(), sizeof Settings.photoPath);
+  LoadThumbIndex((thumbs + "\\").c_str());
+  DeskMode = kDeskPhotos;
+  testkit::DialogWatcher watcher;
+  BOOL isPicture = FALSE;
+  ASSERT_TRUE(ImportPictureAsPhoto(picture_.c_str(), &isPicture));
+  DeskMode = kDeskButtons;
+  EXPECT_EQ(script_->pixelReads, 1);
+  char thumb[256] = {};
+  ASSERT_TRUE(ThumbnailForImageFile(Card.photoPath, kThumbPhoto, FALSE, thumb));
+  EXPECT_EQ(script_->pixelReads, 1);
+  EXPECT_EQ(std::string(thumb).substr(0, thumbs.size() + 3), thumbs + "\\~P");
+  EXPECT_NE(GetFileAttributesA(thumb), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(watcher.Seen().empty());
+  FreeElementImages();
+  Card.photoPath[0] = '\0';
+  LoadThumbIndex(nullptr);
 }
 
 }  // namespace
