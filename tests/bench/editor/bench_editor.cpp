@@ -28,7 +28,9 @@
 #include "editor_res.h"
 #include "mainfrm.h"
 
-#include "../bench_clock.h"
+#include "../benchkit.h"
+
+using benchkit::Now;
 
 namespace {
 

@@ -25,8 +25,9 @@
 #include <vector>
 
 #include "package/zipblocks.h"
+#include "../benchkit.h"
 
-#include "../bench_clock.h"
+using benchkit::Now;
 
 namespace {
 

@@ -14,55 +14,11 @@
 #include <string.h>
 
 #include <string>
-#include <vector>
 
-#include "../bench_clock.h"
+#include "../benchkit.h"
 
-namespace {
-
-struct Search {
-  DWORD process;
-  std::vector<HWND> windows;
-  HWND dialog;
-};
-
-BOOL CALLBACK CollectTopLevel(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<Search*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->process || !IsWindowVisible(window)) return TRUE;
-  search->windows.push_back(window);
-  char name[16] = "";
-  GetClassNameA(window, name, sizeof name);
-  if (strcmp(name, "#32770") == 0) search->dialog = window;
-  return TRUE;
-}
-
-BOOL CALLBACK CheckChild(HWND child, LPARAM data) {
-  if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
-    *reinterpret_cast<bool*>(data) = false;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// Every visible window of the process painted (with --dialog: one of them a
-// dialog box, which then answers a message).
-bool Painted(DWORD process, bool dialog) {
-  Search search{process, {}, nullptr};
-  EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
-  if (search.windows.empty() || (dialog && search.dialog == nullptr)) return false;
-  for (HWND window : search.windows) {
-    if (GetUpdateRect(window, nullptr, FALSE)) return false;
-    bool painted = true;
-    EnumChildWindows(window, CheckChild, reinterpret_cast<LPARAM>(&painted));
-    if (!painted) return false;
-  }
-  DWORD_PTR result = 0;
-  return !dialog || SendMessageTimeoutA(search.dialog, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result) != 0;
-}
-
-}  // namespace
+using benchkit::Now;
+using benchkit::Painted;
 
 int main(int argc, char** argv) {
   bool dialog = argc > 1 && strcmp(argv[1], "--dialog") == 0;
