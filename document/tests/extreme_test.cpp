@@ -82,25 +82,6 @@ struct Extreme {
   std::function<CDtpObj*()> make;
 };
 
-// Runs `work` on a thread of its own; false when it had not returned within the ceiling.
-bool FinishesWithin(DWORD ceilingMs, std::function<void()> work) {
-  struct Job {
-    std::function<void()> work;
-    static DWORD WINAPI Run(void* p) {
-      static_cast<Job*>(p)->work();
-      return 0;
-    }
-  };
-  auto* job = new Job{std::move(work)};
-  HANDLE thread = CreateThread(nullptr, 0, Job::Run, job, 0, nullptr);
-  if (thread == nullptr) return false;
-  const bool done = WaitForSingleObject(thread, testkit::Ceiling(ceilingMs)) == WAIT_OBJECT_0;
-  if (!done) TerminateThread(thread, 1);  // the job is left behind with what it held
-  CloseHandle(thread);
-  if (done) delete job;
-  return done;
-}
-
 // Texts wrapped on the DC they are drawn on, as a page's first drawing does.
 void Draw(CDtpObj* object, CDC* pDC) {
   if (auto* texts = dynamic_cast<CTextLayoutObj*>(object)) texts->LayoutTextsOn(pDC);
