@@ -562,10 +562,13 @@ TEST_F(MetafilePicture, UncachedMetafilesAndTheirCopies) {
   EXPECT_EQ(canvas.At(75, 75), kRed);
 }
 
-void Put32Into(std::string& s, size_t at, DWORD v) {
-  std::string word;
-  Put32(word, v);
-  s.replace(at, 4, word);
+// A metafile with `records` inserted at byte `at`, its size field kept true.
+std::string Inserted(std::string bits, size_t at, const std::string& records) {
+  bits.insert(at, records);
+  std::string size;
+  Put32(size, (DWORD)(bits.size() / 2));
+  bits.replace(6, 4, size);
+  return bits;
 }
 
 std::string Record(WORD function, const std::vector<WORD>& params, DWORD sizeWords = 0) {
@@ -653,8 +656,7 @@ TEST_F(MetafilePicture, APaletteIsSelectedFromTheSlotItsRecordNames) {
   std::string bits = QuartersMetafile();
   const WORD slots = (WORD)((BYTE)bits[10] | ((BYTE)bits[11] << 8));
   const std::string palette = Record(0xF7, {0x300, 1, 0xFF, 0}) + Record(0x234, {slots, 0x7FFF});
-  bits.insert(bits.size() - 6, palette);  // before the end record
-  Put32Into(bits, 6, (DWORD)(bits.size() / 2));
+  bits = Inserted(bits, bits.size() - 6, palette);  // before the end record
   std::string count;
   Put16(count, slots + 1);
   bits.replace(10, 2, count);
@@ -671,10 +673,7 @@ TEST_F(MetafilePicture, APaletteIsSelectedFromTheSlotItsRecordNames) {
 
 TEST_F(MetafilePicture, APictureRestoresOnlyTheStatesItSaved) {
   // The quarters, after a restore of a state the picture never saved.
-  std::string bits = QuartersMetafile();
-  bits.insert(18, Record(0x127, {0xFFFF}));
-  Put32Into(bits, 6, (DWORD)(bits.size() / 2));
-  std::string path = Write("restore.wmf", Placeable(bits));
+  std::string path = Write("restore.wmf", Placeable(Inserted(QuartersMetafile(), 18, Record(0x127, {0xFFFF}))));
   CMetaFile picture(path.c_str(), 0, TRUE);
   ASSERT_TRUE(picture.IsLoaded());
   // Drawn at half size, it keeps to its frame: the frame's mapping holds

@@ -18,6 +18,7 @@
 #include "drawimage.h"
 #include "drawtext.h"
 #include "dtpdoc.h"
+#include "card_files.h"
 #include "installed_copy.h"
 #include "screenshot.h"
 #include "testkit.h"
@@ -333,20 +334,11 @@ TEST(CardmainFlows, ADamagedMetafileLeavesItsFrameEmpty) {
       args = "/type=1 /lst=\"" + list + "\"";
     } else {
       const std::string card = folder + "\\framed.crd";
-      CDtpDocument doc;
-      ASSERT_TRUE(doc.OnNewDocument());
-      doc.m_nKind = kDocCard;
-      doc.m_nPageWidth = 827;
-      doc.m_nPageHeight = 1169;
-      auto* page = new CDtpPage(827, 1169, CPoint(0, 0), FALSE);
-      page->m_pDocument = &doc;
-      doc.m_pages.AddTail(page);
       const CRect place(100, 100, 500, 500);
       auto* frame = new CDrawImage(&place, FALSE, 0);
       frame->m_nFrameKind = kFrameImport;
       frame->m_strName = picture.c_str();
-      page->AddObject(frame);
-      ASSERT_TRUE(doc.OnSaveDocument(card.c_str()));
+      editortest::SaveCard(card, {frame}, 827, 1169);
       args = "\"" + card + "\"";
     }
     std::mutex lock;

@@ -22,41 +22,12 @@
 #include "drawtext.h"
 #include "drawtitle.h"
 #include "dtpdoc.h"
+#include "fuzzcanvas.h"
 #include "fuzzkit.h"
 
 namespace {
 
-// A 32-bit DIB section selected into a memory DC.
-class Canvas {
- public:
-  Canvas(int width, int height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc_ = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-    cdc_.Attach(dc_);
-  }
-  ~Canvas() {
-    cdc_.Detach();
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  CDC* cdc() { return &cdc_; }
-
- private:
-  HDC dc_;
-  CDC cdc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-};
+using fuzz::Canvas;
 
 // The editing view as the objects see it: page units to client pixels at a
 // zoom (96 pixels an inch), scrolled; its DC is a memory DC with that mapping.

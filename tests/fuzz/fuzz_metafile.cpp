@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzzcanvas.h"
 #include "fuzzkit.h"
 #include "imaging.h"
 #include "metapic.h"
@@ -18,33 +19,7 @@
 
 namespace {
 
-// A 32-bit DIB section selected into a memory DC, seen through a CDC.
-class Canvas {
- public:
-  Canvas(int width, int height) {
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-    dc_ = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-    cdc_.m_hDC = cdc_.m_hAttribDC = dc_;
-  }
-  ~Canvas() {
-    cdc_.m_hDC = cdc_.m_hAttribDC = nullptr;
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  CDC* cdc() { return &cdc_; }
-
- private:
-  HDC dc_;
-  CDC cdc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-};
+using fuzz::Canvas;
 
 std::vector<std::string> Seeds() {
   std::vector<std::string> seeds;
