@@ -136,6 +136,20 @@ class OwnedGlobal {
   HGLOBAL block_ = nullptr;
 };
 
+// The export `name` of a loaded module as a pointer of type `Entry` (the
+// type of its declared prototype), null when the module or the export is
+// missing. For a module whose holder is not a Library (one kept loaded past
+// the holder's scope on purpose); a Library binds its own exports.
+template <typename Entry>
+Entry GetExport(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+template <typename Entry>
+bool BindExport(HMODULE module, const char* name, Entry* entry) {
+  *entry = GetExport<Entry>(module, name);
+  return *entry != nullptr;
+}
+
 // A library loaded for as long as the holder lives. Exports are bound to
 // pointers of the type of their declared prototype:
 //   decltype(&fioReadHeader) readHeader;
@@ -164,13 +178,11 @@ class Library {
   // export is missing.
   template <typename Entry>
   Entry Get(const char* name) const {
-    return module_ ? reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module_, name)))
-                   : nullptr;
+    return GetExport<Entry>(module_, name);
   }
   template <typename Entry>
   bool Bind(const char* name, Entry* entry) const {
-    *entry = Get<Entry>(name);
-    return *entry != nullptr;
+    return BindExport(module_, name, entry);
   }
 
  private:
