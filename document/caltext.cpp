@@ -15,6 +15,7 @@
 #include "drawtitle.h"
 #include "geometry.h"
 #include "objdialogs.h"
+#include "outlineclip.h"
 #include "shapes.h"
 
 namespace {
@@ -182,10 +183,16 @@ void CDrawText::DrawCalendar(CDC* pDC, CDtpViewBase* pView, BOOL bFlag, int nHig
   const int c = lay.c, r = lay.r;
   int m = lay.m;
   SetTextAlign(hDC, TA_CENTER | TA_TOP);
+  // Each text (top-aligned, left or centred at x) only where it can show.
   auto textAt = [&](int x, int y, const wchar_t* text) {
+    const int length = (int)wcslen(text);
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32W(hDC, text, length, &extent);
+    const RECT reach = {x - extent.cx, y - extent.cy, x + extent.cx, y + 2 * extent.cy};
+    if (!MayShow(hDC, reach, m_ptCentre, m_nAngle)) return;
     POINT at = {x, y};
     RotatePoints(&at, 1, m_ptCentre, m_nAngle);
-    TextOutW(hDC, at.x, at.y, text, (int)wcslen(text));
+    TextOutW(hDC, at.x, at.y, text, length);
   };
 
   int y = rect.top;
@@ -287,6 +294,7 @@ void CDrawText::DrawCalendar(CDC* pDC, CDtpViewBase* pView, BOOL bFlag, int nHig
       if (row >= m) break;
       const int top = (lay.flags & 0x0004) != 0 ? D + row * r + r / 3 : D + abs(height) + row * r;
       CRect box(rect.left + column * c + 2, top + 2, rect.left + (column + 1) * c - 2, D + (row + 1) * r - 2);
+      if (!MayShow(hDC, box, m_ptCentre, m_nAngle)) continue;
       const CellTextAttr* pAttr = m_pDayAttrs != nullptr ? m_pDayAttrs[day] : nullptr;
       COLORREF color = columnColor(column);
       int vAlign = m_nVAlign, hAlign = m_nHAlign;
@@ -322,11 +330,11 @@ void CDrawText::DrawCalendar(CDC* pDC, CDtpViewBase* pView, BOOL bFlag, int nHig
   }
 
   // Grid lines with the DC's pen.
+  const int gridPen = SelectedPenWidth(hDC);
   auto line = [&](int x1, int y1, int x2, int y2) {
     POINT points[2] = {{x1, y1}, {x2, y2}};
     RotatePoints(points, 2, m_ptCentre, m_nAngle);
-    MoveToEx(hDC, points[0].x, points[0].y, nullptr);
-    LineTo(hDC, points[1].x, points[1].y);
+    SegmentWithin(hDC, points[0], points[1], gridPen);
   };
   const int grid = m_wGridStyle;
   if (grid == 1 || grid == 3 || grid == 4)

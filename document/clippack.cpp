@@ -1,6 +1,7 @@
 #include "clippack.h"
 
 #include "dib.h"
+#include "metarecords.h"
 
 #include <string.h>
 
@@ -105,26 +106,6 @@ HGLOBAL LoadBitmapMember(LPCSTR lpszIndexPath, LPCSTR lpszDataPath, LPCSTR lpszN
   return PackedDibFromBmp(bytes.get(), entry->length);
 }
 
-// TRUE when the bytes are a metafile whose header and records all lie inside
-// them, ending with the end record.
-BOOL IsSoundMetafile(const BYTE* bits, DWORD size) {
-  const DWORD headerBytes = 18;
-  if (size < headerBytes) return FALSE;
-  WORD type = ReadWord(bits), headerWords = ReadWord(bits + 2);
-  DWORD totalWords = ReadDword(bits + 6);
-  if ((type != 1 && type != 2) || headerWords != headerBytes / 2) return FALSE;
-  if (totalWords > size / 2 || totalWords < (DWORD)headerWords + 3) return FALSE;
-  DWORD at = headerBytes, end = totalWords * 2;
-  while (at + 6 <= end) {
-    DWORD recordWords = ReadDword(bits + at);
-    WORD function = ReadWord(bits + at + 4);
-    if (recordWords < 3 || recordWords > (end - at) / 2) return FALSE;
-    if (function == 0) return TRUE;  // the end record
-    at += recordWords * 2;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 CString ProgramFolder() {
@@ -221,6 +202,6 @@ HMETAFILE CMetaFilePack::LoadMetaFile(LPCSTR lpszName) {
   BYTE* bits = block.Lock();
   if (bits == nullptr) return nullptr;
   UINT got = Read(bits, m_dwBitsLength);
-  if (!IsSoundMetafile(bits, got)) return nullptr;
+  if (!metarecords::IsPlayableMetafile(bits, got)) return nullptr;
   return SetMetaFileBitsEx(got, bits);
 }

@@ -7,6 +7,7 @@
 #include "docres.h"
 #include "doccore.h"
 #include "dtppage.h"
+#include "outlineclip.h"
 #include "undo.h"
 
 IMPLEMENT_SERIAL(CDrawText, CGraphObj, 0)
@@ -168,6 +169,11 @@ void CTextLine::Draw(CDC* pDC) {
   const CString& layout = m_pOwner->m_strLayout;
   if (m_nLength <= 0 || m_nStart < 0 || m_nStart + m_nLength > layout.GetLength()) return;
   HDC hDC = pDC->m_hDC;
+  // Its glyphs reach a line's height around the line at most.
+  CRect reach = m_rect;
+  reach.NormalizeRect();
+  reach.InflateRect(reach.Height(), reach.Height());
+  if (!MayShow(hDC, reach, m_pOwner->m_ptCentre, m_pOwner->m_nAngle)) return;
   CString line = layout.Mid(m_nStart, m_nLength);
   const bool bottom = m_pOwner->m_nVAlign == 2;
   const int y = bottom ? m_rect.bottom : m_rect.top;

@@ -66,6 +66,8 @@ void CWinApp::RegisterShellFileTypes(BOOL bCompat) {
 }
 
 BOOL CWinApp::OnDDECommand(LPSTR lpszCommand) {
+  CFileFlow flow;
+  if (!flow.IsStarted()) return FALSE;
   CString strCommand(lpszCommand);
   strCommand.TrimLeft();
   strCommand.TrimRight();

@@ -183,6 +183,17 @@ CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName) {
   return m_pDocTemplate != nullptr ? m_pDocTemplate->OpenDocumentFile(lpszFileName) : nullptr;
 }
 
+BOOL CFileFlow::s_bRunning = FALSE;
+
+BOOL CWinApp::IsFileFlowCommand(UINT nID) const {
+  switch (nID) {
+    case ID_FILE_NEW: case ID_FILE_OPEN: case ID_FILE_CLOSE: case ID_FILE_SAVE: case ID_FILE_SAVE_AS:
+      return TRUE;
+    default:
+      return nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_FILE16;
+  }
+}
+
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
   delete m_pDocTemplate;
   // The printer settings go with the old template; the next print job fetches

@@ -285,6 +285,14 @@ TEST_F(BuilderTest, AFailedBuildLeavesThePreviousPackageByteForByte) {
     EXPECT_TRUE(testkit::ReadFile(package) == previous) << "the earlier package changed";
     EXPECT_EQ(Listing(testkit::TestOut()), folderBefore);  // no temporary file left behind
   }
+  // A read-only package is not replaced by a build that would succeed (the
+  // system's move lets it through under Wine run as root).
+  ASSERT_TRUE(SetFileAttributesA(package.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(builder_.Make32(WriteSettings(Out("kept.ini"), {"", package, "", {source_ + "\\empty.txt"}})), 0);
+  EXPECT_TRUE(testkit::ReadFile(package) == previous) << "the read-only package changed";
+  EXPECT_EQ(GetFileAttributesA(package.c_str()) & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(Listing(testkit::TestOut()), folderBefore);
+  ASSERT_TRUE(SetFileAttributesA(package.c_str(), FILE_ATTRIBUTE_NORMAL));
   // A build that succeeds replaces it.
   ASSERT_EQ(builder_.Make32(WriteSettings(Out("kept.ini"), {"", package, "", {source_ + "\\empty.txt"}})), 1);
   EXPECT_FALSE(testkit::ReadFile(package) == previous);
