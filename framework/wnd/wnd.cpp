@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "framework.h"
+#include "wnd/fwapp.h"
 #include "suite/modal_owner.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
