@@ -7,6 +7,7 @@
 #include "docres.h"
 #include "doccore.h"
 #include "dtppage.h"
+#include "fieldcopy.h"
 #include "outlineclip.h"
 #include "undo.h"
 
@@ -448,20 +449,9 @@ void CDrawText::CopyFieldsFrom(const CDrawText& src) {
   }
 }
 
-CDtpObj* CDrawText::Clone(CDtpPage* pPage) {
-  CDrawText* pClone = new CDrawText(&m_rect, FALSE, 0);
-  pClone->CopyFieldsFrom(*this);
-  pClone->m_ptCentre = m_ptCentre;
-  if (pPage != nullptr) pPage->AddObject(pClone);
-  return pClone;
-}
+CDtpObj* CDrawText::Clone(CDtpPage* pPage) { return CloneByFields(*this, new CDrawText(&m_rect, FALSE, 0), pPage); }
 
-void CDrawText::CopyAttributes(CDtpObj* pOther) {
-  CDrawText* pSource = dynamic_cast<CDrawText*>(pOther);
-  if (pSource == nullptr || pSource == this) return;
-  CopyFieldsFrom(*pSource);
-  m_ptCentre = GetRectCenter(m_rect);
-}
+void CDrawText::CopyAttributes(CDtpObj* pOther) { CopyAttributesByFields(this, pOther); }
 
 void CDrawText::Serialize(CArchive& ar) {
   CGraphObj::Serialize(ar);

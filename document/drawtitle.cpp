@@ -5,6 +5,7 @@
 #include "docres.h"
 #include "drawtext.h"
 #include "dtppage.h"
+#include "fieldcopy.h"
 #include "outlineclip.h"
 
 IMPLEMENT_SERIAL(CDrawTitle, CGraphObj, 0)
@@ -567,20 +568,9 @@ void CDrawTitle::CopyFieldsFrom(const CDrawTitle& src) {
   ComputeBlendColors();
 }
 
-CDtpObj* CDrawTitle::Clone(CDtpPage* pPage) {
-  CDrawTitle* pClone = new CDrawTitle(&m_rect);
-  pClone->CopyFieldsFrom(*this);
-  pClone->m_ptCentre = m_ptCentre;
-  if (pPage != nullptr) pPage->AddObject(pClone);
-  return pClone;
-}
+CDtpObj* CDrawTitle::Clone(CDtpPage* pPage) { return CloneByFields(*this, new CDrawTitle(&m_rect), pPage); }
 
-void CDrawTitle::CopyAttributes(CDtpObj* pOther) {
-  CDrawTitle* pSource = dynamic_cast<CDrawTitle*>(pOther);
-  if (pSource == nullptr || pSource == this) return;
-  CopyFieldsFrom(*pSource);
-  m_ptCentre = GetRectCenter(m_rect);
-}
+void CDrawTitle::CopyAttributes(CDtpObj* pOther) { CopyAttributesByFields(this, pOther); }
 
 void CDrawTitle::Serialize(CArchive& ar) {
   CGraphObj::Serialize(ar);
