@@ -39,14 +39,7 @@ void MakeEditCard() {
   Card.frameDesc.width = Card.frameDesc.height = 200;
   Card.frameDesc.bytesPerLine = 600;
   Card.frameDesc.bitsPerPixel = 24;
-  Card.frameImage = FilledBlock(600 * 200, 40);
-  Card.frameMaskDesc = Card.frameDesc;
-  Card.frameMaskDesc.bytesPerLine = 200;
-  Card.frameMaskDesc.bitsPerPixel = 8;
-  Card.frameMaskImage = FilledBlock(200 * 200, 0);
-  auto* mask = static_cast<uint8_t*>(GlobalLock(Card.frameMaskImage));
-  for (int y = 40; y < 160; ++y) std::memset(mask + 200 * y + 40, 255, 120);
-  GlobalUnlock(Card.frameMaskImage);
+  FillFrameWithOpenWindow();
   Card.photoDesc = {};
   Card.photoDesc.fileType = 3;
   Card.photoDesc.width = Card.photoDesc.height = 60;

@@ -53,14 +53,7 @@ void MakeCard() {
   lstrcpyA(Card.wallpaperPath, (std::string(Settings.wallPaperPath) + "SKY.WPR").c_str());
   Card.frameRect = {100, 50, 299, 249};
   Card.frameDesc = Desc24(200, 200, 5);
-  Card.frameImage = FilledBlock(600 * 200, 40);
-  Card.frameMaskDesc = Card.frameDesc;
-  Card.frameMaskDesc.bytesPerLine = 200;
-  Card.frameMaskDesc.bitsPerPixel = 8;
-  Card.frameMaskImage = FilledBlock(200 * 200, 0);
-  auto* mask = static_cast<uint8_t*>(GlobalLock(Card.frameMaskImage));
-  for (int y = 40; y < 160; ++y) std::memset(mask + 200 * y + 40, 255, 120);
-  GlobalUnlock(Card.frameMaskImage);
+  FillFrameWithOpenWindow();
   lstrcpyA(Card.framePath, (std::string(Settings.framePath) + "GOLD.FRM").c_str());
   Card.photoDesc = Desc24(60, 60, 3);
   Card.photoImage = FilledBlock(180 * 60, 90);

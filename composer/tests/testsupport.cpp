@@ -214,6 +214,17 @@ std::string OutFolder(const std::string& name) {
   return path + "\\";
 }
 
+void FillFrameWithOpenWindow() {
+  Card.frameImage = FilledBlock(600 * 200, 40);
+  Card.frameMaskDesc = Card.frameDesc;
+  Card.frameMaskDesc.bytesPerLine = 200;
+  Card.frameMaskDesc.bitsPerPixel = 8;
+  Card.frameMaskImage = FilledBlock(200 * 200, 0);
+  auto* mask = static_cast<uint8_t*>(GlobalLock(Card.frameMaskImage));
+  for (int y = 40; y < 160; ++y) std::memset(mask + 200 * y + 40, 255, 120);
+  GlobalUnlock(Card.frameMaskImage);
+}
+
 bool OpenMainWindowForTest() {
   InitComposerForTest();
   if (!CreateMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL)) return false;

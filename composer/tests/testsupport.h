@@ -39,6 +39,11 @@ HGLOBAL FilledBlock(size_t size, uint8_t value);
 // its closing backslash.
 std::string OutFolder(const std::string& name);
 
+// The current card's 200 x 200 frame (of grey 40, 24 bits a pixel as its
+// description says) and its mask: the 40-pixel border opaque, the window
+// inside it open.
+void FillFrameWithOpenWindow();
+
 // The composer's strings loaded and its main window made, 640 x 480 above
 // whatever other tests show on the shared screen (so that the lists' entries
 // are drawn); false when the window cannot be made.
