@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "suite/win32_kit.h"
+
 IMPLEMENT_DYNAMIC(CMetaFilePack, CFile)
 
 namespace {
@@ -16,30 +18,9 @@ WORD ReadWord(const BYTE* p) { return (WORD)(p[0] | p[1] << 8); }
 
 constexpr DWORD kBmpFileHeader = 14;
 
-// A global block freed on every path unless handed on.
-class GlobalBlock {
- public:
-  explicit GlobalBlock(SIZE_T size) : m_h(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1)) {}
-  ~GlobalBlock() {
-    if (m_p != nullptr) GlobalUnlock(m_h);
-    if (m_h != nullptr) GlobalFree(m_h);
-  }
-  GlobalBlock(const GlobalBlock&) = delete;
-  GlobalBlock& operator=(const GlobalBlock&) = delete;
-
-  BYTE* Lock() {
-    if (m_p == nullptr && m_h != nullptr) m_p = static_cast<BYTE*>(GlobalLock(m_h));
-    return m_p;
-  }
-
- private:
-  HGLOBAL m_h;
-  BYTE* m_p = nullptr;
-};
-
 // The index of a pack held in memory, whole records only.
 struct PackIndex {
-  std::unique_ptr<GlobalBlock> block;
+  std::unique_ptr<suite::OwnedLockedGlobal> block;
   const ClipPackIndexEntry* entries = nullptr;
   DWORD count = 0;
 
@@ -48,8 +29,8 @@ struct PackIndex {
     DWORD length = file.GetLength();
     if (length > kMaxPackIndex) return FALSE;
     length -= length % sizeof(ClipPackIndexEntry);
-    block.reset(new GlobalBlock(length));
-    BYTE* bytes = block->Lock();
+    block.reset(new suite::OwnedLockedGlobal(length, GMEM_MOVEABLE | GMEM_ZEROINIT));
+    BYTE* bytes = block->get();
     if (bytes == nullptr) return FALSE;
     file.SeekToBegin();
     count = file.Read(bytes, length) / sizeof(ClipPackIndexEntry);
@@ -198,8 +179,8 @@ DWORD CMetaFilePack::FindMember(LPCSTR lpszName) {
 HMETAFILE CMetaFilePack::LoadMetaFile(LPCSTR lpszName) {
   if (FindMember(lpszName) == 0) return nullptr;
   Seek((LONG)m_dwBitsStart, begin);
-  GlobalBlock block(m_dwBitsLength);
-  BYTE* bits = block.Lock();
+  suite::OwnedLockedGlobal block(m_dwBitsLength, GMEM_MOVEABLE | GMEM_ZEROINIT);
+  BYTE* bits = block.get();
   if (bits == nullptr) return nullptr;
   UINT got = Read(bits, m_dwBitsLength);
   if (!metarecords::IsPlayableMetafile(bits, got)) return nullptr;

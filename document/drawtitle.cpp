@@ -5,6 +5,7 @@
 #include "docres.h"
 #include "drawtext.h"
 #include "dtppage.h"
+#include "textcommon.h"
 #include "outlineclip.h"
 
 IMPLEMENT_SERIAL(CDrawTitle, CGraphObj, 0)
@@ -523,25 +524,7 @@ void CDrawTitle::Draw(CDC* pDC, CDtpViewBase* pView, BOOL bFlag) {
 }
 
 void CDrawTitle::DrawPlaceholder(CDC* pDC) {
-  HDC hDC = pDC->m_hDC;
-  HBITMAP marker = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kCaptionMarkerBitmap));
-  if (marker == nullptr) return;
-  POINT centre = m_ptCentre;
-  LPtoDP(hDC, &centre, 1);
-  int saved = SaveDC(hDC);
-  SetMapMode(hDC, MM_TEXT);
-  SetWindowOrgEx(hDC, 0, 0, nullptr);
-  SetViewportOrgEx(hDC, 0, 0, nullptr);
-  HDC memDC = CreateCompatibleDC(hDC);
-  if (memDC != nullptr) {
-    HGDIOBJ old = SelectObject(memDC, marker);
-    BitBlt(hDC, centre.x - kCaptionMarkerWidth / 2, centre.y - kCaptionMarkerHeight / 2, kCaptionMarkerWidth,
-           kCaptionMarkerHeight, memDC, 0, 0, SRCCOPY);
-    SelectObject(memDC, old);
-    DeleteDC(memDC);
-  }
-  RestoreDC(hDC, saved);
-  DeleteObject(marker);
+  DrawEmptyMarker(pDC->m_hDC, kCaptionMarkerBitmap, m_ptCentre, kCaptionMarkerWidth, kCaptionMarkerHeight);
 }
 
 void CDrawTitle::InvalidateMove(CDtpViewBase* pView, BOOL bResized) {
@@ -567,20 +550,9 @@ void CDrawTitle::CopyFieldsFrom(const CDrawTitle& src) {
   ComputeBlendColors();
 }
 
-CDtpObj* CDrawTitle::Clone(CDtpPage* pPage) {
-  CDrawTitle* pClone = new CDrawTitle(&m_rect);
-  pClone->CopyFieldsFrom(*this);
-  pClone->m_ptCentre = m_ptCentre;
-  if (pPage != nullptr) pPage->AddObject(pClone);
-  return pClone;
-}
+CDtpObj* CDrawTitle::Clone(CDtpPage* pPage) { return CloneByFields(*this, new CDrawTitle(&m_rect), pPage); }
 
-void CDrawTitle::CopyAttributes(CDtpObj* pOther) {
-  CDrawTitle* pSource = dynamic_cast<CDrawTitle*>(pOther);
-  if (pSource == nullptr || pSource == this) return;
-  CopyFieldsFrom(*pSource);
-  m_ptCentre = GetRectCenter(m_rect);
-}
+void CDrawTitle::CopyAttributes(CDtpObj* pOther) { CopyAttributesByFields(this, pOther); }
 
 void CDrawTitle::Serialize(CArchive& ar) {
   CGraphObj::Serialize(ar);

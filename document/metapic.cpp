@@ -10,6 +10,7 @@
 #include "geometry.h"
 #include "metarecords.h"
 #include "shapes.h"
+#include "suite/win32_kit.h"
 
 IMPLEMENT_DYNAMIC(CMetaFileCacheEntry, CObject)
 // Kind tests ask for the metafile source itself, never for the picture base.
@@ -174,17 +175,13 @@ CMetaFile::~CMetaFile() {
 }
 
 HMETAFILE CMetaFile::ReadPlaceableFile(LPCSTR lpszPath) {
-  HANDLE file = CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  struct Closer {
-    HANDLE h;
-    ~Closer() { CloseHandle(h); }
-  } closer{file};
+  suite::ScopedHandle file(CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.ok()) return nullptr;
   auto readAt = [&](DWORD offset, void* buffer, DWORD count) -> DWORD {
-    if (SetFilePointer(file, (LONG)offset, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return 0;
+    if (SetFilePointer(file.get(), (LONG)offset, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return 0;
     DWORD got = 0;
-    if (!ReadFile(file, buffer, count, &got, nullptr)) return 0;
+    if (!ReadFile(file.get(), buffer, count, &got, nullptr)) return 0;
     return got;
   };
 
@@ -209,7 +206,7 @@ HMETAFILE CMetaFile::ReadPlaceableFile(LPCSTR lpszPath) {
     AfxMessageBox(kFormatError, MB_ICONERROR);
     return nullptr;
   }
-  const DWORD fileSize = GetFileSize(file, nullptr);
+  const DWORD fileSize = GetFileSize(file.get(), nullptr);
   const unsigned long long bytes = (unsigned long long)Dword(meta + 6) * 2;
   if (fileSize == INVALID_FILE_SIZE || bytes > fileSize - start) {
     AfxMessageBox(kReadError, MB_ICONERROR);

@@ -1,7 +1,7 @@
 // Shell open: the file type in the registry and the DDE commands of the shell.
 #include <dde.h>
 
-#include "framework.h"
+#include "doc/fwdoc.h"
 
 namespace {
 

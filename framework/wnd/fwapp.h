@@ -2,6 +2,7 @@
 // command updates, accelerators, the profile file and the recent-file list.
 #pragma once
 
+#include <windows.h>
 #include <commdlg.h>
 
 #include "wnd/fwdlg.h"

@@ -2,6 +2,7 @@
 // notifications to the control that sent them, and command routing.
 #pragma once
 
+#include <windows.h>
 #include <shellapi.h>
 
 #include "wnd/fwcmd.h"

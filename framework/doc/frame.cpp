@@ -2,7 +2,8 @@
 // command route view, frame, application.
 #include <dde.h>
 
-#include "framework.h"
+#include "doc/fwbars.h"
+#include "doc/fwdoc.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 

@@ -7,20 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "framework.h"
-#include "doc/fwoledoc.h"
+#include "ole/fwoledoc.h"
+#include "ole/olestr.h"
 #include "suite/win32_kit.h"
 
 IMPLEMENT_DYNAMIC(COleDocument, CDocument)
 
 namespace {
-
-std::wstring Wide(LPCSTR lpsz) {
-  int nLen = ::MultiByteToWideChar(CP_ACP, 0, lpsz, -1, nullptr, 0);
-  std::wstring str(nLen > 0 ? nLen : 1, L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, lpsz, -1, &str[0], nLen);
-  return str;
-}
 
 const DWORD kReadWrite = STGM_READWRITE | STGM_TRANSACTED | STGM_SHARE_DENY_WRITE;
 const DWORD kReadOnly = STGM_READ | STGM_TRANSACTED | STGM_SHARE_DENY_NONE;
@@ -149,11 +142,6 @@ IStorage* OpenFileStorage(const std::wstring& wPath, DWORD grfMode) {
 }
 
 }  // namespace
-
-BOOL AfxOleInit() {
-  static HRESULT hrInit = ::OleInitialize(nullptr);
-  return SUCCEEDED(hrInit);
-}
 
 COleDocument::COleDocument()
     : m_lpRootStg(nullptr),
@@ -344,7 +332,7 @@ BOOL COleDocument::OnOpenDocument(LPCSTR lpszPathName) {
   ReleaseRoot();
   m_dwNextItemNumber = 1;
   SetModifiedFlag(TRUE);  // dirty while it is half read
-  std::wstring wPath = Wide(lpszPathName);
+  std::wstring wPath = AfxWideOf(lpszPathName);
   HRESULT hr = ::StgOpenStorage(wPath.c_str(), nullptr, kReadWrite, nullptr, 0, &m_lpRootStg);
   if (FAILED(hr) || m_lpRootStg == nullptr) {
     m_lpRootStg = nullptr;
@@ -425,7 +413,7 @@ BOOL COleDocument::OnSaveDocument(LPCSTR lpszPathName) {
 }
 
 void COleDocument::OpenRoot(LPCSTR lpszPathName, BOOL bReadOnly, BOOL bMayFallBackToReadOnly, ILockBytes* lpCopy) {
-  std::wstring wPath = Wide(lpszPathName);
+  std::wstring wPath = AfxWideOf(lpszPathName);
   m_bReadOnly = bReadOnly;
   m_lpRootStg = OpenFileStorage(wPath, bReadOnly ? kReadOnly : kReadWrite);
   if (m_lpRootStg == nullptr && !bReadOnly && bMayFallBackToReadOnly) {
@@ -442,6 +430,10 @@ void COleDocument::OpenRoot(LPCSTR lpszPathName, BOOL bReadOnly, BOOL bMayFallBa
       m_lpRootStg = lpStorage;
   }
   ReopenItemStorages();
+}
+
+void COleDocument::OnDestroyView(CView* pView) {
+  if (COleClientItem* pItem = GetInPlaceActiveItem(pView)) pItem->Deactivate();
 }
 
 void COleDocument::RemoveView(CView* pView) {
