@@ -72,14 +72,15 @@ BOOL CSkinDialog::OnInitDialog() {
   return bResult;
 }
 
-void CSkinDialog::OnPaint() {
-  CPaintDC dc(this);
-  HGLOBAL hPattern = Picture(kSkinPattern);
+void PaintSkinPattern(CWnd* pWnd, HGLOBAL hPattern) {
+  CPaintDC dc(pWnd);
   if (hPattern == nullptr) return;
   CRect rect;
-  GetClientRect(&rect);
+  pWnd->GetClientRect(&rect);
   DibTile(dc.m_hDC, &rect, hPattern, SkinPalette());
 }
+
+void CSkinDialog::OnPaint() { PaintSkinPattern(this, Picture(kSkinPattern)); }
 
 HBRUSH CSkinDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   char szClass[32] = "";

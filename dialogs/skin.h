@@ -99,3 +99,7 @@ RECT ClipArtOkRect(int nFrameKind);
 // frame's palette realised in the foreground in a client DC of pWnd (whose
 // client area is invalidated); TRUE when the realisation changed any colour.
 BOOL SkinQueryNewPalette(CWnd* pWnd);
+
+// WM_PAINT of a skinned window: hPattern tiled over its client area in the
+// frame's palette (the window only validated when there is no pattern).
+void PaintSkinPattern(CWnd* pWnd, HGLOBAL hPattern);
