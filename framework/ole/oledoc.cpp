@@ -266,6 +266,23 @@ IStorage* COleDocument::GetRootStorage() {
   return m_lpRootStg;
 }
 
+namespace {
+
+// The storage the items of a load or save use, put back however it ends.
+class StorageInUse {
+ public:
+  StorageInUse(IStorage*& lpSlot, IStorage* lpStorage) : m_lpSlot(lpSlot), m_lpSaved(lpSlot) { lpSlot = lpStorage; }
+  ~StorageInUse() { m_lpSlot = m_lpSaved; }
+  StorageInUse(const StorageInUse&) = delete;
+  StorageInUse& operator=(const StorageInUse&) = delete;
+
+ private:
+  IStorage*& m_lpSlot;
+  IStorage* m_lpSaved;
+};
+
+}  // namespace
+
 void COleDocument::LoadFromStorage(IStorage* lpStorage) {
   COleStreamFile file;
   CFileException fe;
@@ -273,17 +290,16 @@ void COleDocument::LoadFromStorage(IStorage* lpStorage) {
     AfxThrowFileException(fe.m_cause, fe.m_lOsError);
   CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
   ar.m_pDocument = this;
-  // The items read open their sub-storages in the storage being read.
-  IStorage* lpSaved = m_lpLoadStg;
-  m_lpLoadStg = lpStorage;
-  try {
-    Serialize(ar);
-  } catch (...) {
-    m_lpLoadStg = lpSaved;
-    ar.Abort();
-    throw;
+  {
+    // The items read open their sub-storages in the storage being read.
+    StorageInUse inUse(m_lpLoadStg, lpStorage);
+    try {
+      Serialize(ar);
+    } catch (...) {
+      ar.Abort();
+      throw;
+    }
   }
-  m_lpLoadStg = lpSaved;
   ar.Close();
   // Only now is it known which items the file refers to: an item nothing
   // refers to (its object was deleted) is dropped, its server never started.
@@ -306,16 +322,11 @@ void COleDocument::SaveToStorage(IStorage* lpStorage) {
     AfxThrowFileException(fe.m_cause, fe.m_lOsError);
   CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
   ar.m_pDocument = this;
-  // The items write only their records here: their data goes into sub-storages.
-  IStorage* lpSaved = m_lpSaveStg;
-  m_lpSaveStg = lpStorage;
-  try {
+  {
+    // The items write only their records here: their data goes into sub-storages.
+    StorageInUse inUse(m_lpSaveStg, lpStorage);
     Serialize(ar);
-  } catch (...) {
-    m_lpSaveStg = lpSaved;
-    throw;
   }
-  m_lpSaveStg = lpSaved;
   ar.Close();
   // What the items' servers hold unsaved goes into the items' storages first.
   for (POSITION pos = GetStartPosition(); pos != nullptr;) {
