@@ -127,7 +127,7 @@ TEST(ExtremeSizes, ObjectsOfExtremeSizesDrawAtTheLargestScaleWithinACeiling) {
     for (BOOL printing : {FALSE, TRUE}) {
       SCOPED_TRACE(std::string(object.name) + (printing ? ", printing" : ", on screen"));
       std::unique_ptr<CDtpObj> drawn(object.make());
-      const bool done = FinishesWithin(60000, [&] {
+      const bool done = testkit::FinishesWithin(60000, [&] {
         for (POINT look : looks) {
           Canvas canvas(400, 300);
           canvas.cdc()->m_bPrinting = printing;
