@@ -295,10 +295,6 @@ bool CreatesObject(WORD function, const METARECORD* record) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Device pixels to one logical unit, along x and along y.
 void DeviceScale(HDC hdc, double* x, double* y) {
   SIZE window = {1, 1}, viewport = {1, 1};
