@@ -10,6 +10,10 @@ namespace {
 
 // Rows copied at a time where they must be changed on their way to the host's.
 constexpr int kStripRows = 64;
+// Buffer of what an encoder writes: a compressed photo of some megabytes goes
+// out in few calls, and the buffer stays small, since fresh memory costs the
+// system a fault a page.
+constexpr DWORD kEncodedBuffer = 256 * 1024;
 
 bool IsGrey(const RGBQUAD& q, uint8_t v) { return q.rgbRed == v && q.rgbGreen == v && q.rgbBlue == v; }
 
@@ -128,7 +132,7 @@ int DeliverConverted(imaging::WicPicture& picture, RowTarget& rows) {
 }  // namespace
 
 FileStream::FileStream(HANDLE file, LONG base)
-    : file_(file), base_(base), reader_(file), writer_(file, kPictureBuffer) {
+    : file_(file), base_(base), reader_(file), writer_(file, kEncodedBuffer) {
   LARGE_INTEGER zero{}, now{}, size{};
   if (SetFilePointerEx(file_, zero, &now, FILE_CURRENT)) position_ = now.QuadPart;
   if (GetFileSizeEx(file_, &size)) end_ = size.QuadPart;
