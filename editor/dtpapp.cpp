@@ -27,6 +27,11 @@ CDtpApp::CDtpApp() = default;
 
 BOOL CDtpApp::InitInstance() {
   if (ActivateRunningCopy()) return FALSE;  // the command line is not passed on
+  // The printer's driver loads while the windows are made.
+  AfxPrepareLayoutPrinterDC();
+  // The first window is the frame maximised (the new-document flow maximises
+  // it anyway): shown once at its size rather than first at the default one.
+  m_nCmdShow = SW_SHOWMAXIMIZED;
   SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
   LoadStdProfileSettings(4);
   char module[MAX_PATH] = "";
@@ -108,9 +113,13 @@ CDtpDocument* ActiveDocument(CWnd* pMainWnd) {
 void CDtpApp::OnFileNew() {
   if (m_pDocTemplate == nullptr) return;
   if (m_nMode == kModeSticker) return OnFileNewSticker();
-  auto* pDoc = dynamic_cast<CDtpDocument*>(m_pDocTemplate->OpenDocumentFile(nullptr));
+  // At start-up the frame is made hidden and shown once the gallery is done:
+  // the curtain would hide it meanwhile, and painting it there only holds up
+  // the gallery.
+  const BOOL bStarting = m_pMainWnd == nullptr;
+  auto* pDoc = dynamic_cast<CDtpDocument*>(m_pDocTemplate->OpenDocumentFile(nullptr, !bStarting));
   if (pDoc == nullptr) return;
-  if (m_pMainWnd != nullptr) m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+  if (!bStarting && m_pMainWnd != nullptr) m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
 
   CBackdropWnd curtain;
   g_nCurDocKind = KindForMode(m_nMode);
@@ -120,11 +129,20 @@ void CDtpApp::OnFileNew() {
   if (m_pMainWnd != nullptr) m_pMainWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+void CDtpApp::ShowFrameFirstTime() {
+  if (m_pMainWnd == nullptr || m_pMainWnd->IsWindowVisible()) return;
+  m_nCmdShow = -1;  // spent: later documents leave the frame as the user placed it
+  m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+}
+
 INT_PTR CDtpApp::RunLayoutGallery(CLayoutDlg& gallery) { return gallery.DoModal(); }
 
 BOOL CDtpApp::ChooseLayout(CDtpDocument* pDoc) {
   CLayoutDlg gallery;
-  if (RunLayoutGallery(gallery) != IDOK) return FALSE;
+  INT_PTR nResult = RunLayoutGallery(gallery);
+  // The page is fitted to the frame at its final size.
+  ShowFrameFirstTime();
+  if (nResult != IDOK) return FALSE;
   ApplyLayoutTemplate(pDoc, gallery);
   pDoc->UpdateAllViews(nullptr, kHintGeometry);
   return TRUE;
@@ -277,6 +295,7 @@ int CDtpApp::ExitInstance() {
   // Objects copied to the clipboard stay there after the program ends.
   COleDataSource::FlushClipboard();
   ShutDown();
+  AfxReleaseLayoutPrinterDC();
   return CWinApp::ExitInstance();
 }
 
