@@ -113,13 +113,9 @@ CDtpDocument* ActiveDocument(CWnd* pMainWnd) {
 void CDtpApp::OnFileNew() {
   if (m_pDocTemplate == nullptr) return;
   if (m_nMode == kModeSticker) return OnFileNewSticker();
-  // At start-up the frame is made hidden and shown once the gallery is done:
-  // the curtain would hide it meanwhile, and painting it there only holds up
-  // the gallery.
-  const BOOL bStarting = m_pMainWnd == nullptr;
-  auto* pDoc = dynamic_cast<CDtpDocument*>(m_pDocTemplate->OpenDocumentFile(nullptr, !bStarting));
+  auto* pDoc = dynamic_cast<CDtpDocument*>(m_pDocTemplate->OpenDocumentFile(nullptr));
   if (pDoc == nullptr) return;
-  if (!bStarting && m_pMainWnd != nullptr) m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+  if (m_pMainWnd != nullptr) m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
 
   CBackdropWnd curtain;
   g_nCurDocKind = KindForMode(m_nMode);
@@ -129,20 +125,11 @@ void CDtpApp::OnFileNew() {
   if (m_pMainWnd != nullptr) m_pMainWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void CDtpApp::ShowFrameFirstTime() {
-  if (m_pMainWnd == nullptr || m_pMainWnd->IsWindowVisible()) return;
-  m_nCmdShow = -1;  // spent: later documents leave the frame as the user placed it
-  m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
-}
-
 INT_PTR CDtpApp::RunLayoutGallery(CLayoutDlg& gallery) { return gallery.DoModal(); }
 
 BOOL CDtpApp::ChooseLayout(CDtpDocument* pDoc) {
   CLayoutDlg gallery;
-  INT_PTR nResult = RunLayoutGallery(gallery);
-  // The page is fitted to the frame at its final size.
-  ShowFrameFirstTime();
-  if (nResult != IDOK) return FALSE;
+  if (RunLayoutGallery(gallery) != IDOK) return FALSE;
   ApplyLayoutTemplate(pDoc, gallery);
   pDoc->UpdateAllViews(nullptr, kHintGeometry);
   return TRUE;

@@ -65,8 +65,6 @@ class CDtpApp : public CWinApp, public CDtpAppCore, public CDtpAppLink {
   // The gallery and the copy of its choice into the document; FALSE when the
   // gallery was cancelled (the document stays empty).
   BOOL ChooseLayout(CDtpDocument* pDoc);
-  // Shows the frame maximised when it was made hidden at start-up.
-  void ShowFrameFirstTime();
   // The chosen layout's pages and objects copied into the document (a blank
   // page without one); a calendar is then generated for this month.
   void ApplyLayoutTemplate(CDtpDocument* pDoc, const CLayoutDlg& gallery);
