@@ -1,6 +1,5 @@
 #include "dtppage.h"
 
-#include <winspool.h>
 
 IMPLEMENT_SERIAL(CDtpPage, CObject, 0)
 
@@ -79,14 +78,6 @@ void ReflectAboutPage(HDC hDC, int nWidth, int nHeight) {
   XFORM reflect = {-1.0f, 0.0f, 0.0f, -1.0f, (FLOAT)nWidth, (FLOAT)nHeight};
   SetGraphicsMode(hDC, GM_ADVANCED);
   ModifyWorldTransform(hDC, &reflect, MWT_LEFTMULTIPLY);
-}
-
-// A DC for the default printer, or NULL when there is none.
-HDC CreateDefaultPrinterDC() {
-  char name[512];
-  DWORD size = sizeof name;
-  if (!GetDefaultPrinterA(name, &size)) return nullptr;
-  return CreateDCA("WINSPOOL", name, nullptr, nullptr);
 }
 
 }  // namespace
@@ -205,10 +196,9 @@ void CDtpPage::DrawOnSheet(CDC* pDC, CDtpViewBase* pView) {
 }
 
 void CDtpPage::LayoutTexts(CWnd* pWnd) {
+  CLayoutPrinterDC printer;
   HWND hWnd = pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr;
-  HDC hDC = CreateDefaultPrinterDC();
-  bool printer = hDC != nullptr;
-  if (!printer) hDC = GetDC(hWnd);
+  HDC hDC = printer.GetSafeHdc() != nullptr ? printer.GetSafeHdc() : GetDC(hWnd);
   if (hDC == nullptr) return;
   CDC dc;
   dc.Attach(hDC);
@@ -216,10 +206,7 @@ void CDtpPage::LayoutTexts(CWnd* pWnd) {
   SetMapMode(hDC, MM_ANISOTROPIC);
   LayoutTextsOnDC(&dc);
   dc.Detach();
-  if (printer)
-    DeleteDC(hDC);
-  else
-    ReleaseDC(hWnd, hDC);
+  if (printer.GetSafeHdc() == nullptr) ReleaseDC(hWnd, hDC);
 }
 
 void CDtpPage::LayoutTextsOnDC(CDC* pDC) {

@@ -27,6 +27,11 @@ CDtpApp::CDtpApp() = default;
 
 BOOL CDtpApp::InitInstance() {
   if (ActivateRunningCopy()) return FALSE;  // the command line is not passed on
+  // The printer's driver loads while the windows are made.
+  AfxPrepareLayoutPrinterDC();
+  // The first window is the frame maximised (the new-document flow maximises
+  // it anyway): shown once at its size rather than first at the default one.
+  m_nCmdShow = SW_SHOWMAXIMIZED;
   SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
   LoadStdProfileSettings(4);
   char module[MAX_PATH] = "";
@@ -277,6 +282,7 @@ int CDtpApp::ExitInstance() {
   // Objects copied to the clipboard stay there after the program ends.
   COleDataSource::FlushClipboard();
   ShutDown();
+  AfxReleaseLayoutPrinterDC();
   return CWinApp::ExitInstance();
 }
 

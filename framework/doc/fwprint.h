@@ -101,3 +101,33 @@ class CPreviewView : public CWnd {
   CButton m_btnNext, m_btnPrev, m_btnClose;
   DECLARE_MESSAGE_MAP()
 };
+
+// The default printer's device context that page layout measures texts on, so
+// that what the screen shows breaks where print does. Making one loads the
+// printer's driver, long enough to hold up a program's first window: the
+// program starts making it on a worker thread at its start
+// (AfxPrepareLayoutPrinterDC) and the first layout borrows it from there,
+// waiting only for what is still to be done. The context is kept for the
+// program's life and made again when the default printer changes.
+void AfxPrepareLayoutPrinterDC();
+// Waits for the worker, then deletes the context (at the program's end).
+void AfxReleaseLayoutPrinterDC();
+// Waits until the worker, if one was started, is done with the spooler: the
+// spooler's calls are made on one thread at a time.
+void AfxWaitForLayoutPrinterDC();
+
+// Borrows the layout context for one layout, one thread at a time; its state
+// (mapping, selections) is put back when the borrow ends. NULL without a
+// default printer.
+class CLayoutPrinterDC {
+ public:
+  CLayoutPrinterDC();
+  ~CLayoutPrinterDC();
+  CLayoutPrinterDC(const CLayoutPrinterDC&) = delete;
+  CLayoutPrinterDC& operator=(const CLayoutPrinterDC&) = delete;
+  HDC GetSafeHdc() const { return m_hDC; }
+
+ private:
+  HDC m_hDC;
+  int m_nSaved;
+};

@@ -33,6 +33,7 @@ INT_PTR CPrintDialog::DoModal() {
     ::DeleteDC(m_pd.hDC);
     m_pd.hDC = nullptr;
   }
+  AfxWaitForLayoutPrinterDC();
   return ::PrintDlgA(&m_pd) ? IDOK : IDCANCEL;
 }
 
@@ -41,6 +42,7 @@ BOOL CPrintDialog::GetDefaults() {
   m_pd.Flags = (dwFlags | PD_RETURNDEFAULT) & ~PD_RETURNDC;
   m_pd.hDevMode = nullptr;
   m_pd.hDevNames = nullptr;
+  AfxWaitForLayoutPrinterDC();
   BOOL bResult = ::PrintDlgA(&m_pd);
   m_pd.Flags = dwFlags;
   return bResult;

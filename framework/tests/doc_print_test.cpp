@@ -1,8 +1,11 @@
 // The print loop: three pages through the rig's PDF printer into a file chosen in
 // the print-to-file prompt (Ghostscript counts them after the run), a range given
 // backwards printed backwards, and the application's printer settings used by the
-// next job.
+// next job; the layout printer's context lent to text layout.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <winspool.h>
 
 #include <string>
 #include <vector>
@@ -146,6 +149,65 @@ TEST(Printing, PagesGoToTheChosenFileInOrderAndBackwardsWhenTheRangeIsBackwards)
   GlobalFree(app.m_hDevNames);
   app.m_hDevMode = app.m_hDevNames = nullptr;
   EXPECT_TRUE(CloseMainFrameAndTemplate());
+}
+
+// The layout context: made on the worker, kept from one borrow to the next with
+// the state each borrow set given back, measuring text as a printer DC made on
+// the spot does, and made again after a release.
+TEST(LayoutPrinter, MadeOnTheWorkerKeptAndLentWithItsStateGivenBack) {
+  char name[512];
+  DWORD size = sizeof name;
+  ASSERT_TRUE(GetDefaultPrinterA(name, &size)) << "the rig's printer";
+  HDC fresh = CreateDCA("WINSPOOL", name, nullptr, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  LOGFONTA face = {};
+  face.lfHeight = -120;
+  lstrcpyA(face.lfFaceName, "Arial");
+  HFONT font = CreateFontIndirectA(&face);
+  const char kText[] = "Happy birthday, dear friend";
+  auto extent = [&](HDC dc) {
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE measured = {};
+    GetTextExtentPoint32A(dc, kText, lstrlenA(kText), &measured);
+    SelectObject(dc, old);
+    return measured;
+  };
+  const SIZE expected = extent(fresh);
+  DeleteDC(fresh);
+
+  AfxReleaseLayoutPrinterDC();
+  AfxPrepareLayoutPrinterDC();
+  HDC first = nullptr;
+  {
+    CLayoutPrinterDC borrowed;
+    first = borrowed.GetSafeHdc();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetDeviceCaps(first, TECHNOLOGY), DT_RASPRINTER);
+    SIZE measured = extent(first);
+    EXPECT_EQ(measured.cx, expected.cx);
+    EXPECT_EQ(measured.cy, expected.cy);
+    SetMapMode(first, MM_ANISOTROPIC);
+    SelectObject(first, font);
+  }
+  {
+    CLayoutPrinterDC again;
+    EXPECT_EQ(again.GetSafeHdc(), first) << "kept";
+    EXPECT_EQ(GetMapMode(again.GetSafeHdc()), MM_TEXT);
+    EXPECT_NE(GetCurrentObject(again.GetSafeHdc(), OBJ_FONT), font);
+    // A borrow inside a borrow on the same thread (a layout that lays out a
+    // group's texts) gets the same context.
+    CLayoutPrinterDC inner;
+    EXPECT_EQ(inner.GetSafeHdc(), first);
+  }
+  AfxReleaseLayoutPrinterDC();
+  {
+    CLayoutPrinterDC remade;
+    ASSERT_NE(remade.GetSafeHdc(), nullptr);
+    SIZE measured = extent(remade.GetSafeHdc());
+    EXPECT_EQ(measured.cx, expected.cx);
+  }
+  AfxReleaseLayoutPrinterDC();
+  DeleteObject(font);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace package {
@@ -43,15 +44,18 @@ inline bool IsDeviceName(const std::string& component) {
   while (!base.empty() && base.back() == ' ') base.pop_back();
   if (base.empty() || base.size() > 16) return false;
   wchar_t wide[32];
-  int length = MultiByteToWideChar(CP_ACP, 0, base.data(), static_cast<int>(base.size()), wide, 32);
+  int length = MultiByteToWideChar(CP_ACP, 0, base.data(), static_cast<int>(base.size()), wide, 31);
   if (length <= 0) return false;
-  std::wstring name(wide, length);
-  for (wchar_t& c : name) c = static_cast<wchar_t>(c >= L'a' && c <= L'z' ? c - 32 : c);
+  // Compared in place: the viewer and the unzip library travel in every
+  // package, and a wide string class would bring its whole library code along.
+  wide[length] = 0;
+  for (int i = 0; i < length; ++i)
+    if (wide[i] >= L'a' && wide[i] <= L'z') wide[i] = static_cast<wchar_t>(wide[i] - 32);
   static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"};
   for (const wchar_t* device : kDevices)
-    if (name == device) return true;
-  if (name.size() == 4 && (name.compare(0, 3, L"COM") == 0 || name.compare(0, 3, L"LPT") == 0)) {
-    wchar_t digit = name[3];
+    if (std::wcscmp(wide, device) == 0) return true;
+  if (length == 4 && (std::wcsncmp(wide, L"COM", 3) == 0 || std::wcsncmp(wide, L"LPT", 3) == 0)) {
+    wchar_t digit = wide[3];
     if ((digit >= L'0' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3)
       return true;
   }
