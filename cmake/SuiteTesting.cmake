@@ -75,12 +75,23 @@ function(suite_add_test)
   endif()
 endfunction()
 
+# suite_test_code(<target>...)
+# Test code is compiled without optimisation: nearly all of its compile time goes
+# to gtest's assertions, which optimisation makes dearer to compile and no faster
+# where it matters (the code under test comes optimised, from its own libraries).
+function(suite_test_code)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE -O0)
+  endforeach()
+endfunction()
+
 # suite_add_gtest(<target> SOURCES <files...> [LIBS <libs...>] [other suite_add_test options])
 # A gtest program linked with the test kit, registered as one ctest test named <target>.
 function(suite_add_gtest target)
   cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS;ARGS;CHECK;LOCKS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE suite_testkit GTest::gtest_main GTest::gmock ${ARG_LIBS})
+  suite_test_code(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(extra)
   if(ARG_TIMEOUT)
