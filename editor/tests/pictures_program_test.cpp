@@ -194,7 +194,7 @@ struct Editor {
     if (card.empty()) start.Watch(program.Pid());
     window = program.WaitForWindow(kWindowClass, 15000);
     if (window == nullptr) return;
-    if (card.empty()) EXPECT_TRUE(editortest::WaitForLayoutTaken(start, program.Pid()));
+    if (card.empty()) { EXPECT_TRUE(editortest::WaitForLayoutTaken(start, program.Pid())); }
     view = GetDlgItem(window, 0xE900);
     // The page's black frame, once it is painted and still: the frame may still
     // be taking its size when the page is first painted.

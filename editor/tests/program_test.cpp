@@ -119,7 +119,7 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     watcher.Watch(program.Pid());
     HWND window = program.WaitForWindow(kWindowClass, 15000);
     ASSERT_NE(window, nullptr);
-    if (strstr(c.args, "TYPE=2") == nullptr) ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid()));
+    if (strstr(c.args, "TYPE=2") == nullptr) { ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid())); }
     if (strstr(c.args, "TYPE=2") != nullptr) {
       ASSERT_TRUE(watcher.WaitForCount(1, 20000));
       EXPECT_EQ(watcher.Seen()[0].title, "Sticker Setting");
