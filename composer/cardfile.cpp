@@ -22,7 +22,10 @@ namespace {
 constexpr size_t kPiece = 65536;  // large blocks go through the file in pieces
 constexpr int32_t kMaxCoordinate = 32767;
 constexpr uint16_t kMaxLineCount = 0xFFFF - 20;  // bufferCount = lineCount + 20 is 16-bit
-constexpr LONG kMaxPointSize = 1000;
+// A field font taller than the tallest card (8192 pixels at 96 dots per inch)
+// shows at most a piece of one letter, and every letter of it takes seconds to
+// rasterise: a card carrying one would hang every paint.
+constexpr LONG kMaxPointSize = 6144;
 
 // Fields shared by the stored and the in-memory forms; the handle slots are
 // left to the caller, since their meaning differs between the two.
@@ -99,10 +102,19 @@ void CopyFieldRecord(const Src& from, Dst& to) {
 
 bool IsTerminated(const char* text, size_t size) { return std::memchr(text, '\0', size) != nullptr; }
 
-bool IsValidRect(const RECT& rect) {
+// A string that fills its whole field keeps all but its last character.
+void Terminate(char* text, size_t size) {
+  if (!IsTerminated(text, size)) text[size - 1] = '\0';
+}
+
+bool InCoordinateRange(const RECT& rect) {
   auto inRange = [](LONG v) { return v >= -kMaxCoordinate - 1 && v <= kMaxCoordinate; };
-  return inRange(rect.left) && inRange(rect.top) && inRange(rect.right) && inRange(rect.bottom) &&
-         rect.left <= rect.right && rect.top <= rect.bottom;
+  return inRange(rect.left) && inRange(rect.top) && inRange(rect.right) && inRange(rect.bottom);
+}
+
+// The pictures are scaled into their rectangles: those must not be inverted.
+bool IsValidRect(const RECT& rect) {
+  return InCoordinateRange(rect) && rect.left <= rect.right && rect.top <= rect.bottom;
 }
 
 // A descriptor either describes no picture (an empty block) or a picture whose
@@ -179,13 +191,15 @@ bool ReadTextRecords(FileReader& reader, uint32_t fieldCount, LoadedCard& loaded
     TextFieldRecordFile stored;
     if (!reader.Read(&stored, sizeof stored)) return false;
     if (stored.type != 'A') continue;  // other kinds carry no text
-    if (!IsTerminated(stored.name, sizeof stored.name) ||
-        !IsTerminated(stored.font.lfFaceName, sizeof stored.font.lfFaceName) ||
-        !IsValidRect(stored.rect) || (stored.align & 0x0F) > 2 ||
-        stored.font.lfHeight < -kMaxPointSize || stored.font.lfHeight > kMaxPointSize ||
-        stored.lineCount > kMaxLineCount) {
+    // Any alignment draws (an unknown one from the start point) and an inverted
+    // rectangle is widened by its lines; coordinates and sizes beyond what the
+    // card can hold, and more lines than a text block counts, are refused.
+    if (!InCoordinateRange(stored.rect) || stored.font.lfHeight < -kMaxPointSize ||
+        stored.font.lfHeight > kMaxPointSize || stored.lineCount > kMaxLineCount) {
       return false;
     }
+    Terminate(stored.name, sizeof stored.name);
+    Terminate(stored.font.lfFaceName, sizeof stored.font.lfFaceName);
     size_t textBytes = (static_cast<size_t>(stored.lineCount) + 1) * kLineSlot;
     if (textBytes > reader.Remaining()) return false;
 
@@ -198,9 +212,7 @@ bool ReadTextRecords(FileReader& reader, uint32_t fieldCount, LoadedCard& loaded
     loaded.fields.push_back(field);
     auto* lines = static_cast<char*>(GlobalLock(field.text));
     bool ok = lines && reader.Read(lines, textBytes);
-    for (size_t slot = 0; ok && slot <= stored.lineCount; ++slot) {
-      ok = IsTerminated(lines + slot * kLineSlot, kLineSlot);
-    }
+    for (size_t slot = 0; ok && slot <= stored.lineCount; ++slot) Terminate(lines + slot * kLineSlot, kLineSlot);
     if (lines) GlobalUnlock(field.text);
     if (!ok) return false;
   }
@@ -265,9 +277,6 @@ bool IsValidHeader(const CardRecordFile& stored, const FileReader& reader) {
   if (stored.width == 0 || stored.height == 0 || stored.width > kMaxCardSide || stored.height > kMaxCardSide) {
     return false;
   }
-  for (const char* path : {stored.wallpaperPath, stored.stampPath, stored.photoPath, stored.framePath}) {
-    if (!IsTerminated(path, 256)) return false;
-  }
   for (const RECT* rect : {&stored.stampRect, &stored.photoRect, &stored.frameRect}) {
     if (!IsValidRect(*rect)) return false;
   }
@@ -306,6 +315,9 @@ int ReadCardFrom(FileReader& reader, LoadedCard& loaded) {
   if (!reader.Read(head, sizeof head) || head[0] != kCardMagic || !reader.Read(&stored, sizeof stored) ||
       !IsValidHeader(stored, reader)) {
     return kFileBadFormat;
+  }
+  for (char* path : {stored.wallpaperPath, stored.stampPath, stored.photoPath, stored.framePath}) {
+    Terminate(path, sizeof stored.wallpaperPath);
   }
   RerootPath(Settings.wallPaperPath, stored.wallpaperPath);
   RerootPath(Settings.stampPath, stored.stampPath);

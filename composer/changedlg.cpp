@@ -16,8 +16,6 @@ constexpr int kEntrySide = 95;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 30;
 
-bool changedCard = false;
-
 // The desk list whose folder, drawing and remembered entry a kind shares.
 int DeskModeOf(int kind) {
   switch (kind) {
@@ -123,13 +121,12 @@ void Change(HWND dialog) {
     const int mode = DeskModeOf(ChangeKind);
     switch (ChangeKind) {
       case 0:
-        changedCard = LoadPhoto(CanvasWindow, path) != FALSE;
+        LoadPhoto(CanvasWindow, path);
         break;
       case 1: {
         // The old stamp stays until the new one has loaded.
         const RECT before = Card.stampRect;
-        changedCard = LoadStamp(MainWindow, path) != FALSE;
-        if (changedCard) {
+        if (LoadStamp(MainWindow, path)) {
           ApplyStampMaskRule();
           InvalidateAround(&before);
           InvalidateAround(&Card.stampRect);
@@ -137,10 +134,10 @@ void Change(HWND dialog) {
         break;
       }
       case 2:
-        changedCard = LoadFrame(CanvasWindow, path, TRUE) != FALSE;
+        LoadFrame(CanvasWindow, path, TRUE);
         break;
       default:
-        changedCard = LoadWallpaper(MainWindow, path) != FALSE;
+        LoadWallpaper(MainWindow, path);
         break;
     }
     SetDeskRememberedSelection(mode, index);
@@ -151,12 +148,9 @@ void Change(HWND dialog) {
 
 }  // namespace
 
-BOOL ChangeChangedCard() { return changedCard; }
-
 INT_PTR CALLBACK ChangeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      changedCard = false;
       Place(dialog);
       HWND list = GetDlgItem(dialog, IDC_CHANGE_LIST);
       SendMessageA(list, LB_SETCOLUMNWIDTH, kEntrySide, 0);

@@ -742,7 +742,7 @@ void OnEditCommand(int id) {
     case IDM_CHANGE_WALLPAPER: {
       static const int kinds[4] = {1, 0, 2, 3};
       ChangeKind = kinds[id - IDM_CHANGE_STAMP];
-      if (DialogBoxFromId(MainWindow, IDD_CHANGE, ChangeDlgProc) == 1 && ChangeChangedCard()) cardModified = 1;
+      if (DialogBoxFromId(MainWindow, IDD_CHANGE, ChangeDlgProc) == 1) cardModified = 1;
       break;
     }
     default:

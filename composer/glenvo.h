@@ -276,8 +276,7 @@ void CopyFieldList(FieldListState* target, const FieldListState* source);
 BOOL PhotoFromDib(const void* dib, size_t size, HGLOBAL* picture, ImageDesc* desc);
 // The Change dialog.
 extern int ChangeKind;  // 0 photo, 1 stamp, 2 frame, 3 wallpaper
-// The last run of the Change dialog put a file into the card.
-BOOL ChangeChangedCard();
+// Ends with 1 after Change (also with nothing chosen), 0 after Exit.
 INT_PTR CALLBACK ChangeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Printing.
 void ResetPrintDlg();

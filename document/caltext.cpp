@@ -301,20 +301,7 @@ void CDrawText::DrawCalendar(CDC* pDC, CDtpViewBase* pView, BOOL bFlag, int nHig
         m_nHAlign = hAlign;
       }
       if (m_nAngle != 0) {
-        CDrawText turned(&box, FALSE, 0);
-        turned.m_logFont = dayFont;
-        turned.m_nAngle = m_nAngle;
-        turned.m_ptCentre = m_ptCentre;
-        turned.m_strText = text;
-        turned.m_nHAlign = hAlign;
-        turned.m_nVAlign = vAlign;
-        turned.m_crText = color;
-        turned.m_bFixedSize = 1;
-        turned.m_lineStyle.nPenStyle = kPenNull;
-        turned.m_fillStyle.nBrushStyle = kBrushNone;
-        turned.m_strLayout = text;
-        turned.BuildLines(pDC);
-        turned.Draw(pDC, nullptr, FALSE);
+        DrawTurnedCellText(pDC, nullptr, FALSE, {box, dayFont, m_nAngle, m_ptCentre, text, color, hAlign, vAlign});
         continue;
       }
       HFONT hDayFont = MakeFont(dayFont, MulDiv(dayFont.lfHeight, 100, 72), 0);

@@ -3,6 +3,8 @@
 // implement them; tests give small stand-ins.
 #pragma once
 
+#include <vector>
+
 #include "framework.h"
 
 class CDtpObj;
@@ -85,6 +87,11 @@ class CTurnableObj {
   // Mirrors about a vertical (bVertical) or horizontal axis through the centre.
   virtual void Mirror(POINT centre, BOOL bVertical) = 0;
   virtual void SetRotationCentre(POINT centre) = 0;
+  // The angles of the object and of every object it holds, appended in one
+  // fixed order, and put back in that order: what a turn and the turn back for
+  // a printed sheet hand back exactly, whatever a turn does to an angle.
+  virtual void SaveAngles(std::vector<int>& /*angles*/) const {}
+  virtual void RestoreAngles(const std::vector<int>& /*angles*/, size_t& /*next*/) {}
 };
 
 class CPictureObj {

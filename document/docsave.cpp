@@ -46,12 +46,8 @@ int FindImageFormat(LPCSTR text) {
 
 int ExportFormatOfName(LPCSTR lpszName) {
   if (lpszName == nullptr) return 0;
-  LPCSTR lpszPart = lpszName;
-  for (LPCSTR p = lpszName; *p != '\0'; p++)
-    if (*p == '\\' || *p == '/' || *p == ':') lpszPart = p + 1;
-  LPCSTR lpszDot = strrchr(lpszPart, '.');
-  if (lpszDot == nullptr || strlen(lpszDot + 1) != 3) return 0;
-  CString ext(lpszDot + 1);
+  size_t length = strlen(lpszName);
+  CString ext(length > 3 ? lpszName + length - 3 : lpszName);
   ext.MakeUpper();
   return ImageFormatTable[FindImageFormat(ext)].code;
 }

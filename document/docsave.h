@@ -31,9 +31,9 @@ extern const ImageFormatEntry ImageFormatTable[7];
 // The index of the entry whose extension equals the text exactly; 6 (the end
 // entry) when none does.
 int FindImageFormat(LPCSTR text);
-// The format a file name asks for: its extension (the text after the last dot
-// of its last part, three letters, in any case) looked up in the table; 0 when
-// the name has no such extension, so a name like "MYBMP" is a document name.
+// The format a file name asks for: its last three characters, in any case,
+// looked up in the table; 0 when they name no picture format. A dot is not
+// needed: "MYBMP" asks for a BMP as "sheet.bmp" does.
 int ExportFormatOfName(LPCSTR lpszName);
 
 // What the document asks of the editor application: the application mode for

@@ -195,6 +195,19 @@ void CDrawGroup::Rotate(POINT about, int nDegrees) {
   m_rectSaved = m_rect;
 }
 
+void CDrawGroup::SaveAngles(std::vector<int>& angles) const {
+  CGraphObj::SaveAngles(angles);
+  for (POSITION pos = m_children.GetHeadPosition(); pos != nullptr;)
+    if (auto* pTurn = dynamic_cast<const CTurnableObj*>(m_children.GetNext(pos))) pTurn->SaveAngles(angles);
+}
+
+void CDrawGroup::RestoreAngles(const std::vector<int>& angles, size_t& next) {
+  CGraphObj::RestoreAngles(angles, next);
+  ForEachChild(m_children, [&](CDtpObj* p) {
+    if (auto* pTurn = dynamic_cast<CTurnableObj*>(p)) pTurn->RestoreAngles(angles, next);
+  });
+}
+
 void CDrawGroup::Mirror(POINT centre, BOOL bHorizontal) {
   ForEachChild(m_children, [&](CDtpObj* p) {
     if (CGraphObj* pGraph = dynamic_cast<CGraphObj*>(p)) pGraph->Mirror(centre, bHorizontal);

@@ -23,6 +23,8 @@ class CDrawGroup : public CGraphObj, public CTextLayoutObj {
   void RotateHandleTo(int nHandle, CPoint point, CDtpViewBase* pView) override;
   void Rotate(POINT about, int nDegrees) override;
   void Mirror(POINT centre, BOOL bHorizontal) override;
+  void SaveAngles(std::vector<int>& angles) const override;
+  void RestoreAngles(const std::vector<int>& angles, size_t& next) override;
   void LayoutTextsOn(CDC* pDC) override { LayoutTexts(pDC); }
 
   virtual void SetChildrenFillStyle(const FillStyle* pStyle);

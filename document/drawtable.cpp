@@ -262,17 +262,9 @@ void CDrawTable::DrawGrid(CDC* pDC, CDtpViewBase* pView, BOOL bFlag, int nHighli
           SetBkMode(hDC, OPAQUE);
         }
         if (m_nAngle != 0) {
-          CDrawText text(&box, FALSE, 0);
-          text.m_logFont = cellFont;
-          text.m_nAngle = m_nAngle;
-          text.m_ptCentre = m_ptCentre;
-          text.m_strText = m_strScratch;
-          text.m_crText = highlighted ? RGB(255, 255, 255) : colour;
-          text.m_nHAlign = m_nHAlign;
-          text.m_nVAlign = m_nVAlign;
-          text.m_bFixedSize = 1;
-          text.BuildLines(pDC);
-          text.Draw(pDC, pView, bFlag);
+          DrawTurnedCellText(pDC, pView, bFlag,
+                             {box, cellFont, m_nAngle, m_ptCentre, m_strScratch,
+                              highlighted ? RGB(255, 255, 255) : colour, m_nHAlign, m_nVAlign});
         } else {
           LOGFONTA lf = PageUnitsFont(cellFont);
           HFONT hCellFont = CreateFontIndirectA(&lf);

@@ -324,6 +324,22 @@ void CDrawText::BuildLines(CDC* pDC) {
   }
 }
 
+void DrawTurnedCellText(CDC* pDC, CDtpViewBase* pView, BOOL bFlag, const TurnedCellText& cell) {
+  CDrawText text(&cell.box, FALSE, 0);
+  text.m_logFont = cell.font;
+  text.m_nAngle = cell.nAngle;
+  text.m_ptCentre = cell.centre;
+  text.m_strText = cell.text;
+  text.m_crText = cell.colour;
+  text.m_nHAlign = cell.nHAlign;
+  text.m_nVAlign = cell.nVAlign;
+  text.m_bFixedSize = 1;
+  // The lines are made from the layout text: without it a cell has none.
+  text.m_strLayout = cell.text;
+  text.BuildLines(pDC);
+  text.Draw(pDC, pView, bFlag);
+}
+
 void CDrawText::Draw(CDC* pDC, CDtpViewBase* pView, BOOL bFlag) {
   if (m_nKind == kTextMonthCalendar) {
     DrawCalendar(pDC, pView, bFlag, 0);

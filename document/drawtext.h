@@ -151,6 +151,19 @@ class CDrawText : public CGraphObj, public CTextLayoutObj {
   void CopyFieldsFrom(const CDrawText& src);
 };
 
+// One text of a turned table cell or planner day: a temporary text object in
+// the box, laid out for the DC and drawn turned by the angle about the centre.
+struct TurnedCellText {
+  RECT box;
+  LOGFONTA font;  // lfHeight in points
+  int nAngle;
+  POINT centre;
+  CString text;
+  COLORREF colour;
+  int nHAlign, nVAlign;
+};
+void DrawTurnedCellText(CDC* pDC, CDtpViewBase* pView, BOOL bFlag, const TurnedCellText& cell);
+
 // Re-wraps every text of the document's pages against the printer (the
 // window's DC when there is none).
 void LayoutDocumentTexts(CDtpDocBase* pDoc, CWnd* pWnd);

@@ -144,12 +144,10 @@ BOOL CDtpDocument::DoSave(LPCSTR lpszPathName, BOOL bReplace) {
     bPrompted = TRUE;
   }
 
-  // Only a name the user typed into Save As exports, and only with a real
-  // picture extension: the document keeps its own name and changes.
-  if (bPrompted) {
-    int nFormat = ExportFormatOfName(strNewName);
-    if (nFormat != 0) return SaveAsImage(strNewName, nFormat);
-  }
+  // A name ending in a picture type's three letters, asked for or handed in,
+  // exports the sheet: the document keeps its own name and changes.
+  int nFormat = ExportFormatOfName(strNewName);
+  if (nFormat != 0) return SaveAsImage(strNewName, nFormat);
 
   BOOL bExisted = FileExists(strNewName);
   CWaitCursor wait;

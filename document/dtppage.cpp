@@ -7,14 +7,17 @@ IMPLEMENT_SERIAL(CDtpPage, CObject, 0)
 namespace {
 
 // Turns a graphic object by 180 degrees about the page centre for the time it
-// is drawn. The second turn restores it exactly; should drawing fail between
-// the two, the guard still turns it back, and in every case the object's
-// rectangles end as they were before.
+// is drawn, and turns it back. Should drawing fail between the two, the guard
+// still turns it back. In every case the object's rectangles and its angles
+// (and those of the objects it holds) end exactly as they were before: a text
+// keeps an angle of 360, so two half turns would leave a text at 0 at 360, and
+// printing or exporting a sheet must never change the document.
 class SheetTurn {
  public:
   SheetTurn(CDtpObj* pObj, CTurnableObj* pTurn, POINT centre)
       : m_pObj(pObj), m_pTurn(pTurn), m_centre(centre),
         m_rect(pObj->m_rect), m_saved(pObj->m_rectSaved), m_saved2(pObj->m_rectSaved2) {
+    pTurn->SaveAngles(m_angles);
     try {
       m_pTurn->Rotate(m_centre, 180);
     } catch (...) {
@@ -45,12 +48,15 @@ class SheetTurn {
     m_pObj->m_rect = m_rect;
     m_pObj->m_rectSaved = m_saved;
     m_pObj->m_rectSaved2 = m_saved2;
+    size_t next = 0;
+    m_pTurn->RestoreAngles(m_angles, next);
   }
 
   CDtpObj* m_pObj;
   CTurnableObj* m_pTurn;
   POINT m_centre;
   CRect m_rect, m_saved, m_saved2;
+  std::vector<int> m_angles;
   bool m_bTurned = false;
 };
 

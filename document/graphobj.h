@@ -46,6 +46,10 @@ class CGraphObj : public CDtpObj, public CTurnableObj {
   // bHorizontal: x is mirrored (about a vertical axis). Nothing here.
   void Mirror(POINT centre, BOOL bHorizontal) override;
   void SetRotationCentre(POINT centre) override { m_ptCentre = centre; }
+  void SaveAngles(std::vector<int>& angles) const override { angles.push_back(m_nAngle); }
+  void RestoreAngles(const std::vector<int>& angles, size_t& next) override {
+    if (next < angles.size()) m_nAngle = angles[next++];
+  }
   // Ends a resize: the tracking rectangle becomes the rectangle, placed so that
   // the turned object stays where the user saw it.
   virtual void RecenterRotation();

@@ -4,6 +4,10 @@
 
 #include "dtppage.h"
 
+// Registered before the application starts, as every copy of the program
+// must name the format alike.
+const CLIPFORMAT ObjectClipFormat = (CLIPFORMAT)::RegisterClipboardFormatA("Cardwright Object");
+
 IMPLEMENT_SERIAL(COleObj, CDtpObj, 0)
 IMPLEMENT_SERIAL(CDtpClientItem, COleClientItem, 0)
 
@@ -207,3 +211,19 @@ void CDtpClientItem::OnActivate() {
 }
 
 void CDtpClientItem::Serialize(CArchive& ar) { COleClientItem::Serialize(ar); }
+
+COleDataSource* CDtpClientItem::OnGetClipboardData(BOOL bIncludeLink, LPPOINT lpOffset, LPSIZE lpSize) {
+  auto* pDataSource = new COleDataSource;
+  try {
+    CSharedFile file(GMEM_MOVEABLE | GMEM_DDESHARE, 4096);
+    CArchive ar(&file, CArchive::store, 4096);
+    Serialize(ar);
+    ar.Close();
+    pDataSource->CacheGlobalData(ObjectClipFormat, file.Detach());
+    GetClipboardData(pDataSource, bIncludeLink, lpOffset, lpSize);
+  } catch (...) {
+    delete pDataSource;
+    throw;
+  }
+  return pDataSource;
+}

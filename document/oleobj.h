@@ -10,6 +10,11 @@
 
 class CDtpClientItem;
 
+// The clipboard format of drawing objects ("Cardwright Object"), registered
+// when the program starts. The copy commands put object lists under it; an
+// embedded item put on the clipboard by itself offers its own record under it.
+extern const CLIPFORMAT ObjectClipFormat;
+
 class COleObj : public CDtpObj {
   DECLARE_SERIAL(COleObj)
  public:
@@ -70,6 +75,10 @@ class CDtpClientItem : public COleClientItem {
   void OnActivate() override;
   // The item's record (the framework's).
   void Serialize(CArchive& ar) override;
+  // A data source with the item's record (written without a document, so its
+  // data goes along) under ObjectClipFormat, then the framework's standard
+  // formats. A failure deletes the data source and is passed on.
+  COleDataSource* OnGetClipboardData(BOOL bIncludeLink, LPPOINT lpOffset, LPSIZE lpSize) override;
 
   COleObj* m_pOwner;
 

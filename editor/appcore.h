@@ -70,10 +70,9 @@ class CDtpAppCore {
 
   // Places the pending list picture into the first picture frame of the
   // document's page 0 (not a backdrop or page frame); TRUE when it was placed.
-  // The picture stays pending: the callers whose document the user gets take
-  // it (TakeListImage); previews only show it.
+  // The picture stays pending for the whole run: every document made from a
+  // layout or opened afterwards gets it again.
   BOOL PlaceListImage(CDtpDocCore* pDoc) const;
-  void TakeListImage() { m_strListImage.Empty(); }
 
   BOOL IsCardMode() const { return m_nMode == kModeCard; }
   BOOL IsCalendarMode() const { return m_nMode == kModeCalendar; }

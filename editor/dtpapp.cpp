@@ -147,7 +147,7 @@ void CDtpApp::ApplyLayoutTemplate(CDtpDocument* pDoc, const CLayoutDlg& gallery)
       for (int i = 0; i < pLayout->GetPageCount() && i < pDoc->GetPageCount(); i++) {
         // The pending list picture goes into the layout's first page, and
         // with its objects into the document.
-        if (i == 0 && g_nCurDocKind != kDocSticker && PlaceListImage(pLayout)) TakeListImage();
+        if (i == 0 && g_nCurDocKind != kDocSticker) PlaceListImage(pLayout);
         CDtpPage* pFrom = pLayout->GetPage(i);
         CDtpPage* pTo = pDoc->GetPage(i);
         for (POSITION pos = pFrom->m_objects.GetHeadPosition(); pos != nullptr;)
@@ -206,10 +206,9 @@ CDocument* CDtpApp::OpenDocumentFile(LPCSTR lpszFileName) {
   if (pDoc == nullptr) return nullptr;
   g_nCurDocKind = pDoc->m_nKind;
   g_nCurDocSubKind = pDoc->m_nSubKind;
-  if (pDoc->m_nKind != kDocSticker && PlaceListImage(pDoc)) {
-    TakeListImage();
-    pDoc->SetModifiedFlag(TRUE);  // the placed picture is the user's to keep
-  }
+  // The handed picture is shown in the document, not saved into it: the file
+  // stays as it was unless the user saves, and closing asks nothing for it.
+  if (pDoc->m_nKind != kDocSticker) PlaceListImage(pDoc);
   CPrintDialog printer(TRUE, PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIES);
   if (GetPrinterDeviceDefaults(&printer.m_pd)) ApplyDocumentOrientation(&printer);
   return pDoc;

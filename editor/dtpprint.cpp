@@ -59,13 +59,13 @@ BOOL CDtpView::OnPreparePrinting(CPrintInfo* pInfo) {
     pd.Flags |= PD_SELECTION;
     pd.Flags &= ~PD_NOSELECTION;
   }
+  // With tiles chosen a poster has as many pages as chosen tiles, whatever the
+  // dialog's choice: Selection prints the chosen tiles, All and a page range
+  // the tiles of those numbers.
+  if (bPoster && (pd.Flags & PD_SELECTION) != 0) pInfo->SetMaxPage(nSelected);
 
   // The preview's printer, or the print dialog; the printer's DC.
   if (!DoPreparePrinting(pInfo)) return FALSE;
-
-  // A poster prints the chosen tiles with Selection, every tile with All, and
-  // the tiles of their numbers with a page range.
-  if (bPoster) pInfo->SetMaxPage(pInfo->m_pPD->PrintSelection() && nSelected > 0 ? nSelected : m_nSplit);
 
   if (g_nCurDocKind == kDocCard) {
     DEVMODEA* pDevMode = pInfo->m_pPD->GetDevMode();

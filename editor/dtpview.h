@@ -6,6 +6,7 @@
 #include "docbase.h"
 #include "dtppage.h"
 #include "framework.h"
+#include "oleobj.h"
 
 class CDtpDocument;
 class CDtpObj;
@@ -15,10 +16,6 @@ class CGraphPropertyDlg;
 
 // Update hints of the document's views.
 enum ViewHint { kHintAll = 0, kHintObject = 1, kHintTrackers = 2, kHintGeometry = 4 };
-
-// The clipboard format of drawing objects ("Cardwright Object"), registered
-// when the program starts.
-extern const CLIPFORMAT ObjectClipFormat;
 
 // Whether the object is of the named class or derived from it. The rules ask
 // for classes that come with later parts of the program (texts, captions,

@@ -32,22 +32,13 @@ BOOL ReadImageListFile(const CString& path, const CString& progDir, CString& pic
   if (path.IsEmpty()) return FALSE;
   FILE* file = fopen(path, "rt");
   if (file == nullptr) return FALSE;
-  // Room for the longest line, its line feed and one character more, which
-  // tells a line that is too long.
-  char line[kMaxListLine + 3];
+  // At most kMaxListLine characters at a time: a longer line comes in pieces.
+  char line[kMaxListLine + 1];
   BOOL bFound = FALSE;
   while (!bFound && fgets(line, sizeof line, file) != nullptr) {
     size_t length = strlen(line);
-    BOOL bWhole = length > 0 && line[length - 1] == '\n';
-    if (!bWhole && !feof(file)) {
-      // Too long: the rest of the line goes unread, and the line with it.
-      int ch;
-      while ((ch = fgetc(file)) != EOF && ch != '\n') {
-      }
-      continue;
-    }
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = '\0';
-    if (length > kMaxListLine || line[0] != '!') continue;
+    if (line[0] != '!') continue;
     CString candidate = line[1] == '.' ? (length > 3 ? progDir + (line + 3) : CString()) : CString(line + 1);
     if (IsExistingFile(candidate)) {
       picture = candidate;

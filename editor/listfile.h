@@ -8,7 +8,8 @@
 
 class CDtpDocCore;
 
-// The longest picture line of a list file; longer lines are left out whole.
+// The longest piece of a list file read as one line: a longer line is read
+// on in further pieces, each taken as a line of its own.
 constexpr int kMaxListLine = 259;
 
 // TRUE for an existing file (not a folder), whatever the length of its path.

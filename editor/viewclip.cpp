@@ -10,10 +10,6 @@
 #include "editor_res.h"
 #include "oleobj.h"
 
-// Registered before the application starts, as every copy of the program
-// must name the format alike.
-const CLIPFORMAT ObjectClipFormat = (CLIPFORMAT)::RegisterClipboardFormatA("Cardwright Object");
-
 namespace {
 
 // Whatever a paste read before it failed belongs to nobody.

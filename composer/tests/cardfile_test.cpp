@@ -43,10 +43,13 @@ class CardFileTest : public ::testing::Test {
   }
 };
 
-const char* const kGoodCards[] = {"full", "photo24", "bare", "widetile", "many"};
+// "odd" holds what the program never writes but reads as it is: alignments
+// without a button, an inverted field rectangle, the largest font sizes, and
+// strings filling their whole fields (all but their last character kept).
+const char* const kGoodCards[] = {"full", "photo24", "bare", "widetile", "many", "odd"};
 
 TEST_F(CardFileTest, CardsFromTheWriterLoadWithTheirFields) {
-  for (const char* name : {"full", "photo24", "bare", "widetile", "many", "misaligned"}) {
+  for (const char* name : {"full", "photo24", "bare", "widetile", "many", "odd", "misaligned"}) {
     SCOPED_TRACE(name);
     ResetCard();
     int result = ReadCardFile(nullptr, Fixture(std::string(name) + ".GLV").c_str());

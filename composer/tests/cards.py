@@ -151,6 +151,34 @@ def record(offset):
     return 8 + offset
 
 
+def odd_card():
+    """Text fields the program never writes so, which the reader takes as they
+    are: alignments it has no button for, an inverted rectangle, the largest font
+    sizes; and strings that fill their whole fields (name, face, a line, a path),
+    of which it keeps all but the last character. What the reader makes of the
+    file odd() writes from this card."""
+    card = photo24_card()
+    card.photo_path = "D:\\" + "d" * 245 + "\\sun.BM"
+    card.fields = [
+        TextField(name="N" * 15, align=3, rect=(30, 8, 10, 2), lines=["y" * 255, "second"],
+                  font=Font(height=2000, face="F" * 31)),
+        TextField(name="FIELD2", align=0x8F, rect=(0, 0, 5, 5), lines=["v"], font=Font(height=-6144)),
+        TextField(name="FIELD3", align=2, rect=(-32768, 0, 32767, 10), lines=["w"], font=Font(height=6144)),
+    ]
+    return card
+
+
+def odd():
+    card = odd_card()
+    data = bytearray(cardfile.build(card))
+    first_text = cardfile.HEADER_SIZE
+    # The last byte of each string's field, where the card above has its terminator.
+    for offset, letter in ((first_text + 8 + 15, b"N"), (first_text + 32 + 28 + 31, b"F"),
+                           (first_text + 124 + 255, b"y"), (record(cardfile.OFF_PHOTO_PATH) + 255, b"P")):
+        data[offset:offset + 1] = letter
+    return bytes(data), card
+
+
 def malformed():
     """Files that must be refused with 802, by name."""
     good = cardfile.build(full_card())
@@ -160,10 +188,6 @@ def malformed():
     lines_huge = full_card()
     lines_huge.fields = [TextField(name="FIELD1", lines=["a"])]
     lines_huge_bytes = patched(cardfile.build(lines_huge), first_text + 118, "<H", 0xFFFF)
-    unterminated_line = full_card()
-    unterminated_line.fields = [TextField(name="FIELD1", lines=["ok"])]
-    unterminated_line_bytes = bytearray(cardfile.build(unterminated_line))
-    unterminated_line_bytes[first_text + 124:first_text + 124 + 256] = b"y" * 256
     return {
         "empty": b"",
         "bad_magic": b"\x80" + good[1:],
@@ -171,8 +195,6 @@ def malformed():
         "width_zero": patched(good, record(cardfile.OFF_WIDTH), "<I", 0),
         "width_huge": patched(good, record(cardfile.OFF_WIDTH), "<I", 100000),
         "height_huge": patched(good, record(cardfile.OFF_HEIGHT), "<I", 0xFFFFFFFF),
-        "path_unterminated": good[:record(cardfile.OFF_PHOTO_PATH)] + b"p" * 256 +
-        good[record(cardfile.OFF_PHOTO_PATH) + 256:],
         "rect_inverted": patched(good, record(cardfile.OFF_STAMP_RECT), "<iiii", 50, 4, 10, 16),
         "rect_huge": patched(good, record(cardfile.OFF_PHOTO_RECT), "<iiii", 0, 0, 10 ** 9, 10),
         "desc_bits_bad": patched(good, record(cardfile.OFF_STAMP_DESC) + 9, "<B", 7),
@@ -180,12 +202,10 @@ def malformed():
         "tile_not_24bit": patched(good, record(cardfile.OFF_WALLPAPER_TILE) + 9, "<B", 8),
         "field_count_huge": patched(good, record(cardfile.OFF_FIELD_COUNT), "<I", 0xFFFFFFFF),
         "field_lines_huge": lines_huge_bytes,
-        "field_name_unterminated": good[:first_text + 8] + b"N" * 16 + good[first_text + 24:],
-        "field_face_unterminated": good[:first_text + 32 + 28] + b"F" * 32 + good[first_text + 92:],
-        "field_line_unterminated": bytes(unterminated_line_bytes),
-        "field_rect_inverted": patched(good, first_text + 100, "<iiii", 5, 30, 80, 5),
-        "field_align_bad": patched(good, first_text + 97, "<B", 5),
-        "field_font_huge": patched(good, first_text + 32, "<i", 100000),
+        "field_rect_huge": patched(good, first_text + 100, "<iiii", 0, 0, 10 ** 9, 10),
+        "field_rect_far": patched(good, first_text + 100, "<iiii", -40000, 0, 10, 10),
+        "field_font_huge": patched(good, first_text + 32, "<i", 6145),
+        "field_font_huge_negative": patched(good, first_text + 32, "<i", -100000),
         "stamp_offset_beyond": patched(good, record(cardfile.OFF_STAMP_IMAGE), "<I", len(good) + 10),
         "stamp_offset_wraps": patched(good, record(cardfile.OFF_STAMP_IMAGE), "<I", 0xFFFFFFF0),
         "tile_truncated": good[:tile_offset + 20],
@@ -218,6 +238,11 @@ def main():
         f.write(data)
     with open(os.path.join(out, "misaligned.expected"), "w", newline="\n") as f:
         f.write(dump(card, pictures=False))
+    data, card = odd()
+    with open(os.path.join(out, "odd.GLV"), "wb") as f:
+        f.write(data)
+    with open(os.path.join(out, "odd.expected"), "w", newline="\n") as f:
+        f.write(dump(card))
     for name, data in malformed().items():
         with open(os.path.join(out, "malformed", name + ".GLV"), "wb") as f:
             f.write(data)

@@ -50,7 +50,7 @@ def parse(name):
         return None
 
 
-for name, make in cards.GOOD.items():
+for name, make in list(cards.GOOD.items()) + [("odd", cards.odd_card)]:
     card = parse(name)
     if card:
         compare(name, card, make())

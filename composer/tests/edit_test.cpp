@@ -688,7 +688,8 @@ TEST_F(EditTest, RemoveDeletesThePhotoAndItsThumbnailOnly) {
   EXPECT_FALSE(testkit::FileExists(photos + "ODD.BMP"));
   EXPECT_TRUE(testkit::FileExists(precious)) << "only a thumbnail file of the thumbnail folder goes";
 
-  // A folder without files: Change closes the dialog and changes nothing.
+  // A folder without files: Change closes the dialog as Change does, with 1,
+  // and so marks the card modified, though nothing in it changed.
   const std::string before = State();
   char stamps[256];
   lstrcpyA(stamps, Settings.stampPath);
@@ -698,7 +699,7 @@ TEST_F(EditTest, RemoveDeletesThePhotoAndItsThumbnailOnly) {
   lstrcpyA(Settings.stampPath, stamps);
   EXPECT_TRUE(empty.entries.empty());
   EXPECT_EQ(State(), before);
-  EXPECT_EQ(cardModified, 0);
+  EXPECT_EQ(cardModified, 1);
 }
 
 TEST_F(EditTest, UndoOfAFrameChoiceAfterTheChangeDialogTookThePhotoUsesItsOwnCopy) {

@@ -231,6 +231,14 @@ TEST_F(MainWindowTest, FailedSaveKeepsTheFlag) {
 
 TEST_F(MainWindowTest, FailedOpenKeepsTheCardAndItsPath) {
   testkit::DialogWatcher watcher;
+  // A card the program would not write so, but reads, opens without a word.
+  lstrcpyA(OpenPath, Fixture("odd.GLV").c_str());
+  ASSERT_EQ(OnFileCommand(IDM_OPEN, 1), 1);
+  EXPECT_EQ(Title(), "Vimble! Glenvo - odd.GLV");
+  EXPECT_EQ(FieldList.count, 3u);
+  RedrawWindow(MainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);  // its fields drawn
+  EXPECT_TRUE(watcher.Seen().empty());
+
   lstrcpyA(OpenPath, Fixture("full.GLV").c_str());
   ASSERT_EQ(OnFileCommand(IDM_OPEN, 1), 1);
   EXPECT_EQ(Title(), "Vimble! Glenvo - full.GLV");

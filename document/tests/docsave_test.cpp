@@ -124,7 +124,7 @@ TEST(SaveName, SaveAsProposesTheTitleUpToItsFirstSeparatorWithTheKindsExtension)
   }
 }
 
-TEST(SaveName, OnlyARealPictureExtensionExports) {
+TEST(SaveName, TheLastThreeCharactersChooseThePicture) {
   struct Case {
     const char* name;
     int format;
@@ -132,8 +132,10 @@ TEST(SaveName, OnlyARealPictureExtensionExports) {
       {"C:\\out\\sheet.bmp", IMG_FORMAT_BMP}, {"sheet.BMP", IMG_FORMAT_BMP},   {"sheet.Jpg", IMG_FORMAT_JPEG},
       {"sheet.eps", IMG_FORMAT_EPS},          {"sheet.pcx", IMG_FORMAT_PCX},   {"sheet.tga", IMG_FORMAT_TGA},
       {"sheet.tif", IMG_FORMAT_TIFF},         {"sheet.tiff", 0},               {"sheet.jpeg", 0},
-      {"MYBMP", 0},                           {"C:\\pics.bmp\\card", 0},        {"card.bmp.ETG", 0},
-      {"sheet.", 0},                          {"sheet.gif", 0},                {"x.b", 0},
+      {"MYBMP", IMG_FORMAT_BMP},              {"C:\\out\\cardjpg", IMG_FORMAT_JPEG}, {"bmp", IMG_FORMAT_BMP},
+      {"C:\\pics.bmp\\card", 0},              {"card.bmp.ETG", 0},             {"sheet.", 0},
+      {"sheet.gif", 0},                       {"x.b", 0},                      {"mp", 0},
+      {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ExportFormatOfName(c.name), c.format) << c.name;
   // The table is searched for the exact upper-case extension.
@@ -270,12 +272,13 @@ TEST_F(DocSaveTest, SaveWritesBackOnlyToAFileThatExistsAndIsNotReadOnly) {
   ASSERT_EQ(other.prompts.size(), 1u);
   EXPECT_EQ(other.prompts[0], Out("gone.ETG"));
 
-  // A name given by the program (not typed into Save As) is a document name,
-  // whatever its extension.
+  // A name handed to the save decides as a typed one does: ending in a picture
+  // type's letters, it gets a picture of the sheet, and the document keeps its
+  // name.
   std::string named = Out("named.bmp");
   EXPECT_TRUE(other.DoSave(named.c_str(), TRUE));
-  EXPECT_TRUE(StgIsStorageFile(std::wstring(named.begin(), named.end()).c_str()) == S_OK);
-  EXPECT_STREQ(other.GetPathName(), named.c_str());
+  EXPECT_EQ(testkit::ReadFile(named).substr(0, 2), "BM");
+  EXPECT_STREQ(other.GetPathName(), Out("gone.ETG").c_str());
 
   // After Close there is nothing to save and nothing is asked.
   CTestDoc closed;

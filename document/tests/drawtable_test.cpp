@@ -315,6 +315,39 @@ TEST(TableDrawing, ShortCellsAreLetteredAtHalfTheCellSide) {
   EXPECT_STREQ(three->m_strScratch, "123");
 }
 
+TEST(TableDrawing, TurnedTablesLetterTheirCellsWhereTheTurnTakesThem) {
+  // Cells 100 x 100; only the top-left one has a text.
+  auto ink = [](int angle, int* quadrants) {
+    CDrawTable table(CRect(10, 10, 210, 210), 2, 2);
+    table.SetTableLineStyle(0);
+    CellTextAttr attr = Attr(RGB(0, 0, 0), "Liberation Sans", 14);
+    table.SetCell(0, "MMM MMM", &attr);
+    table.m_nAngle = angle;
+    Drawn d(table);
+    int total = 0;
+    for (int y = 0; y < 220; y++)
+      for (int x = 0; x < 220; x++)
+        if (d.Dark(x, y)) {
+          total++;
+          quadrants[(y >= 110 ? 2 : 0) + (x >= 110 ? 1 : 0)]++;
+        }
+    return total;
+  };
+  int upright[4] = {}, half[4] = {}, quarter[4] = {};
+  const int straight = ink(0, upright);
+  ASSERT_GT(straight, 100);
+  EXPECT_EQ(upright[0], straight);
+  // Half a turn about the table's centre: the same letters in the opposite cell.
+  const int turned = ink(180, half);
+  EXPECT_GT(turned, straight / 2);
+  EXPECT_LT(turned, straight * 2);
+  EXPECT_EQ(half[3], turned);
+  // A quarter turn leaves the top-left cell too.
+  const int upward = ink(90, quarter);
+  EXPECT_GT(upward, straight / 2);
+  EXPECT_LT(quarter[0], upward / 4);
+}
+
 // ---- the Table Setting dialog's answer
 
 struct TableDialogs : CObjectDialogs {

@@ -4,6 +4,10 @@
 
 #include <memory>
 
+#include "docfile_fixtures.h"
+#include "drawgroup.h"
+#include "drawrect.h"
+#include "drawtext.h"
 #include "fakes.h"
 
 namespace {
@@ -138,6 +142,42 @@ TEST_F(PageTest, UpsideDownPagesTurnTheirObjectsAndRestoreThem) {
   EXPECT_EQ(turning->m_rect, CRect(0, 0, 10, 10));
   EXPECT_EQ(turning->m_rectSaved, CRect(1, 2, 3, 4));
   EXPECT_EQ(turning->m_rectSaved2, CRect(5, 6, 7, 8));
+}
+
+TEST_F(PageTest, TurningForTheSheetChangesNoObjectsRecord) {
+  // Printing and export draw upside-down pages this way: the document's bytes
+  // must come out of it as they went in, for every angle a text can hold.
+  CDtpPage page(400, 300, CPoint(0, 0), TRUE);
+  std::vector<CDtpObj*> objects;
+  for (int angle : {0, 90, 180, 200, 359, 360}) {
+    auto* text = new CDrawText(CRect(20, 30, 220, 90), FALSE, 0);
+    text->m_strText = "Front";
+    text->m_nAngle = angle;
+    objects.push_back(text);
+  }
+  auto* shape = new CDrawRect(CRect(40, 50, 140, 120), kShapeRectangle, 0, 0, 0.0f);
+  shape->m_nAngle = 30;
+  objects.push_back(shape);
+  auto* group = new CDrawGroup(CRect(10, 10, 300, 200));
+  auto* inner = new CDrawText(CRect(10, 10, 110, 60), FALSE, 0);
+  inner->m_strText = "Inside";
+  group->AddChild(inner);
+  auto* innerTurned = new CDrawText(CRect(100, 100, 300, 200), FALSE, 0);
+  innerTurned->m_strText = "Turned";
+  innerTurned->m_nAngle = 360;
+  group->AddChild(innerTurned);
+  objects.push_back(group);
+  std::vector<std::string> before;
+  for (CDtpObj* obj : objects) {
+    page.AddObject(obj);
+    before.push_back(StoreRecord(*obj, nullptr));
+  }
+  Canvas canvas(400, 300);
+  page.LayoutTextsOnDC(canvas.cdc());
+  for (int pass = 0; pass < 2; pass++) page.DrawOnSheet(canvas.cdc(), nullptr);
+  for (size_t i = 0; i < objects.size(); i++) EXPECT_EQ(StoreRecord(*objects[i], nullptr), before[i]) << "object " << i;
+  EXPECT_EQ(inner->m_nAngle, 0);
+  EXPECT_EQ(innerTurned->m_nAngle, 360);
 }
 
 struct TextObj : CountedObj, CTextLayoutObj {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads what files_test saved with Pillow and olefile, independent of Wine: the
 sheet exported as an 8-bit BMP, PCX, Targa and TIFF, an EPS and a 24-bit JPEG at
-100 dots per inch (an A4
+100 dots per inch (also under the bare name MYBMP; an A4
 card's printable area, 777 x 1069 pixels, with the red mark of its inside page
 at its place on the sheet), a landscape sheet exported landscape, the layout gallery's preview of a
 card's first page, and a card
@@ -46,6 +46,8 @@ check_picture("sheet.jpg", "JPEG", "RGB", (777, 1069), 40)
 check_picture("sheet.pcx", "PCX", "P", (777, 1069), 0)
 check_picture("sheet.tga", "TGA", "P", (777, 1069), 0)
 check_picture("sheet.tif", "TIFF", "P", (777, 1069), 0)
+# A name handed to the save that ends in the three letters, without a dot.
+check_picture("MYBMP", "BMP", "P", (777, 1069), 0)
 check_picture("sheet.eps", "EPS", "RGB", (777, 1069))  # its size only: one point per pixel
 check_picture("wide.bmp", "BMP", "P", (1069, 777))
 # Page 0 of a card, 363 x 484 units, in 120 pixels of height.

@@ -311,11 +311,47 @@ TEST_F(Embedded, OneEmbeddedObjectIsCopiedForOtherProgramsAsWell) {
   page->Draw(canvas.cdc(), nullptr);
   EXPECT_EQ(canvas.At(pCopy->m_rect.right - 5, pCopy->m_rect.bottom - 5), kGreen);
 
-  // The item put on the clipboard alone offers its standard formats only: the
-  // private format holds object lists, which an item's record is not.
+  // The item put on the clipboard by itself offers its own record under the
+  // private format (version 0x100 and its number first), besides its standard
+  // formats; the record carries the item's data, from which a document of this
+  // program makes a working item again.
   pObj->m_pClientItem->CopyToClipboard();
   EXPECT_TRUE(Offers("Embedded Object"));
-  EXPECT_FALSE(Offers(nullptr, ObjectClipFormat));
+  EXPECT_TRUE(Offers(nullptr, ObjectClipFormat));
+  {
+    IDataObject* data = nullptr;
+    ASSERT_TRUE(SUCCEEDED(OleGetClipboard(&data)));
+    FORMATETC format = {ObjectClipFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium = {};
+    ASSERT_EQ(data->GetData(&format, &medium), S_OK);
+    data->Release();
+    std::string record;
+    if (auto* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal))) {
+      record.assign(bytes, GlobalSize(medium.hGlobal));
+      GlobalUnlock(medium.hGlobal);
+    }
+    ReleaseStgMedium(&medium);
+    ASSERT_GT(record.size(), 18u);
+    DWORD version = 0, number = 0;
+    memcpy(&version, record.data(), 4);
+    memcpy(&number, record.data() + 4, 4);
+    EXPECT_EQ(version, 0x100u);
+    EXPECT_EQ(number, pObj->m_pClientItem->GetItemNumber());
+
+    COleDocument other;
+    other.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(other.OnNewDocument());
+    auto* pItem = new COleClientItem(nullptr);  // the record adds it to the document
+    CMemFile file(reinterpret_cast<BYTE*>(&record[0]), (UINT)record.size());
+    CArchive ar(&file, CArchive::load);
+    ar.m_pDocument = &other;
+    pItem->Serialize(ar);
+    ar.Close();
+    Canvas canvas(40, 40);
+    CRect bounds(0, 0, 40, 40);
+    EXPECT_TRUE(pItem->Draw(canvas.cdc(), &bounds));
+    EXPECT_EQ(canvas.At(20, 20), kGreen);
+  }
 
   // Two objects: only the private format.
   SelectOnly({pObj, pCopy});

@@ -175,6 +175,11 @@ TEST_F(FilesTest, PictureNamesExportTheSheetAndLeaveTheDocumentAsItWas) {
     });
     EXPECT_TRUE(testkit::FileExists(Out(name))) << name;
   }
+  // A name handed to the save decides the same way, by its last three
+  // letters: MYBMP needs no dot to be a BMP of the sheet.
+  DeleteFileA(Out("MYBMP").c_str());
+  EXPECT_TRUE(editor.doc->DoSave(Out("MYBMP").c_str(), TRUE));
+  EXPECT_EQ(testkit::ReadFile(Out("MYBMP")).substr(0, 2), "BM");
   EXPECT_STREQ(editor.doc->GetPathName(), "");
   EXPECT_STREQ(editor.doc->GetTitle(), "Cardmain");
   EXPECT_TRUE(editor.doc->IsModified());
@@ -207,6 +212,36 @@ TEST_F(FilesTest, PictureNamesExportTheSheetAndLeaveTheDocumentAsItWas) {
   g_nCurDocSubKind = 0;
   ASSERT_GT(editor.doc->GetPage(0)->m_nWidth, editor.doc->GetPage(0)->m_nHeight);
   EXPECT_TRUE(editor.doc->SaveAsImage(Out("wide.bmp").c_str(), 6));
+}
+
+TEST_F(FilesTest, SavingADocumentWhoseNameEndsInAPictureTypeNeverOverwritesIt) {
+  // A card file named like a picture: Save hands its own name to the save,
+  // which exports for such a name. The document's file is held open, so the
+  // picture cannot take its place: the save fails, says so, and the card file
+  // stays as it was.
+  const std::string path = Out("CARDBMP");
+  std::string kept;
+  {
+    Editor editor(kModeCard);
+    ASSERT_NE(editor.view, nullptr);
+    AddMark(editor.doc->GetPage(0), CRect(10, 10, 60, 60), RGB(0, 0, 255));
+    ASSERT_TRUE(editor.doc->OnSaveDocument(path.c_str()));
+  }
+  kept = testkit::ReadFile(path);
+  ASSERT_FALSE(kept.empty());
+  {
+    Editor editor(kModeCard);
+    ASSERT_NE(editor.view, nullptr);
+    editor.doc->SetModifiedFlag(FALSE);
+    auto* opened = dynamic_cast<CDtpDocument*>(TheApp().OpenDocumentFile(path.c_str()));
+    ASSERT_NE(opened, nullptr);
+    opened->SetModifiedFlag(TRUE);
+    testkit::DialogWatcher watcher;
+    EXPECT_FALSE(opened->DoFileSave());
+    EXPECT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_TRUE(opened->IsModified());
+  }
+  EXPECT_EQ(testkit::ReadFile(path), kept);
 }
 
 TEST_F(FilesTest, OpenListsTheKindsFilesAndPreviewsTheSelectedFirstPage) {

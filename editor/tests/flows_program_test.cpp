@@ -1,6 +1,7 @@
 // The installed cardmain's front door under Xvfb: a start with the switches
 // and a list file as the scanner button's launcher writes them places the
-// handed picture into the chosen layout (read back from the saved calendar);
+// handed picture into the chosen layout and into the next one made (read back
+// from the saved calendars);
 // the layout gallery lists the generated layouts with their thumbnails, its
 // calendar category buttons change the list, and Open Template makes a new
 // document from another layout.
@@ -78,11 +79,14 @@ TEST(CardmainFlows, TheLaunchersListFilePutsThePictureIntoTheChosenLayout) {
   const std::string list = folder + "\\~ROVEZAD.LST";
   ASSERT_TRUE(testkit::WriteFile(list, "[TalvoShuttle]\r\n!" + folder + "\\missing.bmp\r\n!" + photo + "\r\n"));
   const std::string saved = testkit::JoinPath(testkit::TestOut(), "handed.etc");
+  const std::string second = testkit::JoinPath(testkit::TestOut(), "handed again.etc");
   DeleteFileA(saved.c_str());
+  DeleteFileA(second.c_str());
 
   std::mutex lock;
   std::vector<std::string> layouts;
   bool yearMonth = false;
+  std::string saveAs = saved;
   testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) {
     std::lock_guard<std::mutex> guard(lock);
     if (editortest::IsLayoutGallery(seen.hwnd)) {
@@ -96,7 +100,7 @@ TEST(CardmainFlows, TheLaunchersListFilePutsThePictureIntoTheChosenLayout) {
     if (seen.title == "Save As") {
       HWND name = GetDlgItem(seen.hwnd, cmb13);
       if (name == nullptr) name = GetDlgItem(seen.hwnd, edt1);
-      SetWindowTextA(name, saved.c_str());
+      SetWindowTextA(name, saveAs.c_str());
       return IDOK;
     }
     return testkit::DefaultAnswer(seen);
@@ -117,23 +121,46 @@ TEST(CardmainFlows, TheLaunchersListFilePutsThePictureIntoTheChosenLayout) {
   }
   PostMessageA(window, WM_COMMAND, kFileSave, 0);
   ASSERT_TRUE(WaitFor([&] { return testkit::FileExists(saved) && NoDialogs(program.Pid()); }));
+  // The picture stays handed over: the next document made from a layout
+  // gets it as well.
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    yearMonth = false;
+    saveAs = second;
+  }
+  PostMessageA(window, WM_COMMAND, kOpenTemplate, 0);
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return yearMonth && NoDialogs(program.Pid());
+  }));
+  PostMessageA(window, WM_COMMAND, kFileSave, 0);
+  ASSERT_TRUE(WaitFor([&] { return testkit::FileExists(second) && NoDialogs(program.Pid()); }));
   EXPECT_EQ(editortest::CloseAndWait(program), 0u);
+
+  for (const std::string& file : {saved, second}) {
+    SCOPED_TRACE(file);
+    CDtpDocument doc;
+    ASSERT_TRUE(doc.OnOpenDocument(file.c_str()));
+    EXPECT_EQ(doc.m_nKind, kDocCalendar);
+    CDtpPage* page = doc.GetPage(0);
+    ASSERT_NE(page, nullptr);
+    CDrawImage* frame = nullptr;
+    for (POSITION p = page->m_objects.GetHeadPosition(); p != nullptr && frame == nullptr;)
+      frame = dynamic_cast<CDrawImage*>(static_cast<CDtpObj*>(page->m_objects.GetNext(p)));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->m_nFrameKind, kFrameImport);
+    EXPECT_STREQ(editortest::Upper((LPCSTR)frame->m_strName).c_str(), editortest::Upper(photo).c_str());
+  }
 
   CDtpDocument doc;
   ASSERT_TRUE(doc.OnOpenDocument(saved.c_str()));
-  EXPECT_EQ(doc.m_nKind, kDocCalendar);
   CDtpPage* page = doc.GetPage(0);
   ASSERT_NE(page, nullptr);
-  CDrawImage* frame = nullptr;
   CDrawText* month = nullptr;
   for (POSITION p = page->m_objects.GetHeadPosition(); p != nullptr;) {
     CDtpObj* obj = static_cast<CDtpObj*>(page->m_objects.GetNext(p));
-    if (frame == nullptr) frame = dynamic_cast<CDrawImage*>(obj);
     if (auto* text = dynamic_cast<CDrawText*>(obj); text != nullptr && text->m_nKind == kTextMonthCalendar) month = text;
   }
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->m_nFrameKind, kFrameImport);
-  EXPECT_STREQ(editortest::Upper((LPCSTR)frame->m_strName).c_str(), editortest::Upper(photo).c_str());
   ASSERT_NE(month, nullptr);
   SYSTEMTIME today;
   GetLocalTime(&today);

@@ -117,9 +117,11 @@ TEST(ListFile, TheFirstExistingPictureOfTheLines) {
       {"other lines are skipped", "a.bmp\r\n\r\n" + a + "\r\n!" + b, true, b},
       {"a folder is no picture", "!" + dir + "\r\n!" + a + "\r\n", true, a},
       {"the longest line", "!" + longest + "\r\n", true, longest},
-      // Too long by one: the whole line goes, its tail included.
-      {"a line one too long", "!" + longest + "y\r\n", false, ""},
-      {"a long line hides no picture", "!" + std::string(258, 'z') + "!" + a + "\r\n!" + b + "\r\n", true, b},
+      // Longer lines are read in pieces of 259 characters, each a line.
+      {"the first piece of a longer line", "!" + longest + "y\r\n", true, longest},
+      {"the rest of a long line is a line of its own",
+       "!" + std::string(258, 'z') + "!" + a + "\r\n!" + b + "\r\n", true, a},
+      {"pieces that name nothing", "!" + std::string(600, 'z') + "\r\n!" + b + "\r\n", true, b},
       {"nothing that exists", "[TalvoShuttle]\r\n!" + missing + "\r\n!.\r\n!.\\\r\n", false, ""},
       {"empty", "", false, ""},
   };
@@ -283,29 +285,47 @@ TEST(NewDocument, ACalendarLayoutShowsThisMonth) {
   SetObjectDialogs(nullptr);
 }
 
-TEST(NewDocument, TheHandedPictureGoesIntoTheLayoutOnce) {
+TEST(NewDocument, TheHandedPictureGoesIntoEveryLaterDocument) {
   ReadyFolder ready;
   const std::string picture = Out("handed.bmp");
   WriteBmp(picture);
-  PendingPicture pending(picture.c_str());
   GalleryAnswer answer(Choose("CARD_001", "PARTY.ETG"));
   Editor editor(kModeCard);
   ASSERT_NE(editor.doc, nullptr);
-  ASSERT_EQ(editor.doc->GetPageCount(), 3);
-  std::vector<CDrawImage*> images = ObjectsOf<CDrawImage>(editor.doc->GetPage(0));
-  ASSERT_EQ(images.size(), 2u);
-  EXPECT_EQ(images[0]->m_nFrameKind, kFrameBackdrop);
-  EXPECT_STREQ(images[0]->m_strName, "SKY.BMP");
-  EXPECT_EQ(images[1]->m_nFrameKind, kFrameImport);
-  EXPECT_STREQ(images[1]->m_strName, picture.c_str());
-  EXPECT_TRUE(TheApp().m_strListImage.IsEmpty());
+  // The party card's page 0: a backdrop, then the frame the picture goes into.
+  auto handedFrame = [&](CDtpDocument* doc) -> CDrawImage* {
+    std::vector<CDrawImage*> images = ObjectsOf<CDrawImage>(doc->GetPage(0));
+    return images.size() == 2 && images[0]->m_nFrameKind == kFrameBackdrop ? images[1] : nullptr;
+  };
+  ASSERT_NE(handedFrame(editor.doc), nullptr);
+  EXPECT_TRUE(handedFrame(editor.doc)->m_strName.IsEmpty());
+  // A card saved before anything was handed over.
+  const std::string saved = Out("unhanded.etg");
+  ASSERT_TRUE(editor.doc->OnSaveDocument(saved.c_str()));
+  const std::string savedBytes = testkit::ReadFile(saved);
 
-  // The next new card is the layout as it is.
+  PendingPicture pending(picture.c_str());
+  for (int n = 1; n <= 2; n++) {
+    SCOPED_TRACE(n);
+    editor.doc->SetModifiedFlag(FALSE);
+    TheApp().OnFileNew();
+    CDrawImage* frame = handedFrame(editor.doc);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->m_nFrameKind, kFrameImport);
+    EXPECT_STREQ(frame->m_strName, picture.c_str());
+    EXPECT_FALSE(editor.doc->IsModified());
+    EXPECT_STREQ(TheApp().m_strListImage, picture.c_str());  // still pending
+  }
+
+  // An opened card shows it too, without becoming a change of its file.
   editor.doc->SetModifiedFlag(FALSE);
-  TheApp().OnFileNew();
-  images = ObjectsOf<CDrawImage>(editor.doc->GetPage(0));
-  ASSERT_EQ(images.size(), 2u);
-  EXPECT_TRUE(images[1]->m_strName.IsEmpty());
+  auto* opened = dynamic_cast<CDtpDocument*>(TheApp().OpenDocumentFile(saved.c_str()));
+  ASSERT_NE(opened, nullptr);
+  CDrawImage* frame = handedFrame(opened);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_STREQ(frame->m_strName, picture.c_str());
+  EXPECT_FALSE(opened->IsModified());
+  EXPECT_EQ(testkit::ReadFile(saved), savedBytes);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "appcore.h"
+#include "docfile_fixtures.h"
 #include "drawrect.h"
+#include "drawtext.h"
 #include "dtpapp.h"
 #include "dtpdoc.h"
 #include "dtppreview.h"
@@ -188,16 +190,48 @@ TEST(Printing, PostersPrintOneTilePerPageInTheOrderOfTheirSplit) {
     for (int i = 0; i < 9; i++) pages += CentredMark(kColours[i]) + (i < 8 ? ", " : "]");
     Expectations().push_back({"poster9.ps", "landscape", pages});
 
-    // Tiles 2 and 4 chosen: the Selection prints those two, All every tile.
+    // Tiles 2 and 4 of nine chosen: the Selection prints those two. The chosen
+    // tiles have already made the poster two pages long, so All prints pages 1
+    // and 2, that is tiles 1 and 2.
     delete[] editor.view->m_pTileSelection;
     editor.view->m_pTileSelection = new int[9]{0, 1, 0, 1, 0, 0, 0, 0, 0};
     ASSERT_TRUE(PrintToFile(editor, "chosen.ps", true));
     Expectations().push_back(
         {"chosen.ps", "landscape", "[" + CentredMark(kColours[1]) + ", " + CentredMark(kColours[3]) + "]"});
     ASSERT_TRUE(PrintToFile(editor, "all.ps", false));
-    Expectations().push_back({"all.ps", "landscape", pages});
+    Expectations().push_back(
+        {"all.ps", "landscape", "[" + CentredMark(kColours[0]) + ", " + CentredMark(kColours[1]) + "]"});
+    // Without a choice of tiles All prints every tile again.
+    delete[] editor.view->m_pTileSelection;
+    editor.view->m_pTileSelection = new int[9]{};
+    ASSERT_TRUE(PrintToFile(editor, "every.ps", false));
+    Expectations().push_back({"every.ps", "landscape", pages});
   }
   WriteExpectations();
+}
+
+TEST(Printing, PrintingAndExportingUpsideDownPagesChangeNoByteOfTheDocument) {
+  // A folded card: its front and back print turned over, and with them the
+  // texts on them, at angles 0 and 360 among others.
+  Editor editor(kModeCard);
+  ASSERT_NE(editor.view, nullptr);
+  ASSERT_TRUE(editor.doc->GetPage(0)->m_bUpsideDown);
+  int n = 0;
+  for (int page : {0, 2})
+    for (int angle : {0, 90, 360}) {
+      auto* pText = new CDrawText(CRect(20, 20 + 60 * n, 200, 70 + 60 * n), FALSE, 0);
+      pText->m_strText = "Turned over";
+      pText->m_nAngle = angle;
+      editor.doc->GetPage(page)->AddObject(pText);
+      n++;
+    }
+  AddMark(editor.doc->GetPage(2), CRect(50, 300, 150, 350), kColours[2]);
+  LayoutDocumentTexts(editor.doc, editor.view);
+  const std::string saved = StoreRecord(*editor.doc, editor.doc);
+  ASSERT_TRUE(PrintToFile(editor, "turned.ps", false));
+  EXPECT_TRUE(StoreRecord(*editor.doc, editor.doc) == saved) << "printing changed the document";
+  EXPECT_TRUE(editor.doc->SaveAsImage(testkit::JoinPath(testkit::TestOut(), "turned.bmp").c_str(), 6));
+  EXPECT_TRUE(StoreRecord(*editor.doc, editor.doc) == saved) << "exporting changed the document";
 }
 
 TEST(Printing, TwoSidedCardsPrintTheCoverAndTheInnerHalfEnlarged) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework.h"
+#include "suite/modal_owner.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -222,6 +223,7 @@ void CWinApp::OnFileOpen() {
 int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT) {
   HWND hWndOwner = CWnd::SafeHwndOf(CWnd::GetSafeOwner(nullptr));
   if (hWndOwner == nullptr) hWndOwner = ::GetActiveWindow();
+  hWndOwner = suite::MessageBoxOwner(hWndOwner);
   // A message box without an icon gets the one its buttons suggest.
   if ((nType & MB_ICONMASK) == 0) {
     switch (nType & MB_TYPEMASK) {
@@ -243,7 +245,7 @@ int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT) {
 int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT nIDHelp) {
   CWinApp* pApp = AfxGetApp();
   if (pApp != nullptr) return pApp->DoMessageBox(lpszText, nType, nIDHelp);
-  return ::MessageBoxA(::GetActiveWindow(), lpszText, AfxGetAppName(), nType);
+  return ::MessageBoxA(suite::MessageBoxOwner(::GetActiveWindow()), lpszText, AfxGetAppName(), nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

@@ -22,4 +22,22 @@ inline HWND ThreadFrontWindow() {
   return nullptr;
 }
 
+// The owner for a message box meant for `owner`. A box enables its owner again
+// when it closes, so a disabled owner must not have it: while a modal window of
+// this thread starts over the window it has just disabled (a dialog reporting
+// from its initialisation, not active yet), the box belongs to that modal
+// window, the enabled top-level window of the thread that the owner owns
+// (tool windows such as tips aside).
+inline HWND MessageBoxOwner(HWND owner) {
+  if (owner == nullptr || ::IsWindowEnabled(owner)) return owner;
+  DWORD thread = ::GetCurrentThreadId();
+  for (HWND hwnd = ::GetTopWindow(nullptr); hwnd != nullptr; hwnd = ::GetWindow(hwnd, GW_HWNDNEXT)) {
+    if (::GetWindowThreadProcessId(hwnd, nullptr) != thread || ::GetWindow(hwnd, GW_OWNER) != owner) continue;
+    if (!::IsWindowEnabled(hwnd)) continue;
+    if (::GetWindowLongA(hwnd, GWL_EXSTYLE) & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) continue;
+    return hwnd;
+  }
+  return owner;
+}
+
 }  // namespace suite

@@ -230,30 +230,48 @@ TEST_F(Panel, CloseBoxClosesOnlyWhenReleasedOnIt) {
 
 // The preference button runs the installed preference library's dialog modal to
 // the panel: the panel is its owner and stays disabled while it is open, so the
-// button cannot open a second one.
+// button cannot open a second one. So it stays after the dialog's picture
+// reader has said that the desktop's wallpaper (a JPEG) is none it reads.
 TEST_F(Panel, PreferenceDialogIsModalToThePanel) {
-  ASSERT_TRUE(SetDllDirectoryA(testkit::InstallDir().c_str()));
-  SetForegroundWindow(panel_);
-  SetActiveWindow(panel_);
-  HWND owner = nullptr;
-  BOOL panelEnabled = TRUE;
-  int shown = 0;
-  watcher_.SetAnswer([&](const testkit::SeenDialog& seen) {
-    if (seen.title != "TalvoShuttle Preference") return testkit::DefaultAnswer(seen);
-    ++shown;
-    owner = GetWindow(seen.hwnd, GW_OWNER);
-    panelEnabled = IsWindowEnabled(panel_);
-    return IDCANCEL;
-  });
-  Mouse(panel_, WM_LBUTTONDOWN, 560, 450);
-  EXPECT_EQ(g_launcher.pressState, kPressPreference);
-  Mouse(panel_, WM_LBUTTONUP, 560, 450);
-  SetDllDirectoryA(nullptr);
-  EXPECT_EQ(shown, 1);
-  EXPECT_EQ(owner, panel_);
-  EXPECT_FALSE(panelEnabled);
-  EXPECT_TRUE(IsWindowEnabled(panel_));
-  EXPECT_EQ(g_launcher.pressState, 0);
+  const char kDesktop[] = "Control Panel\\Desktop";
+  const std::string jpeg = testkit::JoinPath(testkit::TestOut(), "wall.jpg");
+  testkit::WriteFile(jpeg, std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11) + std::string(200, '\x55'));
+  char kept[MAX_PATH] = "";
+  DWORD keptSize = sizeof kept;
+  const bool hadWallpaper =
+      RegGetValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", RRF_RT_REG_SZ, nullptr, kept, &keptSize) == ERROR_SUCCESS;
+  for (const std::string& wallpaper : {std::string(), jpeg}) {
+    SCOPED_TRACE(wallpaper);
+    RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, wallpaper.c_str(), (DWORD)wallpaper.size() + 1);
+    ASSERT_TRUE(SetDllDirectoryA(testkit::InstallDir().c_str()));
+    SetForegroundWindow(panel_);
+    SetActiveWindow(panel_);
+    HWND owner = nullptr;
+    BOOL panelEnabled = TRUE;
+    int shown = 0, readErrors = 0;
+    watcher_.SetAnswer([&](const testkit::SeenDialog& seen) {
+      if (seen.text == "Read error") ++readErrors;
+      if (seen.title != "TalvoShuttle Preference") return testkit::DefaultAnswer(seen);
+      ++shown;
+      owner = GetWindow(seen.hwnd, GW_OWNER);
+      panelEnabled = IsWindowEnabled(panel_);
+      return IDCANCEL;
+    });
+    Mouse(panel_, WM_LBUTTONDOWN, 560, 450);
+    EXPECT_EQ(g_launcher.pressState, kPressPreference);
+    Mouse(panel_, WM_LBUTTONUP, 560, 450);
+    SetDllDirectoryA(nullptr);
+    EXPECT_EQ(readErrors, wallpaper.empty() ? 0 : 1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(owner, panel_);
+    EXPECT_FALSE(panelEnabled);
+    EXPECT_TRUE(IsWindowEnabled(panel_));
+    EXPECT_EQ(g_launcher.pressState, 0);
+  }
+  if (hadWallpaper)
+    RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, kept, (DWORD)strlen(kept) + 1);
+  else
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper");
 }
 
 TEST_F(Panel, TitleStripMovesThePanel) {

@@ -108,15 +108,19 @@ bool WriteU32(HANDLE out, DWORD value) {
   return WriteU16(out, value & 0xFFFF) && WriteU16(out, value >> 16);
 }
 
+// Opens a file to be packed; one that cannot be opened is named to the user.
+Handle OpenToPack(const std::string& path) {
+  Handle in(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in.ok()) MessageBoxA(nullptr, path.c_str(), kCouldNotOpen, MB_OK);
+  return in;
+}
+
 // The entry writer. The first file of an output is the viewer: it gets no
 // header and is followed by the marker; every later file is an entry.
 bool AppendFile(HANDLE out, const std::string& path, const std::string& entryName, DWORD flag) {
-  Handle in(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!in.ok()) {
-    MessageBoxA(nullptr, path.c_str(), kCouldNotOpen, MB_OK);
-    return false;
-  }
+  Handle in = OpenToPack(path);
+  if (!in.ok()) return false;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(in.get(), &size) || size.QuadPart > 0xFFFFFFFFLL) return false;
   std::vector<char> buffer(size.QuadPart < kAppendBlock ? static_cast<size_t>(size.QuadPart) + 1 : kAppendBlock);
@@ -197,6 +201,13 @@ int ReadPaths(const std::string& settings) {
   if (length > 0 && sourceFolder[length - 1] != '\\' && length + 1 < MAX_PATH)
     lstrcatA(sourceFolder, "\\");
   return static_cast<int>(GetPrivateProfileIntA(kListSection, "Source Files", 0, settings.c_str()));
+}
+
+// Names the first listed file that cannot be opened to the user, as the entry
+// writer names the files it opens itself.
+void ReportUnreadableFile(const std::vector<std::string>& files) {
+  for (const std::string& file : files)
+    if (!file.empty() && !OpenToPack(file).ok()) return;
 }
 
 std::vector<std::string> ListedFiles(const std::string& settings, int count) {
@@ -299,7 +310,11 @@ int BuildPackage32(const std::string& settings, int zipOption) {
   }
   // The archive is created exclusively; when the zip layer fails it has removed
   // what it wrote, and an archive that was there before belongs to someone else.
-  if (RunZip(archive, names, zipOption, 1, 1) != kPackOk) return fail();
+  // A listed file the zip layer could not read is named to the user.
+  if (RunZip(archive, names, zipOption, 1, 1) != kPackOk) {
+    if (!sourceFolder[0]) ReportUnreadableFile(names);
+    return fail();
+  }
   bool appended =
       AppendFile(out.get(), archive, FileNameOf(archive), package::kEntryZipArchive);
   DeleteFileA(archive.c_str());

@@ -232,25 +232,34 @@ TEST_F(BuilderTest, FailuresAnswerZeroAndLeaveNoPackage) {
   struct Case {
     const char* what;
     Settings settings;
+    std::string told;  // the file "Could not open file" names; none when empty
   } cases[] = {
-      {"empty output path", {source_, "", ""}},
-      {"output in a missing folder", {source_, Out("no such folder\\pkg.exe"), ""}},
-      {"source folder that cannot be entered", {Out("no such source"), Out("bad_source.exe"), ""}},
-      {"listed file that does not exist", {"", Out("bad_list.exe"), "", {Out("missing.jpg")}}},
+      {"empty output path", {source_, "", ""}, ""},
+      {"output in a missing folder", {source_, Out("no such folder\\pkg.exe"), ""}, ""},
+      {"source folder that cannot be entered", {Out("no such source"), Out("bad_source.exe"), ""}, ""},
+      {"listed file that does not exist",
+       {"", Out("bad_list.exe"), "", {source_ + "\\photo.jpg", Out("missing.jpg")}},
+       Out("missing.jpg")},
       // The package itself is then open in the folder being packed; never zipped in.
-      {"output inside the source folder", {source_, source_ + "\\inside.exe", ""}},
+      {"output inside the source folder", {source_, source_ + "\\inside.exe", ""}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const size_t boxes = watcher.Seen().size();
     EXPECT_EQ(builder_.Make32(WriteSettings(Out("failing.ini"), c.settings)), 0);
     if (!c.settings.output.empty()) {
       EXPECT_FALSE(Exists(c.settings.output));
     }
     EXPECT_EQ(CurrentFolder(), before);
+    const std::vector<testkit::SeenDialog> seen = watcher.Seen();
+    ASSERT_EQ(seen.size(), boxes + (c.told.empty() ? 0 : 1));
+    if (!c.told.empty()) {
+      EXPECT_EQ(seen.back().title, "Could not open file");
+      EXPECT_EQ(seen.back().text, c.told);
+    }
   }
   EXPECT_FALSE(Exists(source_ + "\\" + TemporaryArchiveName()));
   EXPECT_FALSE(Exists(Out(TemporaryArchiveName())));
-  EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen().front().title;
 }
 
 TEST_F(BuilderTest, AFailedBuildLeavesThePreviousPackageByteForByte) {
@@ -277,7 +286,9 @@ TEST_F(BuilderTest, AFailedBuildLeavesThePreviousPackageByteForByte) {
   ASSERT_EQ(builder_.Make32(WriteSettings(Out("kept.ini"), {"", package, "", {source_ + "\\empty.txt"}})), 1);
   EXPECT_FALSE(testkit::ReadFile(package) == previous);
   EXPECT_EQ(Listing(testkit::TestOut()), folderBefore);
-  EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen().front().title;
+  // The missing listed file was named; nothing else was said.
+  ASSERT_EQ(watcher.Seen().size(), 1u);
+  EXPECT_EQ(watcher.Seen()[0].text, Out("missing.jpg"));
 }
 
 TEST_F(BuilderTest, ABuildOnAFullDiskLeavesThePreviousPackageByteForByte) {
