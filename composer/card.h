@@ -146,7 +146,10 @@ constexpr uint32_t kMaxCardSide = 8192;
 
 extern CardRecord Card;  // the current card
 
-int ReadCardFile(HWND owner, const char* path);
+// Replaces the current card with the one in the file, or leaves it as it was
+// when the file is refused. `beforeReplacing`, when given, runs once the new
+// card is read and sure to take the current one's place, before it does.
+int ReadCardFile(HWND owner, const char* path, void (*beforeReplacing)() = nullptr);
 
 // What one card file holds, read apart from the current card: the record with
 // its own picture blocks and the text fields with their text blocks, freed with

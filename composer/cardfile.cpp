@@ -290,7 +290,7 @@ bool IsValidHeader(const CardRecordFile& stored, const FileReader& reader) {
 
 // Replaces the current card and its text fields by what was read. The new
 // list's block is allocated first, so that a failure keeps the current card.
-bool CommitCard(LoadedCard& loaded) {
+bool CommitCard(LoadedCard& loaded, void (*beforeReplacing)()) {
   FieldListState previous = FieldList;
   InitFieldList();
   if (!FieldList.entries || !ReserveFields(static_cast<uint32_t>(loaded.fields.size()))) {
@@ -300,6 +300,7 @@ bool CommitCard(LoadedCard& loaded) {
   }
   FieldListState fresh = FieldList;
   FieldList = previous;
+  if (beforeReplacing) beforeReplacing();
   FreeElementImages();
   FreeFieldList();
   FieldList = fresh;
@@ -566,10 +567,10 @@ void ClampRectToCard(RECT* rect) {
   if (rect->bottom > bottom) OffsetRect(rect, 0, bottom - rect->bottom);
 }
 
-int ReadCardFile(HWND, const char* path) {
+int ReadCardFile(HWND, const char* path, void (*beforeReplacing)()) {
   LoadedCard loaded;
   int result = ReadCardFileContents(path, &loaded);
-  if (result == kCardRead && !CommitCard(loaded)) return kFileBadFormat;
+  if (result == kCardRead && !CommitCard(loaded, beforeReplacing)) return kFileBadFormat;
   return result;
 }
 

@@ -164,8 +164,10 @@ void FreeRead(HGLOBAL picture, ImageDesc* desc) {
 }
 
 // The thumbnail of a template or photo: the one the index knows, else one made
-// now and recorded. False when none can be had.
-bool ThumbnailOf(int mode, const char* path, char* thumbPath) {
+// now and recorded. One that a full index cannot record is still made, to be
+// drawn once and deleted (`unrecorded`). False when none can be had.
+bool ThumbnailOf(int mode, const char* path, char* thumbPath, bool* unrecorded) {
+  *unrecorded = false;
   if (FindThumbnail(path, thumbPath)) return true;
   ImageDesc desc = {};
   HGLOBAL picture = nullptr;
@@ -179,7 +181,8 @@ bool ThumbnailOf(int mode, const char* path, char* thumbPath) {
   thumbPath[0] = '\0';
   const bool made = SaveThumbnail(&desc, picture, thumbPath, kThumbPhoto) != 0;
   FreeRead(picture, &desc);
-  return made && AddThumbEntry(path, thumbPath) >= 0;
+  *unrecorded = made && AddThumbEntry(path, thumbPath) < 0;
+  return made;
 }
 
 void DrawDeskItem(HWND, const DRAWITEMSTRUCT* item) {
@@ -756,7 +759,11 @@ void DrawElementEntry(HDC dc, const RECT* rect, int mode, const char* path) {
     case kDeskTemplates:
     case kDeskPhotos: {
       char thumb[256];
-      if (ThumbnailOf(mode, path, thumb)) DrawThumbnailFile(dc, rect, thumb);
+      bool unrecorded = false;
+      if (ThumbnailOf(mode, path, thumb, &unrecorded)) {
+        DrawThumbnailFile(dc, rect, thumb);
+        if (unrecorded) DeleteFileA(thumb);
+      }
       break;
     }
     case kDeskStamps:

@@ -86,10 +86,10 @@ int OpenCard(int fromCommandLine) {
     }
   }
   // The reader replaces the card only when the whole file was good; a file it
-  // refuses leaves the current card, its path and its changes as they were.
-  // What the undo record keeps belongs to the card being replaced.
-  DiscardUndo();
-  if (ReadCardFile(MainWindow, OpenPath) != kCardRead) {
+  // refuses leaves the current card, its path, its changes and its Undo as
+  // they were. What the undo record keeps belongs to the card being replaced:
+  // it goes just before that card does.
+  if (ReadCardFile(MainWindow, OpenPath, DiscardUndo) != kCardRead) {
     ShowMessageId(MainWindow, IDS_CANNOT_READ_CARD, OpenPath, MB_ICONHAND);
     return 0;
   }

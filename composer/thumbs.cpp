@@ -140,6 +140,12 @@ void UnlockEntries() {
   if (IndexBlock) GlobalUnlock(IndexBlock);
 }
 
+// The capacity for `count` entries and room to add more, never beyond what
+// the 16-bit counters can hold.
+uint16_t GrownCapacity(uint32_t count) {
+  return uint16_t(std::min<uint32_t>(count + kThumbIndexGrowth, kThumbMaxEntries));
+}
+
 bool Allocate(uint16_t capacity) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(capacity) * kThumbEntrySize);
   if (!block) return false;
@@ -242,8 +248,8 @@ void LoadThumbIndex(const char* folder) {
   // Take no more entries than the file holds, nor more than the index can.
   uint64_t present = (uint64_t(size.QuadPart) - kHeaderBytes) / kThumbEntrySize;
   if (stated > present) stated = uint32_t(present);
-  if (stated > kThumbMaxEntries - kThumbIndexGrowth) stated = kThumbMaxEntries - kThumbIndexGrowth;
-  if (!Allocate(uint16_t(stated + kThumbIndexGrowth))) {
+  if (stated > kThumbMaxEntries) stated = kThumbMaxEntries;
+  if (!Allocate(GrownCapacity(stated))) {
     CloseHandle(file);
     return;
   }
@@ -300,27 +306,25 @@ int FindThumbnail(const char* sourcePath, char* thumbPath) {
 int AddThumbEntry(const char* sourcePath, const char* thumbPath) {
   // A name cut to fit would stand for another file; such a source gets no entry.
   if (!IndexBlock || !sourcePath || !thumbPath || !sourcePath[0] || std::strlen(sourcePath) >= kPathField ||
-      std::strlen(thumbPath) >= kPathField || IndexCount >= kThumbMaxEntries)
+      std::strlen(thumbPath) >= kPathField)
     return -1;
+  // The block grows before it takes the entry; a full index takes no more.
+  if (IndexCount >= IndexCapacity) {
+    if (IndexCapacity >= kThumbMaxEntries) return -1;
+    const uint16_t capacity = GrownCapacity(IndexCapacity);
+    HGLOBAL grown = GlobalReAlloc(IndexBlock, SIZE_T(capacity) * kThumbEntrySize, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    if (!grown) return -1;
+    IndexBlock = grown;
+    IndexCapacity = capacity;
+  }
   ThumbEntry* entries = LockEntries();
+  if (!entries) return -1;
   ThumbEntry& entry = entries[IndexCount];
   entry.flag = 0;
   lstrcpynA(entry.source, sourcePath, kPathField);
   lstrcpynA(entry.thumb, thumbPath, kPathField);
   UnlockEntries();
-  ++IndexCount;
-  if (IndexCount >= IndexCapacity && IndexCapacity < kThumbMaxEntries) {
-    uint16_t capacity = uint16_t(IndexCapacity + kThumbIndexGrowth);
-    HGLOBAL grown = GlobalReAlloc(IndexBlock, SIZE_T(capacity) * kThumbEntrySize, GMEM_MOVEABLE | GMEM_ZEROINIT);
-    if (grown) {
-      IndexBlock = grown;
-      IndexCapacity = capacity;
-    } else {
-      --IndexCount;  // no room for the next one: keep the index whole without this entry
-      return -1;
-    }
-  }
-  return IndexCount - 1;
+  return IndexCount++;
 }
 
 int MakeThumbName(char* name, int kind) {

@@ -58,11 +58,13 @@ void COleObj::Serialize(CArchive& ar) {
   m_extent = CSize(cx, cy);
   CObject* pObject = ar.ReadObject(RUNTIME_CLASS(CDtpClientItem));
   auto* pItem = static_cast<CDtpClientItem*>(pObject);
-  // One item, one owner: a second object naming the same item would delete it twice.
-  if (pItem != nullptr && pItem->m_pOwner != nullptr)
+  // An embedded object is its item: without one there is nothing to draw or
+  // run. One item, one owner: a second object naming the same item would
+  // delete it twice.
+  if (pItem == nullptr || pItem->m_pOwner != nullptr)
     AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
   m_pClientItem = pItem;
-  if (pItem != nullptr) pItem->m_pOwner = this;
+  pItem->m_pOwner = this;
 }
 
 void COleObj::Draw(CDC* pDC, CDtpViewBase*, BOOL bBorder) {

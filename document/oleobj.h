@@ -24,7 +24,9 @@ class COleObj : public CDtpObj {
   ~COleObj() override;
 
   // The object record, then the type word, the extent and the item as an
-  // object reference (normally a back reference into the document's item list).
+  // object reference (normally a back reference into the document's item
+  // list). A record without an item, or naming one another object owns, fails
+  // the load.
   void Serialize(CArchive& ar) override;
   // The item drawn into the rectangle; with bBorder a tracker around it showing
   // its state (dotted for a link; hatched while open or active with its tools).
@@ -79,6 +81,10 @@ class CDtpClientItem : public COleClientItem {
   // data goes along) under ObjectClipFormat, then the framework's standard
   // formats. A failure deletes the data source and is passed on.
   COleDataSource* OnGetClipboardData(BOOL bIncludeLink, LPPOINT lpOffset, LPSIZE lpSize) override;
+  // An item counts for the document while its object lives: on a page, or
+  // held by the undo history while the program runs. One read from a file
+  // that no object names is an orphan: neither loaded nor written again.
+  BOOL IsReferenced() const override { return m_pOwner != nullptr; }
 
   COleObj* m_pOwner;
 

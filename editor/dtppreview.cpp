@@ -1,10 +1,28 @@
 #include "dtppreview.h"
 
+#include <limits.h>
+
+#include <algorithm>
+
 #include "dtpdoc.h"
 #include "printmath.h"
 #include "skin.h"
 
 IMPLEMENT_DYNAMIC(CDtpPreview, CView)
+
+namespace {
+
+// Tile numbers in pane pixels: half a tile high at most, never smaller than a
+// small label, and never wider than the narrowest tile where that allows.
+constexpr int kNumberLargest = 28, kNumberSmallest = 9;
+constexpr COLORREF kNumberInk = RGB(255, 0, 0), kNumberHalo = RGB(255, 255, 255);
+
+HFONT CreateNumberFont(int nPixels) {
+  return ::CreateFontA(-nPixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+}
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CDtpPreview, CView)
   ON_WM_CREATE()
@@ -96,21 +114,64 @@ void CDtpPreview::OnDraw(CDC* pDC) {
     ::SelectObject(pDC->m_hDC, hOldPen);
     ::DeleteObject(hPen);
 
-    int nOldMode = ::SetBkMode(pDC->m_hDC, TRANSPARENT);
-    COLORREF crOld = ::SetTextColor(pDC->m_hDC, RGB(255, 0, 0));
-    HGDIOBJ hOldFont = ::SelectObject(pDC->m_hDC, ::GetStockObject(ANSI_VAR_FONT));
-    for (const PaneTile& tile : PaneTiles(m_nSplit, page)) {
-      char szNumber[16];
-      wsprintfA(szNumber, "%d", tile.nNumber);
-      CRect rect = tile.rect;
-      ::DrawTextA(pDC->m_hDC, szNumber, -1, &rect, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-      if (m_pSelection != nullptr && m_pSelection[tile.nNumber - 1] != 0) ::InvertRect(pDC->m_hDC, &tile.rect);
-    }
-    ::SelectObject(pDC->m_hDC, hOldFont);
-    ::SetTextColor(pDC->m_hDC, crOld);
-    ::SetBkMode(pDC->m_hDC, nOldMode);
+    DrawTileNumbers(pDC, PaneTiles(m_nSplit, page));
   }
   if (hOldPalette != nullptr) ::SelectPalette(pDC->m_hDC, hOldPalette, TRUE);
+}
+
+void CDtpPreview::DrawTileNumbers(CDC* pDC, const std::vector<PaneTile>& tiles) {
+  if (tiles.empty()) return;
+  HDC hDC = pDC->m_hDC;
+  // The page's mapping would scale a font to a few page units, dots on the
+  // screen: the numbers are set in the pane's own pixels.
+  std::vector<CRect> places;
+  int nNarrowest = INT_MAX, nLowest = INT_MAX;
+  for (const PaneTile& tile : tiles) {
+    CRect place = tile.rect;
+    ::LPtoDP(hDC, reinterpret_cast<POINT*>(&place), 2);
+    place.NormalizeRect();
+    places.push_back(place);
+    nNarrowest = std::min(nNarrowest, (int)place.Width());
+    nLowest = std::min(nLowest, (int)place.Height());
+  }
+  int nSaved = ::SaveDC(hDC);
+  ::SetMapMode(hDC, MM_TEXT);
+  int nPixels = std::max(kNumberSmallest, std::min(kNumberLargest, nLowest / 2));
+  HFONT hFont = CreateNumberFont(nPixels);
+  HGDIOBJ hOldFont = ::SelectObject(hDC, hFont);
+  char szWidest[16];
+  wsprintfA(szWidest, "%d", (int)tiles.size());
+  SIZE extent = {0, 0};
+  ::GetTextExtentPoint32A(hDC, szWidest, lstrlenA(szWidest), &extent);
+  if (extent.cx > nNarrowest - 4 && nPixels > kNumberSmallest) {
+    int nFitting = std::max(kNumberSmallest, ::MulDiv(nPixels, std::max(1, nNarrowest - 4), (int)extent.cx));
+    ::SelectObject(hDC, hOldFont);
+    ::DeleteObject(hFont);
+    hFont = CreateNumberFont(nFitting);
+    ::SelectObject(hDC, hFont);
+  }
+  ::SetBkMode(hDC, TRANSPARENT);
+  // Red with a white rim, so a number reads on a red or dark tile as well as
+  // on white paper.
+  for (size_t i = 0; i < tiles.size(); i++) {
+    char szNumber[16];
+    wsprintfA(szNumber, "%d", tiles[i].nNumber);
+    for (int pass = 0; pass < 10; pass++) {
+      const bool bInk = pass == 9;
+      const int dx = bInk ? 0 : pass % 3 - 1, dy = bInk ? 0 : pass / 3 - 1;
+      if (!bInk && dx == 0 && dy == 0) continue;
+      CRect rect = places[i];
+      rect.OffsetRect(dx, dy);
+      ::SetTextColor(hDC, bInk ? kNumberInk : kNumberHalo);
+      ::DrawTextA(hDC, szNumber, -1, &rect, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOCLIP);
+    }
+  }
+  ::SelectObject(hDC, hOldFont);
+  ::DeleteObject(hFont);
+  ::RestoreDC(hDC, nSaved);
+  // Chosen tiles inverted in page units, as a click inverts them.
+  for (const PaneTile& tile : tiles)
+    if (m_pSelection != nullptr && m_pSelection[tile.nNumber - 1] != 0) ::InvertRect(hDC, &tile.rect);
 }
 
 void CDtpPreview::OnLButtonDown(UINT, CPoint point) {

@@ -4,9 +4,12 @@
 // only the Print Option dialog gives it tiles.
 #pragma once
 
+#include <vector>
+
 #include "framework.h"
 
 class CDtpDocument;
+struct PaneTile;
 
 class CDtpPreview : public CView {
   DECLARE_DYNAMIC(CDtpPreview)
@@ -34,6 +37,8 @@ class CDtpPreview : public CView {
 
  protected:
   CSize PageSize() const;
+  // Each tile's number in its middle, chosen tiles inverted.
+  void DrawTileNumbers(CDC* pDC, const std::vector<PaneTile>& tiles);
   // The pane is nobody's frame view: no frame to register with, no activation.
   int OnCreate(LPCREATESTRUCT lpcs) { return CWnd::OnCreate(lpcs); }
   int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {

@@ -102,8 +102,7 @@ CDtpTool* CDtpTool::FindTool(int nMode) {
 
 void CDtpTool::OnLButtonDown(CDtpView* pView, UINT nFlags, const CPoint& point) {
   // A click in the view ends the editing of an item active in place there.
-  if (CDtpDocument* pDoc = pView->GetDocument())
-    if (COleClientItem* pActive = pDoc->GetInPlaceActiveItem(pView)) pActive->Close();
+  pView->CloseInPlaceItem();
   pView->SetCapture();
   c_pDragView = pView;
   c_nDownFlags = nFlags;

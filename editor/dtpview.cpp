@@ -470,9 +470,13 @@ void CDtpView::OnSetFocus(CWnd* pOldWnd) {
   CScrollView::OnSetFocus(pOldWnd);
 }
 
-void CDtpView::OnCancelEdit() {
+void CDtpView::CloseInPlaceItem() {
   if (CDtpDocument* pDoc = GetDocument())
     if (COleClientItem* pActive = pDoc->GetInPlaceActiveItem(this)) pActive->Close();
+}
+
+void CDtpView::OnCancelEdit() {
+  CloseInPlaceItem();
   ::ReleaseCapture();
   if (CDtpTool* pTool = CDtpTool::FindTool(CDtpTool::c_nMode)) pTool->OnCancel();
 }

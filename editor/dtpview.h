@@ -55,6 +55,9 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   // Selection: without bAdd the old selection's trackers are erased and it is
   // emptied; a given object not yet selected is appended and its tracker drawn.
   void Select(CDtpObj* pObj, BOOL bAdd = FALSE);
+  // Ends the editing of the item active in place in this view, if any (its
+  // changes kept).
+  void CloseInPlaceItem();
   // Every object of the page meeting the client rectangle.
   void SelectWithinRect(const RECT& rectClient, BOOL bAdd = FALSE);
   void Deselect(CDtpObj* pObj);
@@ -287,7 +290,10 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   // Shows another page: the history is reset (nothing done on one page is
   // undone on another), the selection emptied, the view recomputed.
   void ChangePage(int nPage);
-  // After Undo and Redo: texts re-wrapped, selection emptied, every view repainted.
+  // Before Undo and Redo: an item active in place is closed, for the step may
+  // take its object off the page. After them: texts re-wrapped, selection
+  // emptied, every view repainted.
+  void BeforeHistoryStep();
   void AfterHistoryStep();
   // Puts a new object on the page at the visible centre and selects it alone.
   void PlaceNewObject(CDtpObj* pObj);

@@ -459,6 +459,12 @@ void CDtpView::OnSelectCaption() {
 
 // ----- undo and redo -------------------------------------------------------------------------------
 
+void CDtpView::BeforeHistoryStep() {
+  // The step may take the object off the page: its server's window must not
+  // stay behind in the view.
+  CloseInPlaceItem();
+}
+
 void CDtpView::AfterHistoryStep() {
   if (CDtpPage* pPage = GetCurrentPage()) pPage->LayoutTexts(this);
   m_selection.RemoveAll();
@@ -468,6 +474,7 @@ void CDtpView::AfterHistoryStep() {
 void CDtpView::OnEditUndo() {
   CDtpDocument* pDoc = GetDocument();
   if (pDoc == nullptr) return;
+  BeforeHistoryStep();
   pDoc->Undo(nullptr);
   AfterHistoryStep();
 }
@@ -480,6 +487,7 @@ void CDtpView::OnUpdateEditUndo(CCmdUI* pCmdUI) {
 void CDtpView::OnEditRedo() {
   CDtpDocument* pDoc = GetDocument();
   if (pDoc == nullptr || !pDoc->m_undo.CanRedo()) return;
+  BeforeHistoryStep();
   pDoc->m_undo.Redo();
   AfterHistoryStep();
 }

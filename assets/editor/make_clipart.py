@@ -20,6 +20,7 @@ them into the configuration file.
 <output>/packtests/: packs the document tests read, one folder per case, each
 with a pack of the default names or the base name PACK (.BIX and .BPK).
 """
+import math
 import os
 import struct
 import sys
@@ -97,9 +98,9 @@ class Metafile:
         self.objects += 1                         # each object keeps its slot to the end
         return self
 
-    def pen(self, colour, width=1):
-        r, g, b = colour
-        self.record(0x2FA, 0, width, 0, r | g << 8, b)  # CREATEPENINDIRECT solid
+    def pen(self, colour, width=1, style=0):
+        r, g, b = colour if colour is not None else (0, 0, 0)
+        self.record(0x2FA, style, width, 0, r | g << 8, b)  # CREATEPENINDIRECT
         self.record(0x12D, self.objects)
         self.objects += 1
         return self
@@ -125,54 +126,183 @@ class Metafile:
         return header + body
 
 
+PS_NULL = 5
+
+
+class Drawing:
+    """A clip-art picture as the steps a metafile records: pens, brushes,
+    polygons, rectangles and ellipses in the picture's own units. The same
+    steps become the metafile the editor plays and, drawn by Pillow, the
+    gallery's thumbnail, so a thumbnail shows what the picture draws."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        self.steps = []
+
+    def pen(self, colour, width=1):
+        """colour None: shapes without an outline."""
+        self.steps.append(("pen", colour, width))
+        return self
+
+    def brush(self, colour):
+        self.steps.append(("brush", colour))
+        return self
+
+    def polygon(self, points):
+        self.steps.append(("polygon", [(int(round(x)), int(round(y))) for x, y in points]))
+        return self
+
+    def rectangle(self, left, top, right, bottom):
+        self.steps.append(("rectangle", tuple(int(round(v)) for v in (left, top, right, bottom))))
+        return self
+
+    def ellipse(self, left, top, right, bottom):
+        self.steps.append(("ellipse", tuple(int(round(v)) for v in (left, top, right, bottom))))
+        return self
+
+    def metafile(self):
+        m = Metafile(self.width, self.height)
+        for step in self.steps:
+            if step[0] == "pen":
+                m.pen(step[1], step[2], 0 if step[1] is not None else PS_NULL)
+            elif step[0] == "brush":
+                m.brush(step[1])
+            elif step[0] == "polygon":
+                m.polygon(step[1])
+            else:
+                getattr(m, step[0])(*step[1])
+        return m.bits()
+
+    def image(self, width, height, oversample=4):
+        """The picture on white, stretched to width x height pixels."""
+        from PIL import Image, ImageDraw
+        big = Image.new("RGB", (width * oversample, height * oversample), (255, 255, 255))
+        draw = ImageDraw.Draw(big)
+        sx, sy = big.width / self.width, big.height / self.height
+        outline, line, fill = (0, 0, 0), max(1, oversample), (255, 255, 255)
+        for step in self.steps:
+            kind = step[0]
+            if kind == "pen":
+                outline = step[1]
+                line = max(1, round(step[2] * sx)) if step[2] > 1 else oversample
+            elif kind == "brush":
+                fill = step[1]
+            elif kind == "polygon":
+                draw.polygon([(x * sx, y * sy) for x, y in step[1]], fill=fill, outline=outline, width=line)
+            else:
+                l, t, r, b = step[1]
+                box = [l * sx, t * sy, r * sx - 1, b * sy - 1]
+                shape = draw.rectangle if kind == "rectangle" else draw.ellipse
+                shape(box, fill=fill, outline=outline, width=line if outline is not None else 0)
+        return big.resize((width, height), Image.LANCZOS)
+
+
 def star_points(cx, cy, outer, inner, count=5):
-    import math
     points = []
     for i in range(count * 2):
         radius = outer if i % 2 == 0 else inner
         angle = math.pi / 2 + i * math.pi / count
-        points.append((int(round(cx + radius * math.cos(angle))), int(round(cy - radius * math.sin(angle)))))
+        points.append((cx + radius * math.cos(angle), cy - radius * math.sin(angle)))
+    return points
+
+
+def heart_points(cx, top, size, steps=72):
+    """The classic heart curve, its dip at (cx, top + a little) and its point
+    at the bottom, `size` units wide."""
+    points = []
+    for i in range(steps):
+        t = 2 * math.pi * i / steps
+        x = 16 * math.sin(t) ** 3
+        y = 13 * math.cos(t) - 5 * math.cos(2 * t) - 2 * math.cos(3 * t) - math.cos(4 * t)
+        points.append((cx + x * size / 34.0, top + (12 - y) * size / 34.0))
     return points
 
 
 def clip_sun():
-    m = Metafile(200, 200).pen((200, 120, 0), 2).brush((255, 200, 0))
-    m.polygon(star_points(100, 100, 95, 60, 12))
-    m.brush((255, 240, 0)).ellipse(50, 50, 150, 150)
-    return m.bits()
+    d = Drawing(200, 200).pen((200, 120, 0), 2).brush((255, 200, 0))
+    d.polygon(star_points(100, 100, 95, 60, 12))
+    d.brush((255, 240, 0)).ellipse(50, 50, 150, 150)
+    d.pen(None).brush((200, 120, 0)).ellipse(78, 82, 90, 94).ellipse(110, 82, 122, 94)
+    d.pen((200, 120, 0), 5).brush((255, 240, 0)).polygon([(74, 112), (100, 128), (126, 112), (100, 122)])
+    return d
 
 
 def clip_heart():
-    m = Metafile(200, 180).pen((128, 0, 0)).brush((220, 0, 40))
-    m.ellipse(10, 10, 105, 100).ellipse(95, 10, 190, 100)
-    m.polygon([(14, 70), (186, 70), (100, 175)])
-    return m.bits()
+    d = Drawing(200, 180).pen((128, 0, 0), 2).brush((220, 0, 40))
+    d.polygon(heart_points(100, 8, 196))
+    d.pen(None).brush((255, 120, 140)).ellipse(40, 36, 70, 62)
+    return d
 
 
 def clip_star():
-    m = Metafile(200, 190).pen((0, 0, 128), 2).brush((80, 120, 255))
-    m.polygon(star_points(100, 100, 95, 38))
-    return m.bits()
+    d = Drawing(200, 190).pen((0, 0, 128), 2).brush((80, 120, 255))
+    d.polygon(star_points(100, 100, 95, 38))
+    d.pen(None).brush((170, 195, 255)).polygon(star_points(100, 100, 45, 18))
+    return d
 
 
 def clip_tree():
-    m = Metafile(160, 220).pen((60, 30, 0)).brush((120, 70, 20)).rectangle(68, 150, 92, 215)
-    m.pen((0, 80, 0)).brush((30, 150, 30)).polygon([(80, 5), (150, 155), (10, 155)])
-    return m.bits()
+    d = Drawing(160, 220).pen((60, 30, 0)).brush((120, 70, 20)).rectangle(68, 180, 92, 218)
+    d.pen((0, 80, 0)).brush((30, 150, 30))
+    for top, half, bottom in ((70, 75, 185), (35, 58, 130), (8, 40, 80)):
+        d.polygon([(80, top), (80 + half, bottom), (80 - half, bottom)])
+    d.pen(None)
+    for colour, (x, y) in (((220, 0, 40), (58, 160)), ((255, 200, 0), (104, 150)), ((220, 0, 40), (92, 106)),
+                           ((255, 200, 0), (64, 96)), ((80, 120, 255), (80, 130))):
+        d.brush(colour).ellipse(x - 7, y - 7, x + 7, y + 7)
+    d.pen((200, 120, 0)).brush((255, 220, 0)).polygon(star_points(80, 14, 14, 6))
+    return d
+
+
+def border(d, colour, width, height, outer, inner):
+    """A band of one colour from `outer` to `inner` units inside the picture's
+    edges. Its rectangles carry an outline of their own colour: without one a
+    rectangle is a pixel short on the right and at the bottom, and the bands
+    would show gaps between them."""
+    d.pen(colour).brush(colour)
+    d.rectangle(outer, outer, width - outer, inner).rectangle(outer, height - inner, width - outer, height - outer)
+    d.rectangle(outer, inner, inner, height - inner).rectangle(width - inner, inner, width - outer, height - inner)
+
+
+def around(width, height, inset, step):
+    """Places every `step` units along a rectangle `inset` units inside the edges."""
+    places = []
+    across, down = width - 2 * inset, height - 2 * inset
+    for n in range(across // step + 1):
+        x = inset + n * across / (across // step)
+        places += [(x, inset), (x, height - inset)]
+    for n in range(1, down // step):
+        y = inset + n * down / (down // step)
+        places += [(inset, y), (width - inset, y)]
+    return places
 
 
 def frame_plain():
-    m = Metafile(300, 400).pen((90, 50, 10)).brush((160, 100, 40))
-    m.polygon([(0, 0), (300, 0), (300, 400), (0, 400), (0, 0), (30, 30), (30, 370), (270, 370), (270, 30), (30, 30)])
-    return m.bits()
+    """A wooden frame with light inlays along its band and gilt corners."""
+    width, height, band = 300, 400, 40
+    d = Drawing(width, height)
+    border(d, (150, 90, 35), width, height, 0, band - 4)
+    border(d, (80, 45, 10), width, height, band - 4, band)
+    d.pen(None).brush((230, 185, 115))
+    for x, y in around(width, height, band // 2, 40):
+        d.polygon([(x, y - 12), (x + 12, y), (x, y + 12), (x - 12, y)])
+    d.pen((120, 80, 0), 2).brush((240, 200, 60))
+    for x, y in ((0, 0), (width - band, 0), (0, height - band), (width - band, height - band)):
+        d.rectangle(x + 4, y + 4, x + band - 4, y + band - 4)
+    return d
 
 
 def frame_double():
-    m = Metafile(300, 400).pen((0, 0, 90)).brush((0, 60, 160))
-    m.polygon([(0, 0), (300, 0), (300, 400), (0, 400), (0, 0), (15, 15), (15, 385), (285, 385), (285, 15), (15, 15)])
-    m.brush((120, 160, 255))
-    m.polygon([(25, 25), (275, 25), (275, 375), (25, 375), (25, 25), (40, 40), (40, 360), (260, 360), (260, 40), (40, 40)])
-    return m.bits()
+    """Two blue bands with a row of white beads between them."""
+    width, height = 300, 400
+    d = Drawing(width, height)
+    border(d, (0, 60, 160), width, height, 0, 14)
+    border(d, (120, 160, 255), width, height, 14, 44)
+    border(d, (0, 60, 160), width, height, 44, 54)
+    d.pen((0, 40, 120), 2).brush((255, 255, 255))
+    for x, y in around(width, height, 29, 30):
+        d.ellipse(x - 10, y - 10, x + 10, y + 10)
+    return d
 
 
 def sky(x, y, width=240, height=180):
@@ -224,23 +354,20 @@ def thumbnail(width, height, colour_of):
     return bmp_file(tw, th, lambda x, y: colour_of(x * width // tw, y * height // th))
 
 
-def metafile_thumbnail(colour):
-    """A plain emblem of the clip art's main colour, for its gallery cell."""
-    return bmp_file(72, 72, lambda x, y: colour if (x - 36) ** 2 + (y - 36) ** 2 < 900 else (255, 255, 255))
-
-
-THUMB_COLOURS = {"SUN": (255, 200, 0), "HEART": (220, 0, 40), "STAR": (80, 120, 255), "TREE": (30, 150, 30),
-                 "FRAME1": (160, 100, 40), "FRAME2": (0, 60, 160)}
+def drawing_thumbnail(drawing, room=76):
+    """The picture drawn at most `room` pixels wide and high, proportions kept."""
+    scale = float(room) / max(drawing.width, drawing.height)
+    width, height = max(1, int(drawing.width * scale)), max(1, int(drawing.height * scale))
+    image = drawing.image(width, height)
+    return bmp_file(width, height, lambda x, y: image.getpixel((x, y)))
 
 
 def build_kit(out):
     kit = os.path.join(out, "clipart")
-    metafiles = [(key, MARK + make()) for key, _, make in CLIPART + FRAMES]
-    write_pack(os.path.join(kit, "CWMIDX.DAT"), os.path.join(kit, "PACKCWM.DAT"), metafiles)
-    thumbs = []
-    for key, _, _ in CLIPART + FRAMES:
-        stem = key.split(".")[0]
-        thumbs.append((stem + ".BMP", metafile_thumbnail(THUMB_COLOURS[stem])))
+    drawings = [(key, make()) for key, _, make in CLIPART + FRAMES]
+    write_pack(os.path.join(kit, "CWMIDX.DAT"), os.path.join(kit, "PACKCWM.DAT"),
+               [(key, MARK + drawing.metafile()) for key, drawing in drawings])
+    thumbs = [(key.split(".")[0] + ".BMP", drawing_thumbnail(drawing)) for key, drawing in drawings]
     for key, _, colour_of in BACKDROPS:
         write(os.path.join(kit, key), bmp_file(240, 180, colour_of))
         thumbs.append((key, thumbnail(240, 180, colour_of)))
@@ -282,10 +409,10 @@ def build_tests(out):
                             ("BADINFO", bmp[:14] + struct.pack("<I", 0xFFFFFFFF) + bmp[18:]),
                             ("NOPIXELS", bmp[:54])])
 
-    sun = clip_sun()
+    sun = clip_sun().metafile()
     # A metafile member with the mark, one without it, and a member whose index
     # name is in lower case.
-    metafile_pack("metafiles", [("SUN.CWM", MARK + sun), ("NOMARK.CWM", sun), ("tree.cwm", MARK + clip_tree())])
+    metafile_pack("metafiles", [("SUN.CWM", MARK + sun), ("NOMARK.CWM", sun), ("tree.cwm", MARK + clip_tree().metafile())])
     # Only the index is there.
     metafile_pack("indexonly", [("SUN.CWM", MARK + sun)], only_index=True)
     # Metafile members whose records do not fit.

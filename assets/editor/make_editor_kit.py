@@ -11,7 +11,7 @@ ink (the program paints both solid without the bitmap); 244 is ink with sparse
 background dots (the gallery's shading lightens thumbnails with it).
 
 <output>/kit/: what is installed beside cardmain.exe: the dialog skin tile
-PATTERN.BMP, the fifteen button picture pairs, the page buttons of the status
+PATTERN.BMP, the fifteen button picture pairs (make_skin_buttons.py), the page buttons of the status
 bar (FRONT, INSIDE, BACK and their pressed pictures), the view's background
 tile backgrnd.bmp, the default configuration file cardmain.CFG and the empty
 library folders.
@@ -36,6 +36,7 @@ import struct
 import sys
 
 import make_clipart
+import make_skin_buttons
 import make_templates
 
 FIRST_PATTERN = 228
@@ -119,31 +120,6 @@ def skin_tile():
         v = 200 + ((x * 7 + y * 13 + (x * y) % 5) % 9)
         return (v, v, v - 8)
     return bmp_file(32, 32, 24, [], rgb_rows(32, 32, pixel))
-
-
-# Button pictures, normal and pressed: a raised (or sunken) bevel with a glyph
-# of its own colour, so every pair is told apart.
-BUTTONS = ["OK", "CANCEL", "HELP", "SETUP", "YRMONTH", "CALATTR", "NETWORK", "PRINT", "PREVIEW",
-           "IMPORT", "SHADING", "SAVE", "SAVEAS", "FONT", "DELETE"]
-
-
-def button(index, pressed, width=72, height=24):
-    hue = [(0, 128, 0), (160, 0, 0), (0, 0, 160), (96, 96, 0), (128, 0, 128), (0, 112, 112),
-           (0, 64, 160), (64, 64, 64), (160, 96, 0), (0, 128, 64), (96, 48, 0), (0, 96, 0),
-           (48, 0, 96), (96, 0, 48), (128, 32, 32)][index]
-    light, dark = ((128, 128, 128), (255, 255, 255)) if pressed else ((255, 255, 255), (128, 128, 128))
-    shift = 1 if pressed else 0
-
-    def pixel(x, y):
-        if x == 0 or y == 0:
-            return light
-        if x == width - 1 or y == height - 1:
-            return dark
-        gx, gy = x - 8 - shift, y - 6 - shift
-        if 0 <= gx < 12 and 0 <= gy < 12 and (gx + gy + index) % 3 != 0:
-            return hue
-        return (192, 192, 192)
-    return bmp_file(width, height, 24, [], rgb_rows(width, height, pixel))
 
 
 def page_button(name, pressed, width=11):
@@ -411,9 +387,7 @@ def main(out):
 
     kit = os.path.join(out, "kit")
     write(os.path.join(kit, "PATTERN.BMP"), skin_tile())
-    for index, name in enumerate(BUTTONS):
-        write(os.path.join(kit, name + ".BMP"), button(index, False))
-        write(os.path.join(kit, name + "D.BMP"), button(index, True))
+    make_skin_buttons.write(kit)
     for name in ("FRONT", "INSIDE", "BACK"):
         width = 23 if name == "INSIDE" else 11
         write(os.path.join(kit, name + ".BMP"), page_button(name, False, width))

@@ -12,6 +12,7 @@ them: one key per category in "RDM" + the kind's letter, one key per layout in
 the category's section.
 """
 import os
+import struct
 
 import docwriter as dw
 
@@ -73,14 +74,18 @@ def monthly_calendar():
     return doc
 
 
+def planner_month(rect):
+    """A planner month calendar with its weekday rows, in a grid of lines."""
+    return dw.Text(rect, "", kind=9, flags=0x100A, grid=1, font=dw.logfont(-12, 400), line=dw.line_style(0, 1, 0))
+
+
 def planner_calendar():
     """A photo above a planner month calendar with its title and weekday rows."""
     doc = dw.Document(5, 0)
     page = doc.page(*CALENDAR_PAGE)
     page.append(dw.Picture((40, 40, 737, 300), frame_kind=3))
     page.append(dw.Caption((250, 310, 527, 370), "1997", date_kind=1, face_colour=GREEN))
-    page.append(dw.Text((40, 390, 737, 1040), "", kind=9, flags=0x100A, grid=1,
-                        font=dw.logfont(-12, 400), line=dw.line_style(0, 1, 0)))
+    page.append(planner_month((40, 390, 737, 1040)))
     return doc
 
 
@@ -114,20 +119,113 @@ def event_poster():
     return doc
 
 
+def clip(rect, name):
+    """A clip-art picture of the kit's metafile pack."""
+    return dw.Picture(rect, name=name, frame_kind=0, category="CTGY_002")
+
+
+def picture_card(front_caption, inside_text, face, art, art_rect, photo_rect, caption_rect, shape=0):
+    """A card whose front has a photo frame (the handed picture goes there
+    first), a clip-art picture and a caption."""
+    doc = dw.Document(2, 0)
+    pages = [doc.page(CARD_PANEL[0], CARD_PANEL[1], origin, upside) for origin, upside in CARD_PAGES]
+    front, inside, back = pages
+    front.append(dw.Picture(photo_rect, frame_kind=3))
+    front.append(clip(art_rect, art))
+    front.append(dw.Caption(caption_rect, front_caption, face_colour=face, shape=shape))
+    inside.append(dw.Text((40, 80, 323, 400), inside_text, font=dw.logfont(-20, 400, "Times New Roman")))
+    back.append(clip((141, 380, 221, 460), art))
+    return doc
+
+
+def framed_card():
+    """A photo inside the kit's beaded page frame, a tree and a greeting."""
+    doc = dw.Document(2, 0)
+    pages = [doc.page(CARD_PANEL[0], CARD_PANEL[1], origin, upside) for origin, upside in CARD_PAGES]
+    front, inside, _ = pages
+    front.append(dw.Picture((75, 75, 288, 285), frame_kind=3))
+    front.append(dw.Picture((0, 0, 363, 484), name="FRAME2.CWM", frame_kind=2, category="CTGY_003"))
+    front.append(clip((150, 290, 213, 370), "TREE.CWM"))
+    front.append(dw.Caption((70, 372, 293, 418), "Season's Greetings", face_colour=GREEN))
+    inside.append(dw.Text((40, 80, 323, 400), "Warm wishes for the holidays.",
+                          font=dw.logfont(-20, 400, "Times New Roman")))
+    return doc
+
+
+def wide_planner():
+    """A planner month beside a photo on a landscape page."""
+    doc = dw.Document(5, 1)
+    page = doc.page(CALENDAR_PAGE[1], CALENDAR_PAGE[0])
+    page.append(dw.Picture((40, 40, 440, 737), frame_kind=3))
+    page.append(dw.Caption((480, 40, 1029, 120), "1997", date_kind=1, face_colour=BLUE))
+    page.append(planner_month((480, 140, 1029, 737)))
+    return doc
+
+
+def heart_month():
+    """A month under a photo, with hearts in the corners and the month's name."""
+    doc = dw.Document(5, 0)
+    page = doc.page(*CALENDAR_PAGE)
+    page.append(dw.Picture((140, 40, 637, 440), frame_kind=3))
+    page.append(clip((30, 30, 130, 120), "HEART.CWM"))
+    page.append(clip((647, 30, 747, 120), "HEART.CWM"))
+    page.append(dw.Caption((200, 460, 577, 540), "May", date_kind=2, face_colour=RED))
+    page.append(dw.Text((40, 570, 737, 1040), "", kind=9, flags=0x000B, grid=1, font=dw.logfont(-16, 700),
+                        line=dw.line_style(0, 1, 0)))
+    return doc
+
+
+def poster(title, line, face, art, band):
+    """A poster: a coloured band with the title, a photo, clip art at the
+    photo's corner and a line of text."""
+    doc = dw.Document(1, 0)
+    page = doc.page(*POSTER_PAGE)
+    page.append(dw.Picture((90, 260, 687, 800), frame_kind=3))
+    page.append(dw.Rect((0, 0, 777, 220), fill=dw.fill_style(0, band)))
+    page.append(dw.Caption((60, 30, 717, 190), title, face_colour=face))
+    page.append(clip((600, 720, 740, 860), art))
+    page.append(dw.Text((90, 860, 687, 1020), line, font=dw.logfont(-28, 700)))
+    return doc
+
+
 # Per kind letter: the categories (section key, display name, layouts as
 # (file name, caption, maker)).
 GALLERY = {
     "G": [("CARD_001", "Birthday", [("BIRTHDAY.ETG", "Balloons",
                                      lambda: card("Happy Birthday", "Wishing you a wonderful day!", "With love",
                                                   dw.rgb(255, 0, 255))),
-                                    ("PARTY.ETG", "Party", party_card)]),
+                                    ("PARTY.ETG", "Party", party_card),
+                                    ("STARS.ETG", "Star Wishes",
+                                     lambda: picture_card("Happy Birthday", "May all your wishes come true.", BLUE,
+                                                          "STAR.CWM", (250, 20, 345, 110), (40, 90, 323, 330),
+                                                          (30, 350, 333, 460), shape=1)),
+                                    ("SUNNY.ETG", "Sunshine",
+                                     lambda: picture_card("Have a Sunny Day", "Thinking of you.",
+                                                          dw.rgb(230, 120, 0), "SUN.CWM", (120, 20, 243, 140),
+                                                          (40, 150, 323, 360), (30, 380, 333, 460)))]),
           ("CARD_002", "Thanks", [("THANKS.ETG", "Thank You",
-                                   lambda: card("Thank You", "Thank you so much.", "With thanks", GREEN))])],
-    "C": [("CAL_001", "Planner", [("PLANNER.ETC", "Month Planner", planner_calendar)]),
+                                   lambda: card("Thank You", "Thank you so much.", "With thanks", GREEN)),
+                                  ("HEARTS.ETG", "Hearts",
+                                   lambda: picture_card("Thanks a Lot", "You made my day.", RED, "HEART.CWM",
+                                                        (130, 330, 233, 420), (40, 40, 323, 310),
+                                                        (30, 420, 333, 470)))]),
+          ("CARD_003", "Seasons", [("SEASONS.ETG", "Holiday Frame", framed_card)])],
+    "C": [("CAL_001", "Planner", [("PLANNER.ETC", "Month Planner", planner_calendar),
+                                  ("WIDEPLAN.ETC", "Wide Planner", wide_planner)]),
           ("CAL_002", "Monthly", [("MONTHLY.ETC", "Photo Month", monthly_calendar),
-                                  ("WIDEMON.ETC", "Wide Month", landscape_calendar)]),
+                                  ("WIDEMON.ETC", "Wide Month", landscape_calendar),
+                                  ("HEARTMON.ETC", "Hearts Month", heart_month)]),
           ("CAL_003", "Yearly", [("THREEMON.ETC", "Three Months", three_months)])],
-    "S": [("POSTER_001", "Events", [("FAIR.ETS", "Summer Fair", event_poster)])],
+    "S": [("POSTER_001", "Events", [("FAIR.ETS", "Summer Fair", event_poster),
+                                    ("CONCERT.ETS", "Concert",
+                                     lambda: poster("Concert", "Friday at eight", dw.rgb(255, 220, 0), "STAR.CWM",
+                                                    dw.rgb(20, 30, 110))),
+                                    ("OPENDAY.ETS", "Open House",
+                                     lambda: poster("Open House", "Everyone welcome", GREEN, "SUN.CWM",
+                                                    dw.rgb(255, 240, 160))),
+                                    ("BAKESALE.ETS", "Bake Sale",
+                                     lambda: poster("Bake Sale", "Cakes, pies and more", RED, "HEART.CWM",
+                                                    dw.rgb(255, 225, 230)))])],
     "K": [],
 }
 
@@ -146,31 +244,63 @@ def config_sections():
     return "\n".join(lines) + "\n"
 
 
-# ---- thumbnails: page 0 drawn small, objects as plain shapes
+# ---- thumbnails: page 0 drawn small, objects as plain shapes and clip art
+# as the kit draws it
+
+def colour_of(value):
+    return (value & 0xFF, (value >> 8) & 0xFF, value >> 16)
+
 
 def thumbnail(doc):
     from make_editor_kit import bmp_file, rgb_rows
+    from PIL import Image
+    import make_clipart
+    drawings = {key: make for key, _, make in make_clipart.CLIPART + make_clipart.FRAMES}
     page = doc.pages[0]
     scale = 118.0 / max(page.width, page.height)
     width, height = max(1, int(page.width * scale)), max(1, int(page.height * scale))
-    canvas = [[(255, 255, 255)] * width for _ in range(height)]
+    canvas = Image.new("RGB", (width, height), (255, 255, 255))
+
+    def place(rect):
+        l, t, r, b = (int(v * scale) for v in rect)
+        return max(0, l), max(0, t), min(width, r), min(height, b)
 
     def box(rect, colour, outline_only=False):
-        l, t, r, b = (int(v * scale) for v in rect)
-        for y in range(max(0, t), min(height, b)):
-            for x in range(max(0, l), min(width, r)):
-                if not outline_only or y in (t, b - 1) or x in (l, r - 1):
-                    canvas[y][x] = colour
+        l, t, r, b = place(rect)
+        if r <= l or b <= t:
+            return
+        if outline_only:
+            canvas.paste(colour, (l, t, r, t + 1))
+            canvas.paste(colour, (l, b - 1, r, b))
+            canvas.paste(colour, (l, t, l + 1, b))
+            canvas.paste(colour, (r - 1, t, r, b))
+        else:
+            canvas.paste(colour, (l, t, r, b))
+
+    def art(rect, name):
+        """The clip art stretched over its frame, its white left out."""
+        l, t, r, b = place(rect)
+        if name not in drawings or r - l < 2 or b - t < 2:
+            return
+        image = drawings[name]().image(r - l, b - t)
+        mask = image.convert("L").point(lambda v: 0 if v > 245 else 255)
+        canvas.paste(image, (l, t), mask)
 
     for obj in page.objects:
         if isinstance(obj, dw.Picture):
+            if obj.name in drawings:
+                art(obj.rect, obj.name)
+                continue
             box(obj.rect, (150, 200, 240) if obj.frame_kind == 1 else (120, 150, 210))
             if obj.frame_kind == 3:
                 box(obj.rect, (40, 60, 120), outline_only=True)
+        elif isinstance(obj, dw.Rect):
+            brush, back = struct.unpack("<iI", obj.fill[:8])
+            if brush == 0:
+                box(obj.rect, colour_of(back))
         elif isinstance(obj, dw.Caption):
             l, t, r, b = obj.rect
-            face = obj.face_colour
-            box((l + 10, t + (b - t) // 3, r - 10, b - (b - t) // 3), (face & 0xFF, (face >> 8) & 0xFF, face >> 16))
+            box((l + 10, t + (b - t) // 3, r - 10, b - (b - t) // 3), colour_of(obj.face_colour))
         elif isinstance(obj, dw.Text) and obj.kind == 9:
             l, t, r, b = obj.rect
             box(obj.rect, (0, 0, 0), outline_only=True)
@@ -181,48 +311,49 @@ def thumbnail(doc):
                 box((l, t + (b - t) * k // 6, r, t + (b - t) * k // 6 + line), (120, 120, 120))
         elif isinstance(obj, dw.Text):
             l, t, r, b = obj.rect
+            ink = (90, 90, 90) if obj.colour == 0 else colour_of(obj.colour)
             if obj.kind in (3, 4):
-                box((l + 8, t + 6, r - 8, b - 6), (90, 90, 90))
+                box((l + 8, t + 6, r - 8, b - 6), ink)
             elif obj.text:
                 for y in range(t + 8, b - 4, 24):
-                    box((l + 10, y, r - 10, y + 8), (90, 90, 90))
-    for x in range(width):
-        canvas[0][x] = canvas[height - 1][x] = (0, 0, 0)
-    for y in range(height):
-        canvas[y][0] = canvas[y][width - 1] = (0, 0, 0)
-    return bmp_file(width, height, 24, [], rgb_rows(width, height, lambda x, y: canvas[y][x]))
+                    box((l + 10, y, r - 10, y + 8), ink)
+    box((0, 0, page.width, page.height), (0, 0, 0), outline_only=True)
+    return bmp_file(width, height, 24, [], rgb_rows(width, height, lambda x, y: canvas.getpixel((x, y))))
 
 
-# ---- the calendar gallery's category buttons (67 x 84)
+# ---- the calendar gallery's category buttons (67 x 84): a page of the
+# category's kind over its word
+
+CATEGORY_WORDS = {"CPlan": "Planner", "CMonth": "Monthly", "CYear": "Yearly"}
+
 
 def category_button(kind, pressed):
-    from make_editor_kit import bmp_file, rgb_rows
+    from PIL import Image, ImageDraw
+    import make_skin_buttons as skin
     width, height = 67, 84
-    light, dark = ((96, 96, 96), (255, 255, 255)) if pressed else ((255, 255, 255), (96, 96, 96))
-    face = (176, 176, 176) if pressed else (208, 208, 200)
+    image = Image.new("RGB", (width, height), (206, 204, 196) if pressed else (232, 230, 222))
     ink = {"CPlan": (0, 110, 0), "CMonth": (0, 0, 170), "CYear": (170, 0, 0)}[kind]
     shift = 1 if pressed else 0
+    left, top, across, down = 12, 6, 43, 52
 
-    def pixel(x, y):
-        if x < 2 or y < 2:
-            return light
-        if x >= width - 2 or y >= height - 2:
-            return dark
-        gx, gy = x - 10 - shift, y - 14 - shift
-        if 0 <= gx < 47 and 0 <= gy < 56:
-            if gx in (0, 46) or gy in (0, 55):
-                return (0, 0, 0)
-            if kind == "CYear":  # twelve small months
-                return ink if (gx % 16 < 12 and gy % 14 < 10 and (gx + gy) % 3 == 0) else (255, 255, 255)
-            if gy < 10:
-                return ink
-            if kind == "CPlan" and (gx % 9 == 0 or (gy - 10) % 9 == 0):
-                return (80, 80, 80)
-            if kind == "CMonth" and gx % 7 in (2, 3) and (gy - 10) % 8 in (3, 4):
-                return ink
-            return (255, 255, 255)
-        return face
-    return bmp_file(width, height, 24, [], rgb_rows(width, height, pixel))
+    def pixel(gx, gy):
+        if gx in (0, across - 1) or gy in (0, down - 1):
+            return (0, 0, 0)
+        if kind == "CYear":  # twelve small months
+            return ink if (gx % 14 < 10 and gy % 13 < 9 and (gx + gy) % 3 == 0) else (255, 255, 255)
+        if gy < 10:
+            return ink
+        if kind == "CPlan" and (gx % 9 == 0 or (gy - 10) % 9 == 0):
+            return (80, 80, 80)
+        if kind == "CMonth" and gx % 6 in (2, 3) and (gy - 10) % 8 in (3, 4):
+            return ink
+        return (255, 255, 255)
+    for gy in range(down):
+        for gx in range(across):
+            image.putpixel((left + gx + shift, top + gy + shift), pixel(gx, gy))
+    skin.label(image, CATEGORY_WORDS[kind], 8, shift)
+    skin.bevel(ImageDraw.Draw(image), width, height, pressed)
+    return skin.bmp_bytes(image)
 
 
 def write(kit):

@@ -173,13 +173,23 @@ TEST_F(CardFileTest, FailedWriteReportsAndKeepsTheOldFile) {
   EXPECT_TRUE(testkit::ReadFile(target) == "old card");
   EXPECT_EQ(FilesIn(folder, "*").size(), 3u) << "only . .. and the old card";
 
+  // Nor can a read-only card, which Save As offers to replace (the system's
+  // move lets it through under Wine run as root).
+  ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(OutputCardFile(nullptr, target.c_str()));
+  EXPECT_TRUE(testkit::ReadFile(target) == "old card");
+  EXPECT_EQ(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(FilesIn(folder, "*").size(), 3u) << "only . .. and the old card";
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+
   std::string nowhere = testkit::JoinPath(testkit::TestOut(), "no folder\\card.GLV");
   EXPECT_FALSE(OutputCardFile(nullptr, nowhere.c_str()));
-  ASSERT_TRUE(watcher.WaitForCount(2, 5000));
+  ASSERT_TRUE(watcher.WaitForCount(3, 5000));
   std::vector<testkit::SeenDialog> seen = watcher.Seen();
   EXPECT_EQ(seen[0].text, "Can not create " + target + " file!");
   EXPECT_EQ(seen[0].title, "Vimble! Glenvo");
-  EXPECT_EQ(seen[1].text, "Can not create " + nowhere + " file!");
+  EXPECT_EQ(seen[1].text, "Can not create " + target + " file!");
+  EXPECT_EQ(seen[2].text, "Can not create " + nowhere + " file!");
 }
 
 TEST(CardPaths, RerootKeepsOnlyTheFileName) {

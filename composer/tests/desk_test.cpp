@@ -414,6 +414,45 @@ TEST_F(DeskTest, ReducedPicturesSitCentredAtTheirStep) {
   DeleteDC(dc);
 }
 
+bool AnyThumbnailFileIn(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "*.THM").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+// An index that takes no more entries still shows every photo: a thumbnail it
+// cannot record is made for the drawing and deleted after it.
+TEST_F(DeskTest, AFullThumbnailIndexStillShowsEveryPhoto) {
+  const std::string photo = Folder("full photos") + "FULL.BMP";
+  WriteBmp(photo, 30, 20, 24, Blue24);
+  const std::string full = Folder("full thumbs");
+  testkit::WriteFile(full + "THUMBTAB.LIB", ThumbIndexFileOf(full, 65520));
+  SaveThumbIndex();
+  LoadThumbIndex(full.c_str());
+  ASSERT_EQ(ThumbIndexCount(), 65520);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 120, 100);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT whole = {0, 0, 120, 100}, entry = {0, 0, 100, 95};
+  for (int drawing = 0; drawing < 2; ++drawing) {
+    SCOPED_TRACE(drawing);
+    FillRect(dc, &whole, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    DrawElementEntry(dc, &entry, kDeskPhotos, photo.c_str());
+    // 30 x 20 centred: x from 35, y from 38.
+    EXPECT_NE(GetPixel(dc, 50, 47), RGB(0, 0, 0)) << "the thumbnail is drawn";
+    EXPECT_FALSE(AnyThumbnailFileIn(full)) << "no thumbnail file is left that the index does not name";
+  }
+  EXPECT_EQ(ThumbIndexCount(), 65520);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  LoadThumbIndex(Folder("thumbs").c_str());
+}
+
 TEST_F(DeskTest, TheCardCastsAShadow) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);

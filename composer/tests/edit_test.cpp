@@ -568,6 +568,41 @@ TEST_F(EditTest, OpeningACardDropsTheRecordKeptForTheCardBefore) {
   EXPECT_EQ(State(), opened);
 }
 
+// A file the reader refuses leaves the card as it was, and its Undo with it.
+TEST_F(EditTest, ACardTheReaderRefusesLeavesTheCardAndItsUndo) {
+  testkit::DialogWatcher watcher(LeaveTheTextDialog);
+  const std::string good = Out("good.GLV");
+  ASSERT_TRUE(OutputCardFile(nullptr, good.c_str()));
+  const std::string before = State();
+  SelectField(0);
+  CurrentTextFont = CurrentField.font;
+  CurrentTextFont.lfItalic = 1;
+  ApplyTextAttribute(0, kAttrItalic);
+  ASSERT_EQ(UndoKind(), 5);
+  const std::string changed = State();
+  ASSERT_NE(changed, before);
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: no such file
+  } cases[] = {
+      {"missing.GLV", ""},
+      {"not a card.GLV", "not a card at all"},
+      {"cut short.GLV", testkit::ReadFile(good).substr(0, 200)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.empty()) testkit::WriteFile(Out(c.name), c.bytes);
+    cardModified = 0;
+    lstrcpyA(OpenPath, Out(c.name).c_str());
+    EXPECT_EQ(OnFileCommand(IDM_OPEN, 1), 0);
+    EXPECT_EQ(UndoKind(), 5);
+    EXPECT_EQ(State(), changed);
+  }
+  EXPECT_EQ(MessagesSeen(watcher), 3u);
+  OnEditCommand(IDM_UNDO);
+  EXPECT_EQ(State(), before);
+}
+
 // ---- the Change dialog ----
 
 struct ChangeRun {

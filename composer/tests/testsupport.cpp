@@ -173,3 +173,21 @@ bool CaptureClient(HWND window, const std::string& bmpPath) {
   ReleaseDC(source, screen);
   return testkit::WriteFile(bmpPath, file);
 }
+
+std::string ThumbIndexFileOf(const std::string& folder, int count) {
+  const size_t entrySize = 513;
+  std::string file = "TH";
+  file.append(2, '\0');
+  for (int shift = 0; shift < 32; shift += 8) file += static_cast<char>((uint32_t(count) >> shift) & 0xFF);
+  file.reserve(8 + entrySize * count);
+  char source[256], thumb[256];
+  for (int i = 0; i < count; ++i) {
+    std::string entry(entrySize, '\0');
+    std::snprintf(source, sizeof source, "c:\\photos\\p%d.bmp", i);
+    std::snprintf(thumb, sizeof thumb, "%s~P%.6X.THM", folder.c_str(), i);
+    std::memcpy(&entry[1], source, std::strlen(source));
+    std::memcpy(&entry[257], thumb, std::strlen(thumb));
+    file += entry;
+  }
+  return file;
+}

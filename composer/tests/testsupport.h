@@ -23,3 +23,7 @@ uint16_t AddTextField(const char* name, std::initializer_list<const char*> lines
 // The client area of a window of any process as the screen shows it, written
 // as a 24-bit BMP file.
 bool CaptureClient(HWND window, const std::string& bmpPath);
+
+// An index file THUMBTAB.LIB of `count` entries: source "c:\\photos\\p<i>.bmp",
+// thumbnail "<folder>~P<i in hex>.THM" (the folder ends with a backslash).
+std::string ThumbIndexFileOf(const std::string& folder, int count);

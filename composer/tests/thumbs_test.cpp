@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -473,6 +474,38 @@ TEST_F(ThumbTest, DamagedIndexFilesLoseOnlyTheirBadEntries) {
     ASSERT_EQ(written.size(), 8u + 513u * c.count);
     EXPECT_EQ(written.substr(0, 8), IndexHeader(c.count));
   }
+}
+
+// The 16-bit counters hold 65,520 entries: an index close to that grows up to
+// it and then takes no more, and reads back whole.
+TEST_F(ThumbTest, AFullIndexTakesNoMoreEntriesAndKeepsThoseItHas) {
+  std::string folder = Folder("full");
+  testkit::WriteFile(folder + "THUMBTAB.LIB", ThumbIndexFileOf(folder, 65499));
+  LoadThumbIndex(folder.c_str());
+  ASSERT_EQ(ThumbIndexCount(), 65499);
+  char thumb[256];
+  for (int i = 0; i < 21; ++i) {
+    std::string source = "c:\\browsed\\b" + std::to_string(i) + ".bmp";
+    std::snprintf(thumb, sizeof thumb, "%s~PB%.5X.THM", folder.c_str(), i);
+    ASSERT_EQ(AddThumbEntry(source.c_str(), thumb), 65499 + i);
+  }
+  EXPECT_EQ(AddThumbEntry("c:\\browsed\\one more.bmp", (folder + "~P111111.THM").c_str()), -1);
+  EXPECT_EQ(ThumbIndexCount(), 65520);
+  std::snprintf(thumb, sizeof thumb, "%s~P%.6X.THM", folder.c_str(), 0);
+  EXPECT_EQ(Found("c:\\photos\\p0.bmp"), thumb);
+  std::snprintf(thumb, sizeof thumb, "%s~PB%.5X.THM", folder.c_str(), 20);
+  EXPECT_EQ(Found("c:\\browsed\\b20.bmp"), thumb);
+  EXPECT_EQ(Found("c:\\browsed\\one more.bmp"), "");
+  SaveThumbIndex();
+  std::string file = testkit::ReadFile(folder + "THUMBTAB.LIB");
+  ASSERT_EQ(file.size(), 8u + 65520u * 513);
+  EXPECT_EQ(file.substr(0, 8), IndexHeader(65520));
+
+  // Read back full, it stays full.
+  LoadThumbIndex(folder.c_str());
+  EXPECT_EQ(ThumbIndexCount(), 65520);
+  EXPECT_EQ(Found("c:\\browsed\\b20.bmp"), thumb);
+  EXPECT_EQ(AddThumbEntry("c:\\browsed\\one more.bmp", (folder + "~P111111.THM").c_str()), -1);
 }
 
 TEST_F(ThumbTest, AnIndexThatCannotBeWrittenLeavesTheOldOne) {

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "framework.h"
 #include "graphobj.h"
@@ -100,4 +101,34 @@ inline std::string A4LabelRecord() {
   record.f(210.0f).f(297.0f).f(10.0f).f(5.0f).f(66.7f).f(33.9f).f(0.0f).f(2.5f);
   record.d(8).d(3).d(0).d(0).str("A4 Label");
   return record.s;
+}
+
+// The sub-storages of a document file and the count of its embedded-item list
+// (the first DWORD of "Contents"), read while the document may hold the file.
+struct FileItems {
+  std::vector<std::wstring> storages;
+  DWORD listed = 0xFFFFFFFF;
+};
+inline FileItems ItemsInFile(const std::string& path) {
+  FileItems items;
+  IStorage* lpRoot = nullptr;
+  if (FAILED(StgOpenStorage(std::wstring(path.begin(), path.end()).c_str(), nullptr,
+                            STGM_READ | STGM_TRANSACTED | STGM_SHARE_DENY_NONE, nullptr, 0, &lpRoot)))
+    return items;
+  IEnumSTATSTG* lpEnum = nullptr;
+  if (SUCCEEDED(lpRoot->EnumElements(0, nullptr, 0, &lpEnum))) {
+    STATSTG stat;
+    while (lpEnum->Next(1, &stat, nullptr) == S_OK) {
+      if (stat.type == STGTY_STORAGE) items.storages.push_back(stat.pwcsName);
+      CoTaskMemFree(stat.pwcsName);
+    }
+    lpEnum->Release();
+  }
+  IStream* lpStream = nullptr;
+  if (SUCCEEDED(lpRoot->OpenStream(L"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &lpStream))) {
+    lpStream->Read(&items.listed, sizeof items.listed, nullptr);
+    lpStream->Release();
+  }
+  lpRoot->Release();
+  return items;
 }

@@ -4,6 +4,7 @@
 // failed saves that leave existing files as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,83 @@ TEST_F(DocSaveTest, SaveWritesBackOnlyToAFileThatExistsAndIsNotReadOnly) {
   EXPECT_EQ(untitled.prompts[0], "My.ETG");
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE hFind = FindFirstFileA(testkit::JoinPath(folder, "*").c_str(), &found);
+  if (hFind == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0) names.push_back(found.cFileName);
+  } while (FindNextFileA(hFind, &found));
+  FindClose(hFind);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(DocSaveTest, ASaveThatDoesNotFitOnTheDiskFailsAndLosesNothing) {
+  const std::string disk = testkit::SmallDisk();
+  if (disk.empty()) GTEST_SKIP() << "no small file system to fill (see tests/rig/smalldisk)";
+  const std::string own = testkit::JoinPath(disk, "card.ETG");
+  const std::string other = testkit::JoinPath(disk, "other.ETG");
+  // A card of about 124 KB. With a few KB free the system's compound-file
+  // code, writing to the disk, ended the program.
+  const size_t kDescription = 124 * 1024;
+  const struct {
+    const char* what;
+    DWORD free;
+    bool backToItsFile;  // Save; else Save As over another card
+  } cases[] = {
+      {"Save, 4 KB free", 4096, true},
+      {"Save As over another card, 4 KB free", 4096, false},
+      {"Save, 64 KB free", 65536, true},
+      {"Save As over another card, no room at all", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : Listing(disk))
+      if (name != "small-disk") DeleteFileA(testkit::JoinPath(disk, name).c_str());
+    WriteDocument(own, kDocCard);
+    WriteDocument(other, kDocCard);
+    const std::string ownBefore = testkit::ReadFile(own), otherBefore = testkit::ReadFile(other);
+    {
+      CTestDoc doc;
+      ASSERT_TRUE(doc.OnNewDocument());
+      ASSERT_TRUE(doc.OnOpenDocument(own.c_str()));
+      doc.SetPathName(own.c_str(), FALSE);
+      doc.m_strDescription = CString(std::string(kDescription, 'd').c_str());
+      doc.SetModifiedFlag();
+      doc.answer = other;
+      const std::string filler = testkit::FillDisk(disk, c.free);
+      ASSERT_FALSE(filler.empty());
+      const std::vector<std::string> listed = Listing(disk);
+      {
+        testkit::DialogWatcher watcher;
+        EXPECT_FALSE(c.backToItsFile ? doc.DoFileSave() : doc.DoSave(nullptr, TRUE));
+        ASSERT_TRUE(watcher.WaitForCount(1, 20000));
+        EXPECT_EQ(watcher.Seen()[0].text, "Failed to save document.");
+      }
+      // Both cards as they were, no temporary beside them, the document as it was.
+      EXPECT_TRUE(testkit::ReadFile(own) == ownBefore) << "the card on disk changed";
+      EXPECT_TRUE(testkit::ReadFile(other) == otherBefore) << "the other card changed";
+      EXPECT_EQ(Listing(disk), listed);
+      EXPECT_TRUE(doc.IsModified());
+      EXPECT_STREQ(doc.GetPathName(), own.c_str());
+      EXPECT_FALSE(doc.m_bReadOnly);
+      EXPECT_NE(doc.m_lpRootStg, nullptr);
+
+      // With room again the same document saves.
+      ASSERT_TRUE(DeleteFileA(filler.c_str()));
+      EXPECT_TRUE(c.backToItsFile ? doc.DoFileSave() : doc.DoSave(nullptr, TRUE));
+      EXPECT_FALSE(doc.IsModified());
+    }
+    CTestDoc reader;
+    ASSERT_TRUE(reader.OnNewDocument());
+    ASSERT_TRUE(reader.OnOpenDocument((c.backToItsFile ? own : other).c_str()));
+    EXPECT_EQ((size_t)reader.m_strDescription.GetLength(), kDescription);
+  }
+}
+
 TEST_F(DocSaveTest, AFailedSaveLeavesTheFileItWasToReplaceAndCreatesNone) {
   std::string path = Out("existing.ETG");
   const std::string old = "the old file's bytes";
@@ -318,7 +396,27 @@ TEST_F(DocSaveTest, AFailedSaveLeavesTheFileItWasToReplaceAndCreatesNone) {
   doc.answer = fresh;
   EXPECT_FALSE(doc.DoSave(nullptr, TRUE));
   EXPECT_FALSE(testkit::FileExists(fresh));
-  ASSERT_TRUE(watcher.WaitForCount(2, 20000));
+
+  // A sound document over a read-only file (Save As asked to replace it): the
+  // file stays as it was, read-only (the system's move lets it through under
+  // Wine run as root).
+  std::string locked = Out("locked.ETG");
+  WriteDocument(locked, kDocCard);
+  const std::string lockedBytes = testkit::ReadFile(locked);
+  ASSERT_TRUE(SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+  CTestDoc sound;
+  ASSERT_TRUE(sound.OnNewDocument());
+  sound.CreatePagesForPrinter(FALSE);
+  sound.SetModifiedFlag();
+  sound.answer = locked;
+  EXPECT_FALSE(sound.DoSave(nullptr, TRUE));
+  EXPECT_TRUE(testkit::ReadFile(locked) == lockedBytes) << "the read-only file changed";
+  EXPECT_EQ(GetFileAttributesA(locked.c_str()) & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(sound.IsModified());
+  EXPECT_STREQ(sound.GetPathName(), "");
+  SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  ASSERT_TRUE(watcher.WaitForCount(3, 20000));
   for (const testkit::SeenDialog& seen : watcher.Seen()) EXPECT_EQ(seen.text, "Failed to save document.");
 
   // Nothing else was left in the folder either.

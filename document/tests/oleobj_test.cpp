@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "docfile_fixtures.h"
 #include "dtpdoc.h"
 #include "fakes.h"
 #include "oleobj.h"
@@ -382,6 +383,142 @@ TEST_F(OleObjTest, ObjectsAndTheirItemsGoIntoTheFileAndComeBack) {
   if (const char* out = getenv("SUITE_TESTOUT")) testkit::WriteFile(std::string(out) + "\\ole.etg.json", expected);
 }
 
+// The colour in the middle of the shape the tests below put at (100, 120,
+// 300, 220) on the second page, as the page draws it.
+COLORREF ShapeColourOn(CDtpDocument& document) {
+  Canvas canvas(400, 300);
+  document.GetPage(1)->Draw(canvas.cdc(), nullptr);
+  return canvas.At(200, 170);
+}
+
+// The file opens with its one item, the green shape.
+void ExpectTheGreenShapeIn(const std::string& path) {
+  CDtpDocument reader;
+  reader.m_bAutoDelete = FALSE;
+  ASSERT_TRUE(reader.OnOpenDocument(path.c_str()));
+  ASSERT_EQ(reader.GetItemCount(), 1);
+  EXPECT_EQ(ShapeColourOn(reader), kGreen);
+}
+
+TEST_F(OleObjTest, OnlyItemsWhoseObjectsLiveAreWrittenAndOrphansAreNotLoaded) {
+  COleObj* pObj = AddShape(CRect(100, 120, 300, 220), kGreen, 5080, 2540);
+  ASSERT_NE(pObj, nullptr);
+  doc->m_nKind = kDocCard;
+  // Deleted, the object lives on (in the undo history, while the program
+  // runs): its item goes into the file, so that Undo after the save finds
+  // its data in the file the document then holds.
+  page->RemoveObject(pObj);
+  std::string deleted = Path("deleted.etg");
+  ASSERT_TRUE(doc->OnSaveDocument(deleted.c_str()));
+  EXPECT_EQ(ItemsInFile(deleted).storages, std::vector<std::wstring>{L"Embedding 1"});
+  EXPECT_EQ(ItemsInFile(deleted).listed, 1u);
+  page->AddObject(pObj);
+  EXPECT_FALSE(pObj->m_pClientItem->IsBlank());
+  std::string restored = Path("restored.etg");
+  ASSERT_TRUE(doc->OnSaveDocument(restored.c_str()));
+  frame->DestroyWindow();
+  frame = nullptr;
+  doc.reset();
+
+  LONG nCreated = server.Created();
+  ExpectTheGreenShapeIn(restored);
+  EXPECT_EQ(server.Created(), nCreated + 1);
+
+  // Opened later, the file's item of no object is an orphan: its server is
+  // not started, and the next save leaves it out.
+  nCreated = server.Created();
+  CDtpDocument reader;
+  reader.m_bAutoDelete = FALSE;
+  ASSERT_TRUE(reader.OnOpenDocument(deleted.c_str()));
+  EXPECT_EQ(reader.GetItemCount(), 0);
+  EXPECT_EQ(server.Created(), nCreated);
+  std::string resaved = Path("resaved.etg");
+  ASSERT_TRUE(reader.OnSaveDocument(resaved.c_str()));
+  EXPECT_TRUE(ItemsInFile(resaved).storages.empty());
+  EXPECT_EQ(ItemsInFile(resaved).listed, 0u);
+}
+
+TEST_F(OleObjTest, AnObjectWhoseItemHoldsNothingFailsTheSaveAndReplacesNothing) {
+  // Its record would name a sub-storage the file does not have: a file that
+  // no longer opens.
+  auto* pObj = new COleObj(CRect(10, 10, 60, 60));
+  pObj->m_pClientItem = new CDtpClientItem(doc.get(), pObj);
+  page->AddObject(pObj);
+  doc->m_nKind = kDocCard;
+  std::string path = Path("blank.etg");
+  ASSERT_TRUE(testkit::WriteFile(path, "the old file"));
+  testkit::DialogWatcher watcher;
+  EXPECT_FALSE(doc->OnSaveDocument(path.c_str()));
+  ASSERT_TRUE(watcher.WaitForCount(1, 20000));
+  EXPECT_EQ(watcher.Seen()[0].text, "Failed to save document.");
+  EXPECT_EQ(testkit::ReadFile(path), "the old file");
+  EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(OleObjTest, AFailedSaveOverTheFileItHoldsReadOnlyKeepsItsItemsAndItsState) {
+  ASSERT_NE(AddShape(CRect(100, 120, 300, 220), kGreen, 5080, 2540), nullptr);
+  doc->m_nKind = kDocCard;
+  std::string path = Path("held.etg");
+  ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+  frame->DestroyWindow();
+  frame = nullptr;
+  doc.reset();
+
+  // Another program writes the file: the document opens it read-only.
+  HANDLE hWriter = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(hWriter, INVALID_HANDLE_VALUE);
+  CDtpDocument reader;
+  reader.m_bAutoDelete = FALSE;
+  ASSERT_TRUE(reader.OnOpenDocument(path.c_str()));
+  reader.SetPathName(path.c_str(), FALSE);
+  ASSERT_TRUE(reader.m_bReadOnly);
+  auto* pObj = dynamic_cast<COleObj*>(reader.GetPage(1)->m_objects.GetHead());
+  ASSERT_NE(pObj, nullptr);
+  const std::string before = testkit::ReadFile(path);
+  {
+    // Save As onto its own name, Yes to replace: the file is busy.
+    testkit::DialogWatcher watcher;
+    EXPECT_FALSE(reader.OnSaveDocument(path.c_str()));
+    ASSERT_TRUE(watcher.WaitForCount(1, 20000));
+    EXPECT_EQ(watcher.Seen()[0].text, "Failed to save document.");
+  }
+  EXPECT_TRUE(testkit::ReadFile(path) == before);
+  EXPECT_TRUE(reader.m_bReadOnly);
+  EXPECT_NE(reader.m_lpRootStg, nullptr);
+  EXPECT_EQ(reader.GetItemCount(), 1);
+  EXPECT_FALSE(pObj->m_pClientItem->IsBlank());
+  EXPECT_EQ(ShapeColourOn(reader), kGreen);
+
+  // The other program lets go: the same save goes through, and the file opens
+  // with its object.
+  CloseHandle(hWriter);
+  ASSERT_TRUE(reader.OnSaveDocument(path.c_str()));
+  EXPECT_FALSE(reader.m_bReadOnly);
+  EXPECT_EQ(ItemsInFile(path).storages, std::vector<std::wstring>{L"Embedding 1"});
+  ExpectTheGreenShapeIn(path);
+}
+
+TEST_F(OleObjTest, AViewThatGoesIsForgottenByTheItemActiveInIt) {
+  COleObj* pObj = AddShape(CRect(100, 100, 200, 200), kGreen, 2540, 2540);
+  ASSERT_NE(pObj, nullptr);
+  ASSERT_TRUE(pObj->OnOpen(view, FALSE));
+  CDtpClientItem* pItem = pObj->m_pClientItem;
+  ASSERT_EQ(pItem->GetActiveView(), static_cast<CView*>(view));
+  ASSERT_TRUE(pItem->IsInPlaceActive());
+  frame->DestroyWindow();
+  frame = nullptr;
+  view = nullptr;
+  EXPECT_EQ(pItem->GetActiveView(), nullptr);
+  EXPECT_FALSE(pItem->IsInPlaceActive());
+  EXPECT_EQ(doc->GetInPlaceActiveItem(nullptr), nullptr);
+  EXPECT_EQ(server.State(), kShapeLoaded);
+  // With no view to be active in, its verb opens it in a window of its own.
+  EXPECT_TRUE(pItem->DoVerb(OLEIVERB_PRIMARY, nullptr));
+  EXPECT_EQ(server.State(), kShapeOpen);
+  pItem->Close();
+}
+
 // The bytes of a card document with one page whose objects are given, and
 // an embedded-item list of one item (number 1).
 std::string OleContents(const std::string& objects, WORD nObjects) {
@@ -454,10 +591,13 @@ TEST_F(OleObjTest, RecordsThatMisnameTheirItemFailTheOpen) {
     bool opens;
   } cases[] = {
       {"the item by back reference", OleObjRecord(true, 2), 1, true},
-      {"no item", OleObjRecord(true, 0), 1, true},
+      // An object of nothing would fail later, when the page is drawn.
+      {"no item", OleObjRecord(true, 0), 1, false},
       {"two objects, one item", OleObjRecord(true, 2) + OleObjRecord(false, 2), 2, false},
       {"the page as its item", OleObjRecord(true, 4), 1, false},
       {"a reference never made", OleObjRecord(true, 9), 1, false},
+      // The item of an object deleted before the save: dropped, not loaded.
+      {"an item no object names", "", 0, true},
   };
   testkit::DialogWatcher watcher;
   for (const Case& c : cases) {
@@ -480,12 +620,14 @@ TEST_F(OleObjTest, RecordsThatMisnameTheirItemFailTheOpen) {
     CDtpDocument reader;
     reader.m_bAutoDelete = FALSE;
     EXPECT_EQ(reader.OnOpenDocument(storagePath.c_str()), c.opens ? TRUE : FALSE);
-    if (c.opens) {
+    if (c.opens && c.nObjects == 0) {
+      EXPECT_EQ(reader.GetItemCount(), 0);
+    } else if (c.opens) {
       auto* pObj = dynamic_cast<COleObj*>(reader.GetPage(0)->m_objects.GetHead());
       ASSERT_NE(pObj, nullptr);
-      if (pObj->m_pClientItem != nullptr) {
-        EXPECT_EQ(pObj->m_pClientItem->m_pOwner, pObj);
-      }
+      ASSERT_NE(pObj->m_pClientItem, nullptr);
+      EXPECT_EQ(pObj->m_pClientItem->m_pOwner, pObj);
+      EXPECT_EQ(reader.GetItemCount(), 1);
     } else {
       EXPECT_EQ(reader.GetItemCount(), 0);
       EXPECT_EQ(reader.GetPageCount(), 0);

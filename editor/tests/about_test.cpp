@@ -4,6 +4,7 @@
 
 #include "dibfixture.h"
 #include "dtpapp.h"
+#include "skin.h"
 #include "testkit.h"
 
 namespace {
@@ -32,12 +33,14 @@ SeenBox RunAbout(HGLOBAL hOkPicture, INT_PTR* pResult) {
 TEST(AboutBox, OkButtonTakesTheSkinPicturesSize) {
   HGLOBAL ok = LoadDibFile(testkit::JoinPath(testkit::InstallDir(), "OK.BMP").c_str());
   ASSERT_NE(ok, nullptr);
+  SIZE picture = {0, 0};
+  ASSERT_TRUE(SkinPictureSize(ok, &picture));
   INT_PTR result = 0;
   SeenBox withPicture = RunAbout(ok, &result);
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(withPicture.caption, "About Cardwright");
-  EXPECT_EQ(withPicture.ok.Width(), 72);
-  EXPECT_EQ(withPicture.ok.Height(), 24);
+  EXPECT_EQ(withPicture.ok.Width(), picture.cx);
+  EXPECT_EQ(withPicture.ok.Height(), picture.cy);
   // Centred on the screen (no owner window here).
   CPoint centre = withPicture.dialog.CenterPoint();
   EXPECT_NEAR(centre.x, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
@@ -46,7 +49,7 @@ TEST(AboutBox, OkButtonTakesTheSkinPicturesSize) {
   // Without the picture the button keeps its own size, at the same corner.
   SeenBox plain = RunAbout(nullptr, &result);
   EXPECT_EQ(result, IDOK);
-  EXPECT_NE(plain.ok.Width(), 72);
+  EXPECT_NE(plain.ok.Size(), withPicture.ok.Size());
   EXPECT_EQ(plain.ok.TopLeft() - plain.dialog.TopLeft(), withPicture.ok.TopLeft() - withPicture.dialog.TopLeft());
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "commands_fixture.h"
+#include "docfile_fixtures.h"
 #include "editor_res.h"
 #include "fakes.h"
 #include "oleobj.h"
@@ -264,6 +265,93 @@ TEST_F(Embedded, AServersObjectIsPastedDrawnSavedReloadedAndOpenedInPlace) {
   Command(ID_EDIT_UNDO);
   EXPECT_EQ(OnlyObject(), pObj);
   EXPECT_TRUE(view->failures.empty());
+}
+
+TEST_F(Embedded, AnObjectTakenOffThePageWhileActiveInPlaceEndsItsEditingFirst) {
+  const struct {
+    const char* what;
+    std::vector<UINT> before;  // commands run before the object is opened in place
+    UINT command;
+  } cases[] = {
+      {"Undo of its Paste", {}, ID_EDIT_UNDO},
+      {"Delete", {}, ID_EDIT_CLEAR},
+      {"Cut", {}, ID_EDIT_CUT},
+      {"Redo of its Delete", {ID_EDIT_CLEAR, ID_EDIT_UNDO}, ID_EDIT_REDO},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearPage();
+    ASSERT_TRUE(server.CopyToClipboard(CLSID_SuiteShape, kGreen, 2540, 2540));
+    Command(ID_EDIT_PASTE);
+    COleObj* pObj = OnlyObject();
+    ASSERT_NE(pObj, nullptr);
+    for (UINT nId : c.before) Command(nId);
+    SelectOnly({pObj});
+    ASSERT_TRUE(pObj->OnOpen(view, FALSE));
+    ASSERT_EQ(server.State(), kShapeUIActive);
+    ASSERT_NE(FindWindowExA(view->m_hWnd, nullptr, "SuiteShapeServerInPlace", nullptr), nullptr);
+
+    Command(c.command);
+    EXPECT_TRUE(page->m_objects.IsEmpty());
+    EXPECT_EQ(doc->GetInPlaceActiveItem(nullptr), nullptr);
+    EXPECT_EQ(server.Window(), nullptr);
+    EXPECT_EQ(FindWindowExA(view->m_hWnd, nullptr, "SuiteShapeServerInPlace", nullptr), nullptr);
+    // (A name of its own each time: the document holds the file it saved.)
+    ASSERT_TRUE(doc->OnSaveDocument(Path((std::string(c.what) + ".etg").c_str()).c_str()));
+    EXPECT_EQ(FindWindowExA(view->m_hWnd, nullptr, "SuiteShapeServerInPlace", nullptr), nullptr);
+    EXPECT_TRUE(view->failures.empty());
+  }
+}
+
+TEST_F(Embedded, TheItemOfADeletedObjectLastsAsLongAsItsUndoAndNoLonger) {
+  std::string bmp = Path("deleted.bmp");
+  ASSERT_TRUE(testkit::WriteFile(bmp, TwoColourBmp(200, 100, kRed, kBlue)));
+  const struct {
+    const char* what;
+    bool shape;  // an object of the shape server; else a picture another program copied
+  } cases[] = {{"a picture", false}, {"an object of the shape server", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearPage();
+    if (c.shape)
+      ASSERT_TRUE(server.CopyToClipboard(CLSID_SuiteShape, kGreen, 2540, 2540));
+    else
+      ASSERT_TRUE(PutOnClipboardFromAnotherProgram("dib \"" + bmp + "\""));
+    Command(ID_EDIT_PASTE);
+    COleObj* pObj = OnlyObject();
+    ASSERT_NE(pObj, nullptr);
+    const CRect rect = pObj->m_rect;
+    const COLORREF colour = c.shape ? kGreen : kRed;
+    Command(ID_EDIT_CLEAR);
+    ASSERT_TRUE(page->m_objects.IsEmpty());
+
+    // Saved while Undo can still bring it back: the item goes into the file,
+    // and Undo after the save finds it whole.
+    std::string deleted = Path((std::string(c.what) + " deleted.etg").c_str());
+    ASSERT_TRUE(doc->OnSaveDocument(deleted.c_str()));
+    EXPECT_EQ(ItemsInFile(deleted).listed, 1u);
+    Command(ID_EDIT_UNDO);
+    ASSERT_EQ(OnlyObject(), pObj);
+    {
+      Canvas canvas(1000, 800);
+      page->Draw(canvas.cdc(), nullptr);
+      EXPECT_EQ(canvas.At(rect.left + rect.Width() / 8, rect.CenterPoint().y), colour);
+    }
+
+    // Opened again, the file has no undo history: the item of no object is
+    // dropped (its server not started) and the next save leaves it out.
+    LONG nCreated = server.Created();
+    ClearPage();
+    ASSERT_TRUE(doc->OnOpenDocument(deleted.c_str()));
+    page = view->GetCurrentPage();
+    EXPECT_EQ(doc->GetItemCount(), 0);
+    EXPECT_EQ(server.Created(), nCreated);
+    std::string resaved = Path((std::string(c.what) + " resaved.etg").c_str());
+    ASSERT_TRUE(doc->OnSaveDocument(resaved.c_str()));
+    EXPECT_EQ(ItemsInFile(resaved).listed, 0u);
+    EXPECT_TRUE(ItemsInFile(resaved).storages.empty());
+    EXPECT_TRUE(view->failures.empty());
+  }
 }
 
 TEST_F(Embedded, OneEmbeddedObjectIsCopiedForOtherProgramsAsWell) {

@@ -117,7 +117,7 @@ TEST(CardmainFlows, TheLaunchersListFilePutsThePictureIntoTheChosenLayout) {
   }));
   {
     std::lock_guard<std::mutex> guard(lock);
-    EXPECT_EQ(layouts, std::vector<std::string>{"Month Planner"});
+    EXPECT_EQ(layouts, (std::vector<std::string>{"Month Planner", "Wide Planner"}));
   }
   PostMessageA(window, WM_COMMAND, kFileSave, 0);
   ASSERT_TRUE(WaitFor([&] { return testkit::FileExists(saved) && NoDialogs(program.Pid()); }));
@@ -208,7 +208,7 @@ TEST(CardmainFlows, TheGalleryShowsTheLayoutsAndOpenTemplateMakesANewDocument) {
   }));
   {
     std::lock_guard<std::mutex> guard(lock);
-    EXPECT_EQ(cards, (std::vector<std::string>{"Balloons", "Party"}));
+    EXPECT_EQ(cards, (std::vector<std::string>{"Balloons", "Party", "Star Wishes", "Sunshine"}));
     EXPECT_GT(thumbnailPixels, 100);
   }
   HWND view = GetDlgItem(window, 0xE900);
@@ -247,8 +247,8 @@ TEST(CardmainFlows, TheGalleryShowsTheLayoutsAndOpenTemplateMakesANewDocument) {
   ASSERT_TRUE(WaitFor([&] { return NoDialogs(calendar.Pid()); }));
   {
     std::lock_guard<std::mutex> guard(lock);
-    EXPECT_EQ(planners, std::vector<std::string>{"Month Planner"});
-    EXPECT_EQ(monthly, (std::vector<std::string>{"Photo Month", "Wide Month"}));
+    EXPECT_EQ(planners, (std::vector<std::string>{"Month Planner", "Wide Planner"}));
+    EXPECT_EQ(monthly, (std::vector<std::string>{"Photo Month", "Wide Month", "Hearts Month"}));
     EXPECT_EQ(yearly, std::vector<std::string>{"Three Months"});
   }
   EXPECT_EQ(editortest::CloseAndWait(calendar), 0u);

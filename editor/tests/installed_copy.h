@@ -82,10 +82,21 @@ inline void DropLayouts(const std::string& config) {
     WritePrivateProfileStringA(section, nullptr, nullptr, config.c_str());
 }
 
+// The control of a dialog with that id: the last child that has it (the
+// galleries' own picture buttons come after the template's hidden ones of the
+// same id).
+inline HWND Control(HWND dialog, int id) {
+  HWND found = nullptr;
+  for (HWND h = GetWindow(dialog, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
+    if (GetDlgCtrlID(h) == id) found = h;
+  return found;
+}
+
 // The layout gallery of File New: the list of layouts (1004) beside the
-// preview (1457).
+// preview (1457; the clip-art gallery's template has a hidden one).
 inline bool IsLayoutGallery(HWND dialog) {
-  return GetDlgItem(dialog, 1004) != nullptr && GetDlgItem(dialog, 1457) != nullptr;
+  HWND preview = GetDlgItem(dialog, 1457);
+  return GetDlgItem(dialog, 1004) != nullptr && preview != nullptr && IsWindowVisible(preview);
 }
 
 // A user who takes the layout the gallery offers (a blank page when it offers

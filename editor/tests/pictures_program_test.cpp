@@ -3,7 +3,8 @@
 // file turned that way; picture frames opened with a double click run the
 // clip-art gallery (with the kit's categories), the backdrop gallery and the
 // import dialog, and the gallery's Import adds the file to the "Import"
-// category with its small preview. check_pictures.py compares the turned view
+// category with its small preview; each gallery's picture buttons show their
+// installed pictures whole. check_pictures.py compares the turned view
 // with ImageMagick's rotation of the file, decodes the saved cards and reads
 // the configuration file and the preview.
 #include <gtest/gtest.h>
@@ -143,6 +144,15 @@ CDrawImage* Frame(const CRect& rect, int kind, const char* category = "") {
   return frame;
 }
 
+// A card of an empty backdrop over the page and an empty clip-art frame at
+// (100, 100)-(400, 400): double clicks there open the two galleries.
+std::string SaveGalleriesCard(const char* name) {
+  const std::string card = testkit::JoinPath(testkit::TestOut(), name);
+  SaveCard(card, {Frame(CRect(0, 0, 1169, 827), kFrameBackdrop, "CTGY_001"),
+                  Frame(CRect(100, 100, 400, 400), kFrameClipArt, "CTGY_002")});
+  return card;
+}
+
 // The rows of a list or combo box of the editor's process. Texts cross the
 // process boundary as wide strings, whatever the two sides use.
 std::string RowText(HWND control, UINT message, int row) {
@@ -160,14 +170,7 @@ std::vector<std::string> Rows(HWND control, bool list) {
   return rows;
 }
 
-// The control of a gallery with that id: the gallery's own picture buttons
-// come after the template's hidden ones of the same id.
-HWND Control(HWND dialog, int id) {
-  HWND found = nullptr;
-  for (HWND h = GetWindow(dialog, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
-    if (GetDlgCtrlID(h) == id) found = h;
-  return found;
-}
+using editortest::Control;
 
 void Command(HWND dialog, int id, int code, bool post = false) {
   WPARAM wParam = MAKEWPARAM(id, code);
@@ -194,7 +197,9 @@ struct Editor {
     if (card.empty()) start.Watch(program.Pid());
     window = program.WaitForWindow(kWindowClass, 15000);
     if (window == nullptr) return;
-    if (card.empty()) { EXPECT_TRUE(editortest::WaitForLayoutTaken(start, program.Pid())); }
+    if (card.empty()) {
+      EXPECT_TRUE(editortest::WaitForLayoutTaken(start, program.Pid()));
+    }
     view = GetDlgItem(window, 0xE900);
     // The page's black frame, once it is painted and still: the frame may still
     // be taking its size when the page is first painted.
@@ -262,9 +267,7 @@ bool Seen(testkit::DialogWatcher& watcher, size_t n) { return watcher.WaitForCou
 
 TEST(CardmainPictures, TheGalleriesListTheKitAndPlaceTheirChoice) {
   Installed app;
-  const std::string card = testkit::JoinPath(testkit::TestOut(), "galleries.crd");
-  SaveCard(card, {Frame(CRect(0, 0, 1169, 827), kFrameBackdrop, "CTGY_001"),
-                  Frame(CRect(100, 100, 400, 400), kFrameClipArt, "CTGY_002")});
+  const std::string card = SaveGalleriesCard("galleries.crd");
   Editor editor(app, card);
   ASSERT_NE(editor.window, nullptr);
 
@@ -379,6 +382,74 @@ TEST(CardmainPictures, ImportsThroughTheFrameAndThroughTheGallery) {
                                  "CDrawImage " + band + " - 0\nCDrawImage " + tower + " IMPORT 0\n"));
   ASSERT_TRUE(
       testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "import_preview.expect"), tower + " Tower 150 300\n"));
+}
+
+// A gallery's picture buttons are their pictures' size and show them whole:
+// the screen at each button is the installed picture, pixel for pixel (a
+// picture larger than its button would be cut off and spill beside it, a
+// smaller one would leave part of the button bare).
+std::vector<std::string> ButtonsNotTheirPictures(HWND gallery) {
+  struct Face {
+    int id;
+    const char* picture;
+  };
+  std::vector<std::string> faults;
+  for (const Face& face : {Face{IDOK, "OK"}, Face{IDCANCEL, "CANCEL"}, Face{1007, "SHADING"}, Face{1016, "IMPORT"}}) {
+    HWND button = Control(gallery, face.id);
+    if (button == nullptr || !IsWindowVisible(button)) continue;
+    shot::Shot picture = shot::ReadBmp(testkit::ReadFile(testkit::JoinPath(testkit::InstallDir(), std::string(face.picture) + ".BMP")));
+    RECT rect;
+    GetWindowRect(button, &rect);
+    if (picture.cx != rect.right - rect.left || picture.cy != rect.bottom - rect.top) {
+      faults.push_back(std::string(face.picture) + ": button " + std::to_string(rect.right - rect.left) + " x " +
+                       std::to_string(rect.bottom - rect.top) + ", picture " + std::to_string(picture.cx) + " x " +
+                       std::to_string(picture.cy));
+      continue;
+    }
+    size_t differ = 0;
+    testkit::WaitFor(
+        [&] {
+          shot::Shot screen = shot::CaptureScreen(rect);
+          differ = 0;
+          for (size_t i = 0; i < screen.pixels.size() && i < picture.pixels.size(); i++)
+            differ += screen.pixels[i] != picture.pixels[i];
+          return screen.pixels.size() == picture.pixels.size() && differ == 0;
+        },
+        15000, std::string(face.picture) + " painted on its button");
+    if (differ != 0) faults.push_back(std::string(face.picture) + ": " + std::to_string(differ) + " pixels differ");
+  }
+  return faults;
+}
+
+TEST(CardmainPictures, GalleryButtonsAreTheirPicturesWhole) {
+  Installed app;
+  const std::string card = SaveGalleriesCard("buttons.crd");
+  Editor editor(app, card);
+  ASSERT_NE(editor.window, nullptr);
+  std::mutex lock;
+  std::vector<std::string> faults;
+  int galleries = 0;
+  testkit::DialogWatcher watcher([&](const testkit::SeenDialog& seen) {
+    if (!IsGallery(seen)) return testkit::DefaultAnswer(seen);
+    std::vector<std::string> found = ButtonsNotTheirPictures(seen.hwnd);
+    std::lock_guard<std::mutex> guard(lock);
+    galleries++;
+    for (const std::string& fault : found) faults.push_back(seen.title + " " + fault);
+    return IDCANCEL;
+  });
+  watcher.Watch(editor.program.Pid());
+  editor.DoubleClick(250, 250);   // the clip-art gallery
+  ASSERT_TRUE(editortest::SeenAndClosed(watcher, 1));
+  editor.DoubleClick(1000, 700);  // the backdrop gallery
+  ASSERT_TRUE(editortest::SeenAndClosed(watcher, 2));
+  PostMessageA(editor.window, WM_COMMAND, ID_FILE_OPEN_TEMPLATE, 0);  // the layout gallery
+  ASSERT_TRUE(editortest::SeenAndClosed(watcher, 3));
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(galleries, 3);
+    EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+  }
+  EXPECT_EQ(CloseAndWait(editor.program), 0u);
 }
 
 TEST(CardmainPictures, TheInsertCommandsRunTheGalleriesAndTheImportDialog) {

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <dlgs.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "mainfrm.h"
 #include "printmath.h"
 #include "printopt.h"
+#include "screenshot.h"
 #include "testkit.h"
 #include "view_harness.h"
 
@@ -139,6 +141,13 @@ void Rebuild(Editor& editor, int nSubKind) {
   editor.doc->DeletePages();
   editor.doc->CreatePagesForPrinter(FALSE);
   editor.doc->UpdateAllViews(nullptr, kHintGeometry);
+}
+
+// Rebuild, then the size of page 0.
+CSize RebuiltPage(Editor& editor, int nSubKind) {
+  Rebuild(editor, nSubKind);
+  CDtpPage* pPage = editor.doc->GetPage(0);
+  return pPage != nullptr ? CSize(pPage->m_nWidth, pPage->m_nHeight) : CSize(0, 0);
 }
 
 short AppOrientation() {
@@ -519,9 +528,7 @@ TEST(PrintOption, TwoSidedPrintingOffersItsPassesAndTurnsTheCard) {
 TEST(PrintOption, PosterTilesAreChosenOnThePreviewAndTheSplitTurnsThePaper) {
   Editor editor(kModePoster);
   ASSERT_NE(editor.view, nullptr);
-  Rebuild(editor, 1);  // landscape
-  CDtpPage* pPage = editor.doc->GetPage(0);
-  const CSize page(pPage->m_nWidth, pPage->m_nHeight);
+  const CSize page = RebuiltPage(editor, 1);  // landscape
   ASSERT_GT(page.cx, page.cy);
   EXPECT_EQ(AppOrientation(), DMORIENT_LANDSCAPE);
 
@@ -603,6 +610,70 @@ TEST(PrintOption, PosterTilesAreChosenOnThePreviewAndTheSplitTurnsThePaper) {
   EXPECT_EQ(printing.prints, 1);
   EXPECT_TRUE(printing.sawSelectionPreset);
   EXPECT_EQ(editor.view->m_pTileSelection[2], 1);
+}
+
+// The tile numbers of the preview pane as the screen shows them: set in the
+// pane's own pixels, so they are read at any split, and red with a white rim,
+// so they stand out on a tile in the red of a poster's title as on paper.
+TEST(PrintOption, TileNumbersAreReadableOnEveryTile) {
+  Editor editor(kModePoster);
+  ASSERT_NE(editor.view, nullptr);
+  const CSize page = RebuiltPage(editor, 0);  // portrait
+  ASSERT_GT(page.cy, page.cx);
+  const DWORD kTitleRed = 0xC80000;
+  AddMark(editor.doc->GetPage(0), CRect(0, 0, page.cx / 2, page.cy / 2), RGB(0xC8, 0, 0));
+  auto ink = [](DWORD p) { return (p >> 16) >= 240 && ((p >> 8) & 0xFF) <= 40 && (p & 0xFF) <= 40; };
+
+  struct Case {
+    int split;
+    int lowest;  // pixels the smallest number is high at least
+  } cases[] = {{4, 16}, {25, 10}, {100, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.split);
+    std::vector<int> heights;
+    int touching = 0;
+    RunPrintOption(editor, [&](HWND hDlg) {
+      ChooseSplit(hDlg, SplitIndexOf(c.split));
+      HWND hPane = GetDlgItem(hDlg, AFX_IDW_PANE_FIRST);
+      RedrawWindow(hPane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      // The pane as the screen shows it once painted with the new split: two
+      // readings alike, with the tile lines' black on the white paper.
+      shot::Shot s, before;
+      testkit::WaitFor(
+          [&] {
+            before = s;
+            s = shot::Capture(hPane);
+            return s.cx > 0 && s == before && std::count(s.pixels.begin(), s.pixels.end(), shot::kBlack) > s.cy;
+          },
+          15000, "the pane painted with its tiles");
+      if (s.cx == 0) return IDCANCEL;
+      testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "tiles_" + std::to_string(c.split) + ".bmp"),
+                         shot::BmpFile(s.cx, s.cy, s.pixels));
+      for (const PaneTile& tile : PaneTiles(c.split, page)) {
+        // The tile in pane pixels, inside its lines.
+        const int left = MulDiv(tile.rect.left, s.cx, page.cx) + 1, right = MulDiv(tile.rect.right, s.cx, page.cx) - 1;
+        const int top = MulDiv(tile.rect.top, s.cy, page.cy) + 1, bottom = MulDiv(tile.rect.bottom, s.cy, page.cy) - 1;
+        int first = -1, last = -1;
+        for (int y = top; y < bottom && y < s.cy; y++)
+          for (int x = left; x < right && x < s.cx; x++) {
+            if (!ink(s.At(x, y))) continue;
+            if (first < 0) first = y;
+            last = y;
+            for (int dy = -1; dy <= 1; dy++)
+              for (int dx = -1; dx <= 1; dx++) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < s.cx && ny < s.cy && s.At(nx, ny) == kTitleRed) touching++;
+              }
+          }
+        heights.push_back(first < 0 ? 0 : last - first + 1);
+      }
+      return IDCANCEL;
+    });
+    ASSERT_EQ(heights.size(), (size_t)c.split);
+    EXPECT_GE(*std::min_element(heights.begin(), heights.end()), c.lowest)
+        << "number heights " << testing::PrintToString(heights);
+    EXPECT_EQ(touching, 0) << "ink pixels of a number touch the red tile";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,40 +19,60 @@ struct Shot {
   bool operator==(const Shot& o) const { return cx == o.cx && cy == o.cy && pixels == o.pixels; }
 };
 
-// Copies the client area of any window, of this process or another, off the
-// screen (the screen's DC: a window of another process paints where this
-// process cannot read its own DC).
-inline Shot Capture(HWND hWnd) {
-  Shot s;
-  RECT rect;
-  ::GetClientRect(hWnd, &rect);
-  s.cx = rect.right - rect.left;
-  s.cy = rect.bottom - rect.top;
-  POINT origin = {0, 0};
-  ::ClientToScreen(hWnd, &origin);
-  HDC hScreen = ::GetDC(nullptr);
-  HDC hMem = ::CreateCompatibleDC(hScreen);
+// What `draw` paints into a 32-bit picture of cx x cy pixels, read into *pShot.
+inline void DrawShot(int cx, int cy, const std::function<void(HDC)>& draw, Shot* pShot) {
+  *pShot = Shot();
+  HDC hMem = ::CreateCompatibleDC(nullptr);
   BITMAPINFO bmi = {};
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = s.cx;
-  bmi.bmiHeader.biHeight = -s.cy;
+  bmi.bmiHeader.biWidth = cx;
+  bmi.bmiHeader.biHeight = -cy;
   bmi.bmiHeader.biPlanes = 1;
   bmi.bmiHeader.biBitCount = 32;
   void* pBits = nullptr;
-  HBITMAP hBitmap = ::CreateDIBSection(hScreen, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+  HBITMAP hBitmap = ::CreateDIBSection(hMem, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
   if (hBitmap != nullptr) {
     HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
-    ::BitBlt(hMem, 0, 0, s.cx, s.cy, hScreen, origin.x, origin.y, SRCCOPY);
+    draw(hMem);
     ::GdiFlush();
     const DWORD* p = static_cast<const DWORD*>(pBits);
-    s.pixels.assign(p, p + (size_t)s.cx * s.cy);
-    for (DWORD& px : s.pixels) px &= 0xFFFFFF;
+    pShot->cx = cx;
+    pShot->cy = cy;
+    pShot->pixels.assign(p, p + (size_t)cx * cy);
+    for (DWORD& px : pShot->pixels) px &= 0xFFFFFF;
     ::SelectObject(hMem, hOld);
     ::DeleteObject(hBitmap);
   }
   ::DeleteDC(hMem);
+}
+
+// Copies a rectangle of the screen (screen coordinates): a window of another
+// process paints there where this process cannot read its own DC.
+inline Shot CaptureScreen(const RECT& rect) {
+  Shot s;
+  const int cx = rect.right - rect.left, cy = rect.bottom - rect.top;
+  if (cx <= 0 || cy <= 0) return s;
+  HDC hScreen = ::GetDC(nullptr);
+  DrawShot(cx, cy, [&](HDC hMem) { ::BitBlt(hMem, 0, 0, cx, cy, hScreen, rect.left, rect.top, SRCCOPY); }, &s);
   ::ReleaseDC(nullptr, hScreen);
   return s;
+}
+
+// The client area of any window, of this process or another.
+inline Shot Capture(HWND hWnd) {
+  RECT rect;
+  ::GetClientRect(hWnd, &rect);
+  ::MapWindowPoints(hWnd, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  return CaptureScreen(rect);
+}
+
+// A whole window, its frame and caption included, as far as it is on the
+// screen (a maximised window's frame lies beyond the screen's edges).
+inline Shot CaptureWindow(HWND hWnd) {
+  RECT window, screen = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, shown;
+  ::GetWindowRect(hWnd, &window);
+  if (!::IntersectRect(&shown, &window, &screen)) return Shot();
+  return CaptureScreen(shown);
 }
 
 // A 24-bit BMP file of the pixels (0x00RRGGBB, rows from the top).
@@ -78,6 +99,35 @@ inline std::string BmpFile(int width, int height, const std::vector<DWORD>& pixe
       s[at + 1] = (char)((p >> 8) & 0xFF);
       s[at + 2] = (char)((p >> 16) & 0xFF);
     }
+  return s;
+}
+
+// The pixels of a 24-bit BMP file (as BmpFile writes and the kit's pictures
+// are), or an empty shot for any other file.
+inline Shot ReadBmp(const std::string& bytes) {
+  auto at32 = [&bytes](size_t i) {
+    return (long)((unsigned char)bytes[i] | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2] << 16 |
+                  (unsigned long)(unsigned char)bytes[i + 3] << 24);
+  };
+  if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0 || bytes[28] != 24 || bytes[29] != 0) return Shot();
+  const long offset = at32(10), width = at32(18), rawHeight = at32(22);
+  const long height = rawHeight < 0 ? -rawHeight : rawHeight;
+  const long stride = (width * 3 + 3) & ~3L;
+  if (width <= 0 || height <= 0 || width > 0x4000 || height > 0x4000 || offset < 54 ||
+      (unsigned long)offset + (unsigned long)(stride * height) > bytes.size())
+    return Shot();
+  Shot s;
+  s.cx = (int)width;
+  s.cy = (int)height;
+  s.pixels.resize((size_t)width * height);
+  for (long y = 0; y < height; y++) {
+    const long row = rawHeight < 0 ? y : height - 1 - y;
+    for (long x = 0; x < width; x++) {
+      size_t at = (size_t)(offset + row * stride + x * 3);
+      s.pixels[(size_t)y * width + x] = (DWORD)(unsigned char)bytes[at] | (DWORD)(unsigned char)bytes[at + 1] << 8 |
+                                        (DWORD)(unsigned char)bytes[at + 2] << 16;
+    }
+  }
   return s;
 }
 

@@ -7,10 +7,6 @@ IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)
 
-BOOL AfxTempFileBeside(LPCSTR lpszPathName, LPSTR lpszTemp) {
-  return ::GetTempFileNameA(suite::FolderBeside(lpszPathName).c_str(), "fw", 0, lpszTemp) != 0;
-}
-
 // ----- documents ---------------------------------------------------------------------
 
 CDocument::CDocument() : m_bAutoDelete(TRUE), m_pDocTemplate(nullptr), m_bModified(FALSE) {}
@@ -263,6 +259,12 @@ int CView::OnCreate(LPCREATESTRUCT lpcs) {
   return 0;
 }
 
+void CView::OnDestroy() {
+  if (auto* pDoc = dynamic_cast<COleDocument*>(m_pDocument))
+    if (COleClientItem* pItem = pDoc->GetInPlaceActiveItem(this)) pItem->Deactivate();
+  CWnd::OnDestroy();
+}
+
 void CView::OnPaint() {
   CPaintDC dc(this);
   OnPrepareDC(&dc);
@@ -289,6 +291,7 @@ void CView::PostNcDestroy() { delete this; }
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
   ON_WM_CREATE()
+  ON_WM_DESTROY()
   ON_WM_PAINT()
   ON_WM_MOUSEACTIVATE()
   ON_COMMAND(ID_FILE_PRINT, OnFilePrint)

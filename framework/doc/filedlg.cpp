@@ -71,6 +71,17 @@ CString DialogString(HWND hDlg, UINT nMessage) {
 }
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CFileDialog, CDialog)
+  ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+HBRUSH CFileDialog::OnCtlColor(CDC*, CWnd* pWnd, UINT) {
+  LRESULT lResult = 0;
+  if (pWnd != nullptr && pWnd->m_hWnd != m_hWnd && ReflectLastMsg(pWnd->m_hWnd, &lResult))
+    return reinterpret_cast<HBRUSH>(lResult);
+  return reinterpret_cast<HBRUSH>(Default());
+}
+
 CString CFileDialog::GetPathName() const {
   if (m_hWnd != nullptr && IsExplorer()) return DialogString(::GetParent(m_hWnd), CDM_GETFILEPATH);
   if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) == 0) return CString(m_ofn.lpstrFile);

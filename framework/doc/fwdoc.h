@@ -12,10 +12,6 @@ class CDocTemplate;
 struct CPrintInfo;
 class CPreviewView;
 
-// A new empty file in the folder of lpszPathName (lpszTemp: MAX_PATH characters),
-// so that a save can be written completely before it replaces the file there.
-BOOL AfxTempFileBeside(LPCSTR lpszPathName, LPSTR lpszTemp);
-
 // What a frame needs to make its view for a document.
 struct CCreateContext {
   CRuntimeClass* m_pNewViewClass = nullptr;
@@ -42,7 +38,7 @@ class CDocument : public CCmdTarget {
 
   // Views, in the order they were added; views need no frame.
   void AddView(CView* pView);
-  void RemoveView(CView* pView);
+  virtual void RemoveView(CView* pView);
   POSITION GetFirstViewPosition() const;
   CView* GetNextView(POSITION& rPosition) const;
   // OnUpdate of every view but the sender.
@@ -110,6 +106,9 @@ class CView : public CWnd {
 
  protected:
   int OnCreate(LPCREATESTRUCT lpcs);
+  // An embedded item active in place in the view ends its editing while the
+  // view is still whole (its server's window is a child of the view's).
+  void OnDestroy();
   void OnPaint();
   int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   // Print and Print Direct: the print loop over the chosen pages.

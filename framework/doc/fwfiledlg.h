@@ -49,6 +49,12 @@ class CFileDialog : public CDialog {
   // Explorer style (the default) or the old layout (OFN_EXPLORER cleared before
   // DoModal), where the object is attached to the dialog itself.
   BOOL IsExplorer() const { return (m_ofn.Flags & OFN_EXPLORER) != 0; }
+  // The system's dialog paints its own controls (labels, places bar, tool bar)
+  // in the system's colours, and the child lies under them: the application's
+  // dialog background would show as a frame around each of them, so the child
+  // keeps the system's colours too.
+  HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  DECLARE_MESSAGE_MAP()
 
   CString m_strFilter;
   std::vector<char> m_szFileName;  // the dialog's file buffer (large for multiple files)

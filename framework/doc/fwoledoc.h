@@ -25,20 +25,27 @@ class COleDocument : public CDocument {
   // Read-write and share-deny-write first; when that fails (another program
   // writes the file) read-only and share-deny-none, and the document is read-only.
   BOOL OnOpenDocument(LPCSTR lpszPathName) override;
-  // A new compound file is written beside the target and then takes its place,
-  // back to the file the document came from too (which is never written in
-  // place). A failure leaves the file on disk as it was.
+  // A new compound file is made in memory, written beside the target and then
+  // takes its place, back to the file the document came from too (which is
+  // never written in place). A failure leaves the file on disk as it was, and
+  // the document, its items and their storages and its read-only state too.
   BOOL OnSaveDocument(LPCSTR lpszPathName) override;
   void OnCloseDocument() override;
   BOOL DoFileSave() override;
+  // The items shown in a view that goes let go of it.
+  void RemoveView(CView* pView) override;
 
-  // Serialize from or into the "Contents" stream of a storage.
+  // Serialize from or into the "Contents" stream of a storage. Loading then
+  // loads the objects of the items read; an item nothing in the file refers
+  // to is dropped without starting its server.
   virtual void LoadFromStorage(IStorage* lpStorage);
   virtual void SaveToStorage(IStorage* lpStorage);
 
-  // The embedded-item list: on storing, DWORD count of the items that are not
-  // blank, then each as an object reference; on loading, the same, every item
-  // taken into this document with its sub-storage opened.
+  // The embedded-item list: on storing, DWORD count of the items that hold
+  // data and are referred to (IsReferenced), then each as an object reference;
+  // on loading, the same, every item taken into this document with its
+  // sub-storage opened. Its object is loaded by LoadFromStorage once the whole
+  // file is read.
   void Serialize(CArchive& ar) override;
 
   // The items, in the order they joined the document.
@@ -67,14 +74,19 @@ class COleDocument : public CDocument {
  protected:
   // Releases the items' sub-storages, then the root storage.
   void ReleaseRoot();
-  // Each item that is not blank copied into a new "Embedding" sub-storage of
-  // lpStorage (a new file: the root the items live in is never written).
+  // Each item that is written (IsWritten) copied into a new "Embedding"
+  // sub-storage of lpStorage (a new file: the root the items live in is
+  // never written).
   void CommitItems(IStorage* lpStorage);
   // After the root storage changed: every item reopens its sub-storage there.
   void ReopenItemStorages();
-  // Opens the file as the document's root storage (read and write) and the
-  // items' sub-storages in it.
-  void OpenRoot(LPCSTR lpszPathName);
+  // Opens the file as the document's root storage, read-only or for reading
+  // and writing (falling back to read-only when allowed), and the items'
+  // sub-storages in it. When the file will not open so, lpCopy (the same
+  // compound file in memory) becomes the root, so that the items keep their data.
+  void OpenRoot(LPCSTR lpszPathName, BOOL bReadOnly, BOOL bMayFallBackToReadOnly, ILockBytes* lpCopy);
+  // An item goes into the file: it holds data and something refers to it.
+  static BOOL IsWritten(const COleClientItem* pItem);
 
   CObList m_items;
   DWORD m_dwNextItemNumber;

@@ -54,6 +54,9 @@ class COleClientItem : public CObject {
   IStorage* GetItemStorage();
   // An item that has never had a storage holds nothing worth writing.
   virtual BOOL IsBlank() const { return !m_bHasStorage; }
+  // FALSE for an item nothing in the document refers to any more: the document
+  // neither writes it nor loads its object. The base: every item is referred to.
+  virtual BOOL IsReferenced() const { return TRUE; }
   // TRUE while the object holds changes its storage does not have yet.
   virtual BOOL IsModified() const;
 
@@ -166,9 +169,12 @@ class COleClientItem : public CObject {
 
   // The record: DWORD record version, DWORD item number, DWORD advise aspects,
   // WORD moniker flag, DWORD draw aspect. Reading takes the item into the
-  // archive's document, opens its sub-storage there and loads its object (only
-  // a class registered as insertable, or a static picture, starts code of its
-  // own: others show the picture cached with them). In an archive other than
+  // archive's document and opens its sub-storage there; the document loads its
+  // object once the whole file is read (only a class registered as insertable,
+  // or a static picture, starts code of its own: others show the picture
+  // cached with them). In the document's own file only an item that holds
+  // data is written: the record of a blank one would name a sub-storage the
+  // file does not have, and the save fails instead. In an archive other than
   // the document's file (the clipboard's) the item's data follows the record:
   // DWORD length and the bytes of a compound file; read back, the item is a new
   // item of the archive's document with a copy of that data.
@@ -217,7 +223,8 @@ class COleClientItem : public CObject {
   COleDocument* m_pDocument;
   DWORD m_dwItemNumber;
   IStorage* m_lpStorage;
-  BOOL m_bHasStorage;  // stays set while the document swaps its root storage
+  BOOL m_bHasStorage;   // stays set while the document swaps its root storage
+  BOOL m_bLoadPending;  // read from the document's file, its object not loaded yet
 
   UINT m_nItemState;
   BOOL m_bStatic;

@@ -89,6 +89,7 @@ COleClientItem::COleClientItem()
       m_dwItemNumber(0),
       m_lpStorage(nullptr),
       m_bHasStorage(FALSE),
+      m_bLoadPending(FALSE),
       m_nItemState(emptyState),
       m_bStatic(FALSE),
       m_pView(nullptr),
@@ -227,10 +228,12 @@ void COleClientItem::Serialize(CArchive& ar) {
       DWORD dwAspects = 0;
       if (SUCCEEDED(m_lpViewObject->GetAdvise(&dwAspects, nullptr, nullptr))) m_dwAdviseAspect = dwAspects;
     }
+    BOOL bInFile = pDoc != nullptr && pDoc->m_lpSaveStg != nullptr;
+    if (bInFile && IsBlank()) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
     ar << DWORD(dwRecordVersion) << m_dwItemNumber << m_dwAdviseAspect << WORD(m_bMoniker ? 1 : 0)
        << m_dwDrawAspect;
     // Outside the document's own file (the clipboard) the item's data goes along.
-    if (pDoc == nullptr || pDoc->m_lpSaveStg == nullptr) WriteFlat(ar);
+    if (!bInFile) WriteFlat(ar);
     return;
   }
   if (pDoc == nullptr) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
@@ -260,7 +263,7 @@ void COleClientItem::Serialize(CArchive& ar) {
   // New items are numbered above every item read.
   if (dwItemNumber >= pDoc->m_dwNextItemNumber) pDoc->m_dwNextItemNumber = dwItemNumber + 1;
   OpenItemStorage(pDoc->m_lpLoadStg, pDoc->m_bReadOnly);
-  LoadObject();
+  m_bLoadPending = TRUE;
 }
 
 // The flat form: DWORD length, then that many bytes of a compound file holding

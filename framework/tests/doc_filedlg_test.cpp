@@ -1,6 +1,6 @@
 // The file dialog's hook: the object hears the dialog start and the selection
 // change, can read the selected path while the dialog runs, and gets the chosen
-// file afterwards.
+// file afterwards; its child keeps the system's colours.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,8 @@
 #include "testkit.h"
 #include "wnd_test_res.h"
 #include "wnd_testkit.h"
+
+#include <dlgs.h>
 
 namespace {
 
@@ -126,6 +128,49 @@ TEST(FileDialog, OldLayoutWithATemplateChoosesAFolder) {
   EXPECT_EQ(CString(dlg.m_folder.c_str()).CompareNoCase(folder.c_str()), 0) << dlg.m_folder;
   EXPECT_EQ(dlg.m_hWnd, nullptr);
   SetCurrentDirectoryA(szBefore);
+}
+
+}  // namespace
+
+namespace {
+
+// Asks the dialog's child what it paints its background and its labels with,
+// while the application has a dialog background of its own, and cancels.
+class CColourProbe : public CFileDialog {
+ public:
+  CColourProbe() : CFileDialog(TRUE) {}
+  HBRUSH m_hDialogBrush = nullptr, m_hLabelBrush = nullptr;
+  COLORREF m_crLabelBack = CLR_INVALID;
+
+ protected:
+  void OnInitDone() override {
+    HWND hSystem = ::GetParent(m_hWnd);
+    HWND hLabel = ::GetDlgItem(hSystem, stc3);  // "File name:", the system's own label
+    HDC hDC = ::GetDC(m_hWnd);
+    ::SetBkColor(hDC, RGB(1, 2, 3));
+    m_hDialogBrush = (HBRUSH)::SendMessageA(m_hWnd, WM_CTLCOLORDLG, (WPARAM)hDC, (LPARAM)m_hWnd);
+    m_hLabelBrush = (HBRUSH)::SendMessageA(m_hWnd, WM_CTLCOLORSTATIC, (WPARAM)hDC, (LPARAM)hLabel);
+    m_crLabelBack = ::GetBkColor(hDC);
+    ::ReleaseDC(m_hWnd, hDC);
+    ::PostMessageA(hSystem, WM_COMMAND, IDCANCEL, 0);
+  }
+};
+
+TEST(FileDialog, KeepsTheSystemsColoursUnderTheApplicationsDialogBackground) {
+  TheApp();
+  testkit::DialogWatcher watcher([](const testkit::SeenDialog&) { return 0; });
+  TheApp().SetDialogBkColor(RGB(0, 255, 255));
+  AFX_MODULE_STATE* pState = AfxGetModuleState();
+  HBRUSH hAppBrush = pState->m_hDlgBkBrush;
+  CColourProbe dlg;
+  INT_PTR nResult = dlg.DoModal();
+  DeleteObject(pState->m_hDlgBkBrush);
+  pState->m_hDlgBkBrush = nullptr;
+  ASSERT_EQ(nResult, IDCANCEL);
+  ASSERT_NE(dlg.m_hDialogBrush, nullptr);
+  EXPECT_NE(dlg.m_hDialogBrush, hAppBrush);
+  EXPECT_NE(dlg.m_hLabelBrush, hAppBrush);
+  EXPECT_NE(dlg.m_crLabelBack, RGB(0, 255, 255));
 }
 
 }  // namespace

@@ -187,10 +187,19 @@ inline std::string FolderBeside(const char* path) {
   return ".";
 }
 
+// A file that exists and carries the read-only attribute.
+inline bool IsReadOnlyFile(const char* path) {
+  DWORD attributes = GetFileAttributesA(path ? path : "");
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 // Write beside, then replace: a temporary file made in the target's folder
 // (so that the move stays on one volume), written by the caller and moved over
 // the target by Commit. A failure on the way leaves the target as it was, and
-// a temporary that is never committed is deleted.
+// a temporary that is never committed is deleted. A read-only target is never
+// replaced: the system's own move does not always refuse it (under Wine run as
+// root it goes through), so the attribute is honoured here, for every program.
 class ReplacingFile {
  public:
   ReplacingFile() = default;
@@ -214,10 +223,12 @@ class ReplacingFile {
   }
 
   // Makes the (empty) temporary file, its name from `prefix`; false, with the
-  // system's last error, when the folder takes no new file.
+  // system's last error, when the folder takes no new file or the target is
+  // read-only (ERROR_ACCESS_DENIED).
   bool Begin(const char* target, const char* prefix) {
     Discard();
     target_ = target ? target : "";
+    if (RefuseReadOnlyTarget()) return false;
     char temporary[MAX_PATH];
     if (!GetTempFileNameA(FolderBeside(target).c_str(), prefix, 0, temporary)) return false;
     temporary_ = temporary;
@@ -236,7 +247,8 @@ class ReplacingFile {
   // and the system's last error says why.
   bool Commit(DWORD moveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) {
     if (temporary_.empty()) return false;
-    if (!MoveFileExA(temporary_.c_str(), target_.c_str(), moveFlags)) {
+    // The attribute may have been set while the temporary was written.
+    if (RefuseReadOnlyTarget() || !MoveFileExA(temporary_.c_str(), target_.c_str(), moveFlags)) {
       DWORD error = GetLastError();
       Discard();
       SetLastError(error);
@@ -251,6 +263,12 @@ class ReplacingFile {
   }
 
  private:
+  bool RefuseReadOnlyTarget() const {
+    if (!IsReadOnlyFile(target_.c_str())) return false;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return true;
+  }
+
   std::string target_;
   std::string temporary_;
 };

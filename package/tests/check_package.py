@@ -166,6 +166,14 @@ def main():
     check(source_files(os.path.join(OUT, "linux", "nodirs")) == source_files(os.path.join(fixtures, "tree")),
           "nodirs.zip: files differ from the tree")
 
+    # The zip layer's choice of means per member, read by Linux unzip.
+    kinds = os.path.join(OUT, "kinds.zip")
+    test = subprocess.run(["unzip", "-t", kinds], capture_output=True, text=True)
+    check(test.returncode == 0, f"kinds.zip: unzip -t failed: {test.stdout[-500:]} {test.stderr[-500:]}")
+    with zipfile.ZipFile(kinds) as archive:
+        check({name: archive.read(name) for name in archive.namelist()} == source_files(os.path.join(OUT, "kinds")),
+              "kinds.zip: members differ from the folder")
+
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

@@ -6,11 +6,14 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "package/builder.h"
 #include "package/zipblocks.h"
+#include "package/zipformat.h"
 #include "package_crafting.h"
 #include "testkit.h"
 
@@ -282,6 +285,14 @@ TEST_F(BuilderTest, AFailedBuildLeavesThePreviousPackageByteForByte) {
     EXPECT_TRUE(testkit::ReadFile(package) == previous) << "the earlier package changed";
     EXPECT_EQ(Listing(testkit::TestOut()), folderBefore);  // no temporary file left behind
   }
+  // A read-only package is not replaced by a build that would succeed (the
+  // system's move lets it through under Wine run as root).
+  ASSERT_TRUE(SetFileAttributesA(package.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(builder_.Make32(WriteSettings(Out("kept.ini"), {"", package, "", {source_ + "\\empty.txt"}})), 0);
+  EXPECT_TRUE(testkit::ReadFile(package) == previous) << "the read-only package changed";
+  EXPECT_EQ(GetFileAttributesA(package.c_str()) & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(Listing(testkit::TestOut()), folderBefore);
+  ASSERT_TRUE(SetFileAttributesA(package.c_str(), FILE_ATTRIBUTE_NORMAL));
   // A build that succeeds replaces it.
   ASSERT_EQ(builder_.Make32(WriteSettings(Out("kept.ini"), {"", package, "", {source_ + "\\empty.txt"}})), 1);
   EXPECT_FALSE(testkit::ReadFile(package) == previous);
@@ -431,17 +442,93 @@ TEST_F(Layers, ArchivesOfTheLinuxZipToolUnpack) {
   // check_package.py: diff -r against the tree the archives were made of.
 }
 
+// "*.*" of the archive's own folder: neither the archive being written nor,
+// when replacing, the one it replaces goes in.
 TEST_F(Layers, ArchiveInTheFolderBeingPackedIsLeftOut) {
   std::string folder = Out("self");
   Put(folder + "\\a.txt", "a");
   Put(folder + "\\sub\\b.txt", Pattern(70000, 9));
-  SetCurrentDirectoryA(folder.c_str());
-  ASSERT_EQ(Zip(folder + "\\self.zip", {"*.*"}), kPackOk);
-  SetCurrentDirectoryA(before_.c_str());
-  std::string unpacked = Out("self unpacked");
-  ASSERT_EQ(Unzip(folder + "\\self.zip", unpacked), kPackOk);
-  EXPECT_EQ(testkit::ReadFile(unpacked + "\\sub\\b.txt"), Pattern(70000, 9));
-  EXPECT_FALSE(Exists(unpacked + "\\self.zip"));
+  for (LONG createNew : {1, 0}) {
+    SCOPED_TRACE(createNew ? "creating" : "replacing");
+    SetCurrentDirectoryA(folder.c_str());
+    ASSERT_EQ(Zip(folder + "\\self.zip", {"*.*"}, createNew), kPackOk);
+    SetCurrentDirectoryA(before_.c_str());
+    std::string unpacked = Out(createNew ? "self created" : "self replaced");
+    ASSERT_EQ(Unzip(folder + "\\self.zip", unpacked), kPackOk);
+    EXPECT_EQ(testkit::ReadFile(unpacked + "\\sub\\b.txt"), Pattern(70000, 9));
+    EXPECT_EQ(Listing(unpacked), (std::vector<std::string>{"a.txt", "sub"}));
+  }
+  EXPECT_EQ(Listing(folder), (std::vector<std::string>{"a.txt", "self.zip", "sub"}));
+}
+
+// Points `module`'s import of `function` at `replacement` for the holder's life.
+class ImportPatch {
+ public:
+  ImportPatch(HMODULE module, const char* function, void* replacement) {
+    auto* base = reinterpret_cast<unsigned char*>(module);
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         imports.VirtualAddress && library->Name; ++library) {
+      auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
+        slot_ = reinterpret_cast<void**>(&slots->u1.Function);
+        original_ = Swap(replacement);
+        return;
+      }
+    }
+  }
+  ~ImportPatch() {
+    if (slot_) Swap(original_);
+  }
+  bool ok() const { return slot_ != nullptr; }
+
+ private:
+  void* Swap(void* value) {
+    DWORD protection;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
+    void* old = *slot_;
+    *slot_ = value;
+    VirtualProtect(slot_, sizeof *slot_, protection, &protection);
+    return old;
+  }
+  void** slot_ = nullptr;
+  void* original_ = nullptr;
+};
+
+// A close that reports a failed write for files in a folder of this name, as
+// a disk that takes the last of a file's data only at its close does.
+const char kCloseFails[] = "close fails";
+BOOL WINAPI CloseFailingInItsFolder(HANDLE handle) {
+  char path[MAX_PATH * 2] = {};
+  DWORD length = GetFinalPathNameByHandleA(handle, path, sizeof path, FILE_NAME_NORMALIZED);
+  bool fail = length > 0 && length < sizeof path && std::strstr(path, kCloseFails);
+  BOOL closed = CloseHandle(handle);
+  if (!fail || !closed) return closed;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+TEST_F(Layers, AnArchiveWhoseCloseFailsIsNeitherKeptNorPutInPlace) {
+  ImportPatch patch(pack_, "CloseHandle", reinterpret_cast<void*>(&CloseFailingInItsFolder));
+  ASSERT_TRUE(patch.ok()) << "pack.dll imports CloseHandle";
+  std::string folder = Out(kCloseFails);
+  MakeFolders(folder);
+  Put(Out("closing\\one.txt"), "one");
+  std::string created = folder + "\\created.zip";
+  EXPECT_EQ(Zip(created, {Out("closing\\one.txt")}), kPackCannotWrite);
+  EXPECT_FALSE(Exists(created));
+
+  std::string replaced = folder + "\\replaced.zip";
+  Put(replaced, "the old archive");
+  EXPECT_EQ(Zip(replaced, {Out("closing\\one.txt")}, 0), kPackCannotWrite);
+  EXPECT_EQ(testkit::ReadFile(replaced), "the old archive");
+  EXPECT_EQ(Listing(folder), std::vector<std::string>{"replaced.zip"});  // no temporary left
 }
 
 TEST_F(Layers, ZipFailuresLeaveNoArchiveAndKeepOtherFiles) {
@@ -583,6 +670,88 @@ TEST_F(Layers, MembersAcrossTheBlockEdgesComeBackByteForByte) {
       EXPECT_TRUE(testkit::ReadFile(Out(std::string(folder) + "\\" + name)) == members[i].data);
     }
   }
+}
+
+// Each member's method and packed size, from the archive's central directory.
+struct Packed {
+  uint32_t method;
+  uint32_t packedSize;
+  uint32_t size;
+};
+std::map<std::string, Packed> CentralDirectory(const std::string& archive) {
+  std::map<std::string, Packed> members;
+  const std::string bytes = testkit::ReadFile(archive);
+  if (bytes.size() < zipformat::kEndRecordSize) return members;
+  auto at = [&](size_t offset) { return reinterpret_cast<const unsigned char*>(bytes.data()) + offset; };
+  const unsigned char* end = at(bytes.size() - zipformat::kEndRecordSize);
+  size_t offset = zipformat::ReadU32(end + 16);
+  for (uint32_t i = zipformat::ReadU16(end + 10); i > 0 && offset + zipformat::kCentralRecordSize <= bytes.size(); --i) {
+    const unsigned char* record = at(offset);
+    uint32_t nameLength = zipformat::ReadU16(record + 28);
+    members[bytes.substr(offset + zipformat::kCentralRecordSize, nameLength)] = {
+        zipformat::ReadU16(record + 10), zipformat::ReadU32(record + 20), zipformat::ReadU32(record + 24)};
+    offset += zipformat::kCentralRecordSize + nameLength + zipformat::ReadU16(record + 30) +
+              zipformat::ReadU16(record + 32);
+  }
+  return members;
+}
+
+// Lines of a text that deflates well but not to nothing.
+std::string Text(size_t size) {
+  std::string text;
+  for (unsigned i = 0; text.size() < size; ++i)
+    text += "line " + std::to_string(i * 7919 % 100000) + " of the card's text\r\n";
+  return text.substr(0, size);
+}
+
+// Bytes as packed picture data shows them: every value, zero a little more
+// often, so that deflate saves about one in a hundred.
+std::string PhotoLike(size_t size, unsigned seed) {
+  std::string bytes = Pattern(size, seed), odds = Pattern(size, seed + 1000);
+  for (size_t i = 0; i < size; ++i)
+    if ((odds[i] & 31) == 0) bytes[i] = 0;
+  return bytes;
+}
+
+// Data that deflate does not make smaller is stored, as zip stores it; data
+// that changes its kind midway still comes back byte for byte, and a photo's
+// bytes still shrink a little.
+TEST_F(Layers, EachMemberIsPackedByTheMeansThatSuitItsData) {
+  struct Case {
+    const char* name;
+    std::string data;
+    uint32_t method;
+  } cases[] = {
+      {"empty.txt", "", 0},
+      {"random.bin", Pattern(100000, 1), 0},
+      {"one step.bin", Pattern(65536, 2), 0},
+      {"one step and a byte.bin", Pattern(65537, 3), 0},
+      {"random large.bin", Pattern(3 * 1048576 + 7, 4), 0},
+      {"text.txt", Text(600000), 8},
+      {"random then text.dat", Pattern(100000, 5) + Text(900000), 8},
+      {"text then random.dat", Text(300000) + Pattern(900000, 6), 8},
+      {"text, random, text.dat", Text(262144) + Pattern(524288, 7) + Text(600000), 8},
+      {"photo.jpg", PhotoLike(700000, 8), 8},
+  };
+  std::string folder = Out("kinds");
+  for (const Case& c : cases) Put(folder + "\\" + c.name, c.data);
+  SetCurrentDirectoryA(folder.c_str());
+  ASSERT_EQ(Zip(Out("kinds.zip"), {"*.*"}), kPackOk);
+  SetCurrentDirectoryA(before_.c_str());
+  const std::map<std::string, Packed> members = CentralDirectory(Out("kinds.zip"));
+  ASSERT_EQ(Unzip(Out("kinds.zip"), Out("kinds unpacked")), kPackOk);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto member = members.find(c.name);
+    ASSERT_NE(member, members.end());
+    EXPECT_EQ(member->second.method, c.method);
+    EXPECT_EQ(member->second.size, c.data.size());
+    if (c.method == 8) {
+      EXPECT_LT(member->second.packedSize, c.data.size());
+    }
+    EXPECT_TRUE(testkit::ReadFile(Out(std::string("kinds unpacked\\") + c.name)) == c.data);
+  }
+  // check_package.py: unzip -t, and the members against the folder.
 }
 
 TEST_F(Layers, UnzipKeepsExistingFilesUnlessToldToReplaceThem) {

@@ -20,7 +20,17 @@ namespace {
 // blocks keep the calls per member few.
 const DWORD kBlock = 256 * 1024;
 const DWORD kOutBlock = 1024 * 1024;
+// Data is deflated in steps of this size, each followed by the choice of the
+// means for the next.
+const DWORD kStep = 64 * 1024;
+// Room kept in the buffer for a member's header and its first block deflated,
+// so that a member stored after all is taken back before any of it is written.
+const DWORD kFirstBlockRoom = kBlock + kBlock / 16 + 16384;
 const size_t kMaxMembers = 65535;  // no zip64 records: the count field is 16 bits
+// A stretch of data whose deflated form saves less than this share of it (in
+// 1/1000) is packed by Huffman codes alone: photos and packed files give
+// nothing to the search for repeats, which costs most of deflate's time.
+const uLong kSearchPaysPerMille = 30;
 
 struct ArchiveError {
   int code;
@@ -87,11 +97,37 @@ struct CentralEntry {
   uint32_t offset;
 };
 
+// Which file a handle or a path stands for, so that the archive is never
+// taken into itself, under whatever name the walk meets it.
+struct FileIdentity {
+  bool known = false;
+  BY_HANDLE_FILE_INFORMATION info = {};
+
+  void Of(HANDLE file) { known = GetFileInformationByHandle(file, &info) != 0; }
+  void Of(const std::string& path) {
+    suite::ScopedHandle probe(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    known = probe.ok() && GetFileInformationByHandle(probe.get(), &info);
+  }
+  bool Is(const BY_HANDLE_FILE_INFORMATION& other) const {
+    return known && other.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+           other.nFileIndexHigh == info.nFileIndexHigh && other.nFileIndexLow == info.nFileIndexLow;
+  }
+  // What a folder listing says of a file can rule it out without a query.
+  bool MayBe(const WIN32_FIND_DATAA& listed) const {
+    return known && listed.nFileSizeHigh == info.nFileSizeHigh && listed.nFileSizeLow == info.nFileSizeLow &&
+           CompareFileTime(&listed.ftLastWriteTime, &info.ftLastWriteTime) == 0;
+  }
+};
+
 class ZipWriter {
  public:
-  ZipWriter(HANDLE archive, int level, PackCallback callback)
+  // `replaced`, when not empty, is the archive the new one will replace: it is
+  // not taken in either.
+  ZipWriter(HANDLE archive, const std::string& replaced, int level, PackCallback callback)
       : archive_(archive), level_(level), callback_(callback), buffer_(kBlock), pending_(kOutBlock) {
-    haveIdentity_ = GetFileInformationByHandle(archive, &identity_) != 0;
+    written_.Of(archive);
+    if (!replaced.empty()) replaced_.Of(replaced);
     // One deflate state for the whole archive, reset for every member: setting
     // one up and freeing it for each small file cost more than its data.
     if (level_ != 0) {
@@ -113,15 +149,16 @@ class ZipWriter {
     Finish(entry);
   }
 
-  // Adds one file; false when the file is the archive itself and was skipped.
-  // `listed` is what the folder listing said of a file found by a walk: its
-  // size, attributes and time are taken from there, sparing a query per
-  // file (under Wine that query asks the mount manager for the volume).
+  // Adds one file; false when the file is the archive itself (the one written
+  // or the one it replaces) and was skipped. `listed` is what the folder
+  // listing said of a file found by a walk: its size, attributes and time are
+  // taken from there, sparing a query per file (under Wine that query asks the
+  // mount manager for the volume).
   bool AddFile(const std::string& diskPath, const std::string& storedName,
                const WIN32_FIND_DATAA* listed = nullptr) {
-    HANDLE file = CreateFileA(diskPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    suite::ScopedHandle file(CreateFileA(diskPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.ok()) {
       DWORD error = GetLastError();
       // The archive is open for writing, so reading it fails on sharing; a
       // handle without access still tells whether this is that file.
@@ -130,21 +167,20 @@ class ZipWriter {
                              ? kPackNoSuchFile
                              : kPackCannotRead};
     }
-    struct Closer {
-      HANDLE h;
-      ~Closer() { CloseHandle(h); }
-    } closer{file};
     BY_HANDLE_FILE_INFORMATION info = {};
     if (listed) {
-      // The archive itself cannot be opened here (its handle shares no
-      // writing), so a file that opened is not the archive.
+      // The archive being written cannot be opened here (its handle shares no
+      // writing); the one it replaces can, and is asked about only when the
+      // listing matches it.
+      if (replaced_.MayBe(*listed) && GetFileInformationByHandle(file.get(), &info) && replaced_.Is(info))
+        return false;
       info.dwFileAttributes = listed->dwFileAttributes;
       info.ftLastWriteTime = listed->ftLastWriteTime;
       info.nFileSizeHigh = listed->nFileSizeHigh;
       info.nFileSizeLow = listed->nFileSizeLow;
     } else {
-      if (!GetFileInformationByHandle(file, &info)) throw ArchiveError{kPackCannotRead};
-      if (SameFile(info)) return false;
+      if (!GetFileInformationByHandle(file.get(), &info)) throw ArchiveError{kPackCannotRead};
+      if (written_.Is(info) || replaced_.Is(info)) return false;
     }
     if (info.nFileSizeHigh != 0 || info.nFileSizeLow == 0xFFFFFFFF) throw ArchiveError{kPackTooLarge};
 
@@ -153,8 +189,9 @@ class ZipWriter {
                        info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE),
                        0};
+    Reserve(zipformat::kLocalHeaderSize + entry.name.size() + kFirstBlockRoom);
     WriteLocalHeader(entry);
-    CopyData(file, entry);
+    CopyData(file.get(), entry);
     PatchLocalHeader(entry);
     Finish(entry);
     return true;
@@ -198,20 +235,10 @@ class ZipWriter {
   }
 
  private:
-  bool SameFile(const BY_HANDLE_FILE_INFORMATION& info) const {
-    return haveIdentity_ && info.dwVolumeSerialNumber == identity_.dwVolumeSerialNumber &&
-           info.nFileIndexHigh == identity_.nFileIndexHigh &&
-           info.nFileIndexLow == identity_.nFileIndexLow;
-  }
-
   bool IsTheArchive(const std::string& path) const {
-    HANDLE probe = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool same = GetFileInformationByHandle(probe, &info) && SameFile(info);
-    CloseHandle(probe);
-    return same;
+    FileIdentity found;
+    found.Of(path);
+    return found.known && written_.Is(found.info);
   }
 
   void WriteLocalHeader(CentralEntry& entry) {
@@ -235,10 +262,13 @@ class ZipWriter {
 
   void PatchLocalHeader(const CentralEntry& entry) {
     std::string fields;
+    PutU16(fields, entry.method);
+    PutU16(fields, entry.stamp.time);
+    PutU16(fields, entry.stamp.date);
     PutU32(fields, entry.crc);
     PutU32(fields, entry.packedSize);
     PutU32(fields, entry.size);
-    uint64_t at = static_cast<uint64_t>(entry.offset) + 14;
+    uint64_t at = static_cast<uint64_t>(entry.offset) + 8;
     // Still in the buffer (every member smaller than it): mended there.
     if (at >= flushed_) {
       memcpy(&pending_[static_cast<size_t>(at - flushed_)], fields.data(), fields.size());
@@ -262,38 +292,47 @@ class ZipWriter {
 
   // Copies or deflates the file's data into the archive. A read shorter than
   // the block is the end of the file: no further read is made to find it.
+  //
+  // Deflating, each step of kStep bytes shows whether searching for repeats
+  // pays on the data (see kSearchPaysPerMille), and the next step is packed
+  // accordingly, so that a file that changes its kind midway is packed by the
+  // means that suit each part. A member whose first block does not shrink at
+  // all is stored: zip stores a file that deflate does not make smaller, and
+  // the first block tells that of a packed file (photos shrink a little).
   void CopyData(HANDLE file, CentralEntry& entry) {
     bool deflating = entry.method == 8;
-    if (deflating && deflateReset(&stream_) != Z_OK) throw ArchiveError{kPackCannotWrite};
+    if (deflating) StartMember();
+    const uint64_t dataStart = offset_;
     uint32_t crc = crc32(0, nullptr, 0);
     uint64_t size = 0, packedSize = 0;
-    for (;;) {
+    for (bool first = true;; first = false) {
       DWORD got = 0;
       if (!ReadFile(file, buffer_.data(), kBlock, &got, nullptr)) throw ArchiveError{kPackCannotRead};
       size += got;
       if (size >= 0xFFFFFFFFull) throw ArchiveError{kPackTooLarge};
       crc = crc32(crc, buffer_.data(), got);
       bool last = got < kBlock;
+      if (deflating) {
+        uint64_t packed = 0;
+        DWORD at = 0;
+        do {
+          DWORD step = got - at < kStep ? got - at : kStep;
+          bool end = last && at + step == got;
+          uint64_t part = Deflate(buffer_.data() + at, step, end);
+          if (!end) ChooseSearch(part, step);
+          packed += part;
+          at += step;
+        } while (at < got);
+        if (first && packed >= got && Unwrite(dataStart)) {
+          entry.method = 0;
+          deflating = false;
+        } else {
+          packedSize += packed;
+        }
+      }
       if (!deflating) {
         Write(buffer_.data(), got);
         packedSize += got;
-      } else {
-        stream_.next_in = buffer_.data();
-        stream_.avail_in = got;
-        int status;
-        do {
-          // Deflated straight into the archive's buffer.
-          if (kOutBlock - used_ < 4096) Flush();
-          size_t room = kOutBlock - used_;
-          stream_.next_out = &pending_[used_];
-          stream_.avail_out = static_cast<uInt>(room);
-          status = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
-          if (status == Z_STREAM_ERROR) throw ArchiveError{kPackCannotWrite};
-          size_t produced = room - stream_.avail_out;
-          used_ += produced;
-          Advance(produced);
-          packedSize += produced;
-        } while (stream_.avail_out == 0 || (last && status != Z_STREAM_END));
       }
       if (packedSize >= 0xFFFFFFFFull) throw ArchiveError{kPackTooLarge};
       if (last) break;
@@ -301,6 +340,81 @@ class ZipWriter {
     entry.crc = crc;
     entry.size = static_cast<uint32_t>(size);
     entry.packedSize = static_cast<uint32_t>(packedSize);
+  }
+
+  // Every member starts with a fresh deflate state that searches for repeats.
+  void StartMember() {
+    if (deflateReset(&stream_) != Z_OK) throw ArchiveError{kPackCannotWrite};
+    SetSearch(true);
+  }
+
+  void SetSearch(bool search) {
+    if (search == searching_) return;
+    // The stream ends its block before the change; it is given room for that,
+    // though the block was ended already.
+    Reserve(4096);
+    size_t room = kOutBlock - used_;
+    stream_.next_in = nullptr;
+    stream_.avail_in = 0;
+    stream_.next_out = &pending_[used_];
+    stream_.avail_out = static_cast<uInt>(room);
+    if (deflateParams(&stream_, level_, search ? Z_DEFAULT_STRATEGY : Z_HUFFMAN_ONLY) != Z_OK)
+      throw ArchiveError{kPackCannotWrite};
+    Produced(room - stream_.avail_out);
+    searching_ = search;
+  }
+
+  // After a stretch deflated with the search: Huffman codes alone when it saved
+  // too little. After one packed by Huffman codes alone: the search again when
+  // even they saved a tenth, a sign of data with structure.
+  void ChooseSearch(uint64_t packed, DWORD raw) {
+    if (raw == 0) return;
+    uint64_t saved = packed < raw ? raw - packed : 0;
+    if (searching_)
+      SetSearch(saved * 1000 >= uint64_t(raw) * kSearchPaysPerMille);
+    else
+      SetSearch(saved * 10 >= raw);
+  }
+
+  // Deflates `count` bytes into the archive's buffer, ending the stream when
+  // `last`, else the deflate block, so that what was written so far stands for
+  // all of them; the bytes written.
+  uint64_t Deflate(unsigned char* bytes, DWORD count, bool last) {
+    stream_.next_in = bytes;
+    stream_.avail_in = count;
+    uint64_t written = 0;
+    int status;
+    do {
+      Reserve(4096);
+      size_t room = kOutBlock - used_;
+      stream_.next_out = &pending_[used_];
+      stream_.avail_out = static_cast<uInt>(room);
+      status = deflate(&stream_, last ? Z_FINISH : Z_BLOCK);
+      if (status == Z_STREAM_ERROR) throw ArchiveError{kPackCannotWrite};
+      size_t produced = room - stream_.avail_out;
+      Produced(produced);
+      written += produced;
+    } while (stream_.avail_out == 0 || (last && status != Z_STREAM_END));
+    return written;
+  }
+
+  // Takes back what was put in the buffer since `start`, when none of it has
+  // been written to the file yet.
+  bool Unwrite(uint64_t start) {
+    if (start < flushed_) return false;
+    used_ = static_cast<size_t>(start - flushed_);
+    offset_ = start;
+    return true;
+  }
+
+  // Makes room for `count` more bytes in the buffer.
+  void Reserve(size_t count) {
+    if (kOutBlock - used_ < count) Flush();
+  }
+
+  void Produced(size_t count) {
+    used_ += count;
+    Advance(count);
   }
 
   void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
@@ -339,14 +453,15 @@ class ZipWriter {
   HANDLE archive_;
   int level_;
   PackCallback callback_;
-  BY_HANDLE_FILE_INFORMATION identity_ = {};
-  bool haveIdentity_ = false;
+  FileIdentity written_;
+  FileIdentity replaced_;
   std::vector<unsigned char> buffer_;
   std::vector<unsigned char> pending_;  // archive bytes not written yet: used_ of them,
   size_t used_ = 0;                     // from offset flushed_ of the archive
   uint64_t flushed_ = 0;
   z_stream stream_ = {};
   bool haveStream_ = false;
+  bool searching_ = true;  // the stream's strategy: searching for repeats, or Huffman codes alone
   std::vector<CentralEntry> entries_;
   uint64_t offset_ = 0;      // archive bytes so far, buffered ones included
 };
@@ -423,10 +538,11 @@ void AddName(ZipWriter& writer, const std::string& name, bool singleFile, bool r
   writer.AddFile(name, stored);
 }
 
-// Writes the archive through `target` (an open, empty file).
-int WriteArchive(HANDLE target, const ZipParams* block) {
+// Writes the archive through `target` (an open, empty file); `replaced` is
+// the archive it is to replace, or "".
+int WriteArchive(HANDLE target, const std::string& replaced, const ZipParams* block) {
   try {
-    ZipWriter writer(target, block->level, block->callback);
+    ZipWriter writer(target, replaced, block->level, block->callback);
     for (LONG i = 0; i < block->nameCount; ++i) {
       const char* name = block->names[i];
       AddName(writer, name ? name : "", block->singleFile != 0, block->recurse != 0);
@@ -436,6 +552,13 @@ int WriteArchive(HANDLE target, const ZipParams* block) {
   } catch (const ArchiveError& error) {
     return error.code;
   }
+}
+
+// The last of the archive's writes may only fail when its file is closed: an
+// archive whose close fails is not whole.
+int CloseArchive(suite::ScopedHandle& archive, int result) {
+  bool closed = archive.Close();
+  return result == kPackOk && !closed ? kPackCannotWrite : result;
 }
 
 }  // namespace
@@ -451,14 +574,13 @@ extern "C" int ZipDllExec(ZipParams* block) {
 
   if (block->createNew) {
     // Created exclusively: an archive of that name belongs to someone else.
-    HANDLE archive = CreateFileA(archivePath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (archive == INVALID_HANDLE_VALUE)
+    suite::ScopedHandle archive(CreateFileA(archivePath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!archive.ok())
       return GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS
                  ? kPackArchiveExists
                  : kPackCannotWrite;
-    int result = WriteArchive(archive, block);
-    CloseHandle(archive);
+    int result = CloseArchive(archive, WriteArchive(archive.get(), "", block));
     if (result != kPackOk) DeleteFileA(archivePath.c_str());
     return result;
   }
@@ -470,8 +592,7 @@ extern "C" int ZipDllExec(ZipParams* block) {
   suite::ScopedHandle archive(CreateFileA(replacing.path(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                           TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!archive.ok()) return kPackCannotWrite;
-  int result = WriteArchive(archive.get(), block);
-  archive.Close();
+  int result = CloseArchive(archive, WriteArchive(archive.get(), archivePath, block));
   if (result == kPackOk && !replacing.Commit(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
     result = kPackCannotWrite;
   return result;

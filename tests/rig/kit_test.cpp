@@ -81,6 +81,40 @@ TEST(ReplacingFile, AnAbandonedOrFailedReplaceKeepsTheTargetAndDropsTheTemporary
   EXPECT_FALSE(nowhere.Commit());
 }
 
+TEST(ReplacingFile, AReadOnlyTargetIsNeverReplaced) {
+  // The system's move lets a replace of a read-only file through under Wine
+  // run as root; the kit refuses it wherever the attribute appears.
+  std::string folder = JoinPath(TestOut(), "readonly");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string target = JoinPath(folder, "card.glv");
+  for (bool setBeforeBegin : {true, false}) {
+    SCOPED_TRACE(setBeforeBegin ? "read-only from the start" : "made read-only while written");
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(WriteFile(target, "kept"));
+    if (setBeforeBegin) {
+      ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    suite::ReplacingFile replacing;
+    bool begun = replacing.Begin(target.c_str(), "tst");
+    if (setBeforeBegin) {
+      EXPECT_FALSE(begun);
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    } else {
+      ASSERT_TRUE(begun);
+      ASSERT_TRUE(WriteFile(replacing.path(), "new"));
+      ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    EXPECT_FALSE(replacing.Commit());
+    if (begun) {
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(ReadFile(target), "kept");
+    EXPECT_EQ(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"card.glv"});
+  }
+  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST(ReplacingFile, TheTemporaryGoesInTheTargetsFolder) {
   const struct {
     const char* path;

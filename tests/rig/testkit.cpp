@@ -61,7 +61,7 @@ std::string SmallDisk() {
   return !folder.empty() && FileExists(JoinPath(folder, "small-disk")) ? folder : std::string();
 }
 
-std::string FillDisk(const std::string& folder) {
+std::string FillDisk(const std::string& folder, DWORD keepFree) {
   std::string path = JoinPath(folder, "filler.bin");
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::string();
@@ -72,7 +72,19 @@ std::string FillDisk(const std::string& folder) {
     while (written == size && ::WriteFile(file, block.data(), size, &written, nullptr)) {
     }
   }
+  bool filled = true;
+  if (keepFree > 0) {
+    LARGE_INTEGER size = {};
+    LARGE_INTEGER end = {};
+    filled = GetFileSizeEx(file, &size) && size.QuadPart >= keepFree;
+    end.QuadPart = size.QuadPart - keepFree;
+    filled = filled && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  }
   CloseHandle(file);
+  if (!filled) {
+    DeleteFileA(path.c_str());
+    return std::string();
+  }
   return path;
 }
 

@@ -27,9 +27,11 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 // A small file system of the test's own to fill on purpose (suite_use_small_disk),
 // or "" where none could be mounted.
 std::string SmallDisk();
-// Writes a file into `folder` until its disk has no room left; the file's path
-// (deleting it gives the room back), or "" when nothing could be written.
-std::string FillDisk(const std::string& folder);
+// Writes a file into `folder` until its disk has no room left, then gives
+// `keepFree` bytes back (whole pages of a small disk: 4096 leaves one); the
+// file's path (deleting it gives the room back), or "" when nothing could be
+// written.
+std::string FillDisk(const std::string& folder, DWORD keepFree = 0);
 
 // One dialog box the watcher saw.
 struct SeenDialog {
