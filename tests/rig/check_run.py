@@ -33,6 +33,7 @@ checkout, driver, out = sys.argv[1:4]
 scale = max(1.0, float(os.environ.get("SUITE_TIME_SCALE") or 1))
 failures = []
 lock = threading.Lock()
+queue_folders = {}  # a run's name: its print queue's folder under /tmp, as its rig's exports give it
 
 
 def fail(text):
@@ -181,6 +182,7 @@ def first_screens(home):
         runs.append((name, shot, script(home, name, [f"/TYPE={mode}"], SUITE_SCREENSHOT=shot)))
     for name, shot, process in runs:
         code, output = finished(process, name, 600)
+        check_rig_gone(name, os.path.join(home, name))
         if code != 0 or "the editor's first screen is in" not in output:
             fail(f"{name}: scripts/run ended with {code}:\n{output[-2000:]}")
         elif "did not settle" in output:
@@ -219,6 +221,7 @@ def printing(home):
         if os.path.exists(env_file):
             print_in(rig, env_file, os.path.join(out, name + ".log"))
         code, output = finished(run, name, 300)
+        check_rig_gone(name, rig)
         if code != 0:
             fail(f"print: scripts/run ended with {code}:\n{output[-2000:]}")
         for said in ("print job 1 failed: Unable to open print file: Permission denied", "print job 2 done"):
@@ -239,6 +242,7 @@ def print_in(rig, env_file, log):
                               capture_output=True, text=True, **options)
 
     server = joined('echo "$CUPS_SERVER"').stdout.strip()
+    queue_folders[os.path.basename(rig)] = os.path.dirname(server)
     spool = os.path.join(os.path.dirname(server), "spool")
     mode = os.stat(spool).st_mode & 0o7777
     os.chmod(spool, 0o700)
@@ -272,11 +276,32 @@ def check_pdf(rig, started):
              if os.path.getmtime(path) >= started - 1]
     if not found:
         fail(f"print: no {titles[0]}*-job_2.pdf in {folder} written since the run started")
+    # Left where cups-pdf put it: a run in another checkout may be checking its job 2,
+    # of the same name, at the same time.
     for path in found:
         with open(path, "rb") as f:
             if f.read(5) != b"%PDF-":
                 fail(f"print: {path} is no PDF")
-        os.remove(path)
+
+
+def check_rig_gone(name, rig):
+    """scripts/run has ended what its rig started and removed the queue's folder
+    under /tmp: nothing of it is left running or lying about."""
+    folder = queue_folders.get(name)
+    if folder and os.path.exists(folder):
+        fail(f"{name}: the print queue's folder {folder} is still there after scripts/run ended")
+    if os.path.exists(os.path.join(rig, "state")):
+        fail(f"{name}: the rig's state is still there after scripts/run ended: it was not stopped")
+    for pid in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode(errors="replace")
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environ = f.read().split(b"\0")
+        except OSError:
+            continue
+        if rig in command or f"WINEPREFIX={rig}/prefix".encode() in environ:
+            fail(f"{name}: process {pid} ({command.strip()}) of the rig is still running after scripts/run ended")
 
 
 shutil.rmtree(out, ignore_errors=True)
