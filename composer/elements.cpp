@@ -89,6 +89,23 @@ void TileWallpaper(uint8_t* outRows, size_t outStride, uint32_t width, uint32_t 
   }
 }
 
+namespace {
+
+// The photo slot takes a picture (rows top first) with the path of its file,
+// fitted into the frame.
+void TakePhoto(HWND owner, const char* path, HGLOBAL picture, const ImageDesc& desc) {
+  FreePicture(&Card.photoImage, &Card.photoDesc);
+  lstrcpynA(Card.photoPath, path, sizeof Card.photoPath);
+  Card.photoImage = picture;
+  Card.photoDesc = desc;
+  const RECT& frame = Card.frameRect;
+  FitRectKeepAspect(&desc, &Card.photoRect, frame.left + kPhotoInset, frame.top + kPhotoInset,
+                    frame.right - kPhotoInset, frame.bottom - kPhotoInset);
+  Repaint(owner, Card.frameRect, 5);
+}
+
+}  // namespace
+
 BOOL LoadPhoto(HWND owner, const char* path) {
   ImageDesc desc;
   HGLOBAL picture = ReadElement(owner, path, &desc);
@@ -98,14 +115,7 @@ BOOL LoadPhoto(HWND owner, const char* path) {
     Refused(owner, kPhotoDepthMessage);
     return FALSE;
   }
-  FreePicture(&Card.photoImage, &Card.photoDesc);
-  lstrcpynA(Card.photoPath, path, sizeof Card.photoPath);
-  Card.photoImage = picture;
-  Card.photoDesc = desc;
-  const RECT& frame = Card.frameRect;
-  FitRectKeepAspect(&desc, &Card.photoRect, frame.left + kPhotoInset, frame.top + kPhotoInset,
-                    frame.right - kPhotoInset, frame.bottom - kPhotoInset);
-  Repaint(owner, Card.frameRect, 5);
+  TakePhoto(owner, path, picture, desc);
   return TRUE;
 }
 
@@ -259,50 +269,47 @@ BOOL SaveAsPhotoFile(HGLOBAL picture, const ImageDesc* desc, char* name) {
   name[0] = '\0';
   const int bits = desc->bitsPerPixel;
   if (!picture || (bits != 24 && bits != 8 && bits != 1)) return FALSE;
-  // The plug-ins take rows bottom row first.
-  const size_t rowBytes = desc->bytesPerLine, size = ImageBlockSize(*desc);
-  if (size == 0 || GlobalSize(picture) < size) return FALSE;
-  HGLOBAL upended = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-  const auto* from = static_cast<const uint8_t*>(GlobalLock(picture));
-  auto* to = upended ? static_cast<uint8_t*>(GlobalLock(upended)) : nullptr;
-  if (from && to) {
-    for (int y = 0; y < desc->height; ++y) std::memcpy(to + rowBytes * y, from + rowBytes * (desc->height - 1 - y), rowBytes);
+  const size_t size = ImageBlockSize(*desc);
+  if (size == 0 || GlobalSize(picture) < size || !MakeTempImageName(name, bits)) return FALSE;
+  const int type = bits == 1 ? kTiffType : bits == 8 ? kBmpType : kJpegType;
+  return SaveImageFile(name, type, bits == 1 ? 4 : 0, desc, picture);
+}
+
+int KeepAsPhoto(const char* path, char* name) {
+  name[0] = '\0';
+  ImageDesc desc = {};
+  // Rows bottom row first, as the plug-ins give them and take them back.
+  HGLOBAL picture = ReadImageFile(MainWindow, path, &desc, TRUE, TRUE);
+  const int bits = desc.bitsPerPixel;
+  if (!picture || (bits != 24 && bits != 8 && bits != 1)) {
+    FreePicture(&picture, &desc);
+    return kPhotoUnread;
   }
-  if (from) GlobalUnlock(picture);
-  if (to) GlobalUnlock(upended);
-  BOOL saved = FALSE;
-  if (from && to && MakeTempImageName(name, bits)) {
-    const int type = bits == 1 ? kTiffType : bits == 8 ? kBmpType : kJpegType;
-    saved = SaveImageFile(name, type, bits == 1 ? 4 : 0, desc, upended);
+  if (!SaveAsPhotoFile(picture, &desc, name)) {
+    FreePicture(&picture, &desc);
+    ShowMessageId(MainWindow, IDS_CANNOT_CREATE, name[0] ? name : Settings.photoPath, MB_ICONHAND);
+    return kPhotoUnsaved;
   }
-  if (upended) GlobalFree(upended);
-  return saved;
+  // The card takes the rows read as the photo of the file just written:
+  // reading that file back would only decode the same picture again. For the
+  // same reason the photo list that shows the new file gets its thumbnail
+  // from these rows.
+  if (DeskMode == kDeskPhotos) RecordThumbnail(name, &desc, picture, kThumbPhoto);
+  FlipRows(picture, desc.bytesPerLine, desc.height);
+  desc.fileType = static_cast<uint8_t>(PluginIndexFromExt(name));
+  TakePhoto(CanvasWindow, name, picture, desc);
+  return kPhotoKept;
 }
 
 BOOL ImportPictureAsPhoto(const char* path, BOOL* isPicture) {
   *isPicture = FALSE;
   if (!IsImageFile(path)) return FALSE;
   *isPicture = TRUE;
-  ImageDesc desc = {};
-  HGLOBAL picture = ReadImageFile(MainWindow, path, &desc, TRUE, FALSE);
-  const int bits = desc.bitsPerPixel;
-  if (!picture || (bits != 24 && bits != 8 && bits != 1)) {
-    if (picture) FreePicture(&picture, &desc);
-    MessageBoxA(MainWindow, "Could not read the imported image file!", "Vimble! Glenvo", MB_OK);
-    CommandLinePath[0] = '\0';
-    return FALSE;
-  }
-  char name[256] = "";
-  const BOOL saved = SaveAsPhotoFile(picture, &desc, name);
-  GlobalFree(picture);
-  if (desc.palette) DeleteObject(desc.palette);
-  if (!saved) {
-    ShowMessageId(MainWindow, IDS_CANNOT_CREATE, name[0] ? name : Settings.photoPath, MB_ICONHAND);
-    CommandLinePath[0] = '\0';
-    return FALSE;
-  }
-  if (!LoadPhoto(CanvasWindow, name)) return FALSE;
-  cardModified = 1;
+  char name[256];
+  const int kept = KeepAsPhoto(path, name);
+  if (kept == kPhotoUnread) MessageBoxA(MainWindow, "Could not read the imported image file!", "Vimble! Glenvo", MB_OK);
   CommandLinePath[0] = '\0';
+  if (kept != kPhotoKept) return FALSE;
+  cardModified = 1;
   return TRUE;
 }

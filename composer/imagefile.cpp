@@ -56,20 +56,6 @@ DWORD MinimumRowBytes(int width, int bitsPerPixel) {
   return static_cast<DWORD>((static_cast<unsigned long long>(width) * bitsPerPixel + 7) / 8);
 }
 
-void FlipRows(HGLOBAL block, size_t rowBytes, int height) {
-  auto* rows = static_cast<uint8_t*>(GlobalLock(block));
-  if (!rows) return;
-  std::vector<uint8_t> spare(rowBytes);
-  for (int i = 0; i < height / 2; ++i) {
-    uint8_t* top = rows + rowBytes * i;
-    uint8_t* bottom = rows + rowBytes * (height - 1 - i);
-    std::memcpy(spare.data(), top, rowBytes);
-    std::memcpy(top, bottom, rowBytes);
-    std::memcpy(bottom, spare.data(), rowBytes);
-  }
-  GlobalUnlock(block);
-}
-
 int ReadInto(const char* path, int fileType, ImageDesc* desc, BOOL showProgress, BOOL keepBottomUp, HGLOBAL* result) {
   Plugin plugin(fileType);
   FioReadHeaderProc readHeader;
@@ -148,6 +134,20 @@ int ReadInto(const char* path, int fileType, ImageDesc* desc, BOOL showProgress,
 }
 
 }  // namespace
+
+void FlipRows(HGLOBAL block, size_t rowBytes, int height) {
+  auto* rows = static_cast<uint8_t*>(GlobalLock(block));
+  if (!rows) return;
+  std::vector<uint8_t> spare(rowBytes);
+  for (int i = 0; i < height / 2; ++i) {
+    uint8_t* top = rows + rowBytes * i;
+    uint8_t* bottom = rows + rowBytes * (height - 1 - i);
+    std::memcpy(spare.data(), top, rowBytes);
+    std::memcpy(top, bottom, rowBytes);
+    std::memcpy(bottom, spare.data(), rowBytes);
+  }
+  GlobalUnlock(block);
+}
 
 int PluginIndexFromExt(const char* path) {
   if (!path) return kNoImageType;

@@ -23,6 +23,9 @@ BOOL IsImageFile(const char* path);
 // previews are drawn over and over: they read without a report.
 HGLOBAL ReadImageFile(HWND owner, const char* path, ImageDesc* desc, BOOL showProgress, BOOL keepBottomUp,
                       BOOL report = TRUE);
+// Turns the rows of a block over in place: top row first becomes bottom row
+// first and back.
+void FlipRows(HGLOBAL block, size_t rowBytes, int height);
 // The block's rows are bottom row first; the block stays the caller's.
 BOOL SaveImageFile(const char* path, int fileType, int subformat, const ImageDesc* desc, HGLOBAL block);
 int WINAPI ProgressToStatus(int first, int last, int current);

@@ -104,19 +104,9 @@ void ImportScannedPhoto(const char* path) {
   if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return;
   bool copied = false;
   if (IsImageFile(path)) {
-    ImageDesc desc = {};
-    HGLOBAL picture = ReadImageFile(MainWindow, path, &desc, TRUE, FALSE);
-    const int bits = desc.bitsPerPixel;
-    if (picture && (bits == 24 || bits == 8 || bits == 1)) {
-      char name[256] = "";
-      copied = SaveAsPhotoFile(picture, &desc, name) != FALSE;
-      GlobalFree(picture);
-      picture = nullptr;
-      if (!copied) ShowMessageId(MainWindow, IDS_CANNOT_CREATE, name[0] ? name : Settings.photoPath, MB_ICONHAND);
-      if (copied && LoadPhoto(CanvasWindow, name)) cardModified = 1;
-    }
-    if (picture) GlobalFree(picture);
-    if (desc.palette) DeleteObject(desc.palette);
+    char name[256];
+    copied = KeepAsPhoto(path, name) == kPhotoKept;
+    if (copied) cardModified = 1;
   }
   if (copied) {
     DeleteFileA(path);

@@ -481,6 +481,14 @@ int SaveThumbnail(const ImageDesc* desc, HGLOBAL picture, char* thumbPath, int k
   return ok;
 }
 
+int RecordThumbnail(const char* sourcePath, const ImageDesc* desc, HGLOBAL picture, int kind) {
+  char thumbPath[kPathField] = {};
+  if (!SaveThumbnail(desc, picture, thumbPath, kind)) return 0;
+  if (AddThumbEntry(sourcePath, thumbPath) >= 0) return 1;
+  DeleteFileA(thumbPath);
+  return 0;
+}
+
 int ThumbnailForImageFile(const char* sourcePath, int kind, BOOL refresh, char* thumbPath) {
   if (!sourcePath || std::strlen(sourcePath) >= kPathField) return 0;
   char known[kPathField] = {};

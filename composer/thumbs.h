@@ -32,6 +32,10 @@ BOOL IsThumbnailFilePath(const char* path);
 int AddThumbEntry(const char* sourcePath, const char* thumbPath);
 // thumbPath holds at least 256 bytes.
 int SaveThumbnail(const ImageDesc* desc, HGLOBAL picture, char* thumbPath, int kind);
+// The thumbnail of a picture file made from its rows at hand (bottom row
+// first, as kinds 1 to 3 take them) and recorded in the index; a thumbnail the
+// index cannot record is deleted again. 1 when recorded.
+int RecordThumbnail(const char* sourcePath, const ImageDesc* desc, HGLOBAL picture, int kind);
 int MakeThumbName(char* name, int kind);
 int MakeTempImageName(char* name, int bitsPerPixel);
 HGLOBAL MakeThumbDib(const ImageDesc* desc, HGLOBAL picture, int kind);

@@ -67,7 +67,7 @@ class CDtpViewBase {
   // and its tracker drawn. A view without a selection ignores it.
   virtual void Select(CDtpObj* /*pObj*/, BOOL /*bAdd*/) {}
   // The selected objects in selection order; NULL for a view without a selection.
-  virtual CObList* GetSelectionList() { return nullptr; }
+  virtual const CObList* GetSelectionList() { return nullptr; }
   // The print option that prints the outlines of label cells.
   virtual BOOL IsCutLineOn() { return FALSE; }
   // Sticker sheets: a label picture (a new one when none is given) cloned into

@@ -102,7 +102,7 @@ BOOL LabelPaperToPageSize(float fWidthMm, float fHeightMm, CSize& size) {
 
 CDtpDocCore::CDtpDocCore()
     : m_bLabelLayoutSet(FALSE), m_nKind(kDocNone), m_nSubKind(0), m_nPageWidth(827),
-      m_nPageHeight(1169), m_nMarginX(25), m_nMarginY(50), m_pages(10), m_dwReserved(0), m_undo(120),
+      m_nPageHeight(1169), m_nMarginX(25), m_nMarginY(50), m_pages(10), m_dwReserved(0), m_undo(kUndoDepth),
       m_bReplay(FALSE), m_bFreshCalendar(FALSE) {
   m_undo.m_nMaxDepth = 1;  // the document keeps one undoable step
   SYSTEMTIME today;

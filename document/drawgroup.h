@@ -14,6 +14,7 @@ class CDrawGroup : public CGraphObj, public CTextLayoutObj {
   void Serialize(CArchive& ar) override;
   void Draw(CDC* pDC, CDtpViewBase* pView, BOOL bFlag) override;
   void DrawTracker(CDC* pDC) override;
+  BOOL GetTrackerPoints(std::vector<POINT>&) override { return FALSE; }  // the outline too
   BOOL Intersects(const CRect& rect) override;
   // Proportional resize by the corner handles, into the tracking rectangle.
   void MoveHandleTo(int nHandle, CPoint point, CDtpViewBase* pView) override;

@@ -103,15 +103,15 @@ void CDrawLine::DrawClippedSegment(CDC* pDC, const POINT* p1, const POINT* p2) {
 }
 
 void CDrawLine::DrawTracker(CDC* pDC) {
-  HDC hDC = pDC->m_hDC;
-  POINT ends[2] = {m_rect.TopLeft(), m_rect.BottomRight()};
-  LPtoDP(hDC, ends, 2);
-  int saved = SaveDC(hDC);
-  SetMapMode(hDC, MM_TEXT);
-  SetViewportOrgEx(hDC, 0, 0, nullptr);
-  SetWindowOrgEx(hDC, 0, 0, nullptr);
-  for (const POINT& p : ends) PatBlt(hDC, p.x - 3, p.y - 3, 7, 7, DSTINVERT);
-  RestoreDC(hDC, saved);
+  std::vector<POINT> ends;
+  CDrawLine::GetTrackerPoints(ends);
+  InvertHandleSquares(pDC->m_hDC, ends);
+}
+
+BOOL CDrawLine::GetTrackerPoints(std::vector<POINT>& points) {
+  points.push_back(m_rect.TopLeft());
+  points.push_back(m_rect.BottomRight());
+  return TRUE;
 }
 
 void CDrawLine::DrawXorLine(CDC* pDC) {

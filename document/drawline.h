@@ -16,6 +16,7 @@ class CDrawLine : public CGraphObj {
   void Serialize(CArchive& ar) override;
   void Draw(CDC* pDC, CDtpViewBase* pView, BOOL bFlag) override;
   void DrawTracker(CDC* pDC) override;
+  BOOL GetTrackerPoints(std::vector<POINT>& points) override;
   void MoveTo(const CRect& rect, CDtpViewBase* pView, BOOL bFlag) override;
   BOOL Intersects(const CRect& rect) override;
   void MoveHandleTo(int nHandle, CPoint point, CDtpViewBase* pView) override;

@@ -53,12 +53,12 @@ void CDrawRect::Serialize(CArchive& ar) {
 }
 
 void CDrawRect::Draw(CDC* pDC, CDtpViewBase*, BOOL) {
-  HDC hDC = pDC->m_hDC;
-  int saved = SaveDC(hDC);
-  StyleSelection s = SelectStyles(hDC);
+  // The shape changes nothing of the DC but its pen, brush and colours, which
+  // go back one by one: a whole SaveDC and RestoreDC per object (the DC's font
+  // selected again) would cost more than the shape.
+  StyleSelection s = SelectStyles(pDC->m_hDC);
   DrawShape(pDC);
   RestoreStyles(s);
-  RestoreDC(hDC, saved);
 }
 
 void CDrawRect::DrawShape(CDC* pDC) {

@@ -541,15 +541,10 @@ BOOL CDrawTable::OnOpen(CDtpViewBase* pView, BOOL bNewObject) {
   // several objects are selected.
   CDtpDocCore* pCore = dynamic_cast<CDtpDocCore*>(m_pDocument);
   if (!bNewObject && pCore != nullptr) {
-    CString name;
-    name.LoadString(IDS_UNDO_TABLE_ATTR);
-    CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
-    CUndoManager* pHistory = &pCore->m_undo;
-    if (pSelection != nullptr && pSelection->GetCount() > 1) pHistory = BeginCompoundStep(pHistory, name);
-    if (pHistory != nullptr) {
-      CAttributeAction* pAction = new CAttributeAction(this, name);
-      if (!pHistory->AddAction(pAction, TRUE)) delete pAction;
-    }
+    const CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
+    CUndoStep step(&pCore->m_undo, IDS_UNDO_TABLE_ATTR, pSelection != nullptr && pSelection->GetCount() > 1);
+    step.Add(new CAttributeAction(this, step.ItemName()));
+    step.Commit();
   }
   FreeCells();
   m_pCellTexts = pCopy->m_pCellTexts;

@@ -606,7 +606,7 @@ void LayoutDocumentTexts(CDtpDocBase* pDoc, CWnd* pWnd) {
 int ApplyToSelection(CDtpObj* pOpened, CDtpViewBase* pView, BOOL bNew, UINT nUndoName, BOOL (*accepts)(CDtpObj*),
                      void (*change)(CDtpObj*, void*), void* pContext) {
   std::vector<CDtpObj*> objects;
-  CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
+  const CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
   if (pSelection != nullptr && !pSelection->IsEmpty()) {
     for (POSITION p = pSelection->GetHeadPosition(); p != nullptr;)
       objects.push_back(static_cast<CDtpObj*>(pSelection->GetNext(p)));
@@ -614,20 +614,15 @@ int ApplyToSelection(CDtpObj* pOpened, CDtpViewBase* pView, BOOL bNew, UINT nUnd
     objects.push_back(pOpened);
   }
   CDtpDocCore* pCore = dynamic_cast<CDtpDocCore*>(pOpened->m_pDocument);
-  CUndoManager* pHistory = !bNew && pCore != nullptr ? &pCore->m_undo : nullptr;
-  CString name;
-  name.LoadString(nUndoName);
-  if (pHistory != nullptr && objects.size() > 1) pHistory = BeginCompoundStep(pHistory, name);
+  CUndoStep step(!bNew && pCore != nullptr ? &pCore->m_undo : nullptr, nUndoName, objects.size() > 1);
   int changed = 0;
   for (CDtpObj* pObj : objects) {
     if (pObj == nullptr || !accepts(pObj)) continue;
-    if (pHistory != nullptr) {
-      CAttributeAction* pAction = new CAttributeAction(pObj, name);
-      if (!pHistory->AddAction(pAction, TRUE)) delete pAction;
-    }
+    if (step.IsRecording()) step.Add(new CAttributeAction(pObj, step.ItemName()));
     change(pObj, pContext);
     pObj->Invalidate();
     changed++;
   }
+  step.Commit();
   return changed;
 }

@@ -122,21 +122,44 @@ void CDtpObj::Serialize(CArchive& ar) {
 
 void CDtpObj::Draw(CDC*, CDtpViewBase*, BOOL) {}
 
-void CDtpObj::DrawTracker(CDC* pDC) {
-  HDC hDC = pDC->m_hDC;
-  int count = GetHandleCount();
-  if (count <= 0) return;
-  // Every handle that HitTest lets the user drag is shown, however many points
-  // a poly object has.
-  std::vector<POINT> points((size_t)count);
-  for (int n = 1; n <= count; n++) points[(size_t)n - 1] = GetHandle(nullptr, n);
-  LPtoDP(hDC, points.data(), count);
-  int saved = SaveDC(hDC);
+void InvertHandleSquares(HDC hDC, std::vector<POINT>& points) {
+  if (points.empty()) return;
+  LPtoDP(hDC, points.data(), (int)points.size());
+  // The squares are pixels: the mapping is put aside for them field by field
+  // and back, not by SaveDC and RestoreDC, whose restoring of the DC's font
+  // costs far more than the squares when thousands of objects are selected.
+  int mode = GetMapMode(hDC);
+  POINT windowOrg, viewportOrg;
+  SIZE windowExt, viewportExt;
+  GetWindowOrgEx(hDC, &windowOrg);
+  GetViewportOrgEx(hDC, &viewportOrg);
+  GetWindowExtEx(hDC, &windowExt);
+  GetViewportExtEx(hDC, &viewportExt);
   SetMapMode(hDC, MM_TEXT);
   SetViewportOrgEx(hDC, 0, 0, nullptr);
   SetWindowOrgEx(hDC, 0, 0, nullptr);
   for (const POINT& p : points) PatBlt(hDC, p.x - 3, p.y - 3, 7, 7, DSTINVERT);
-  RestoreDC(hDC, saved);
+  SetMapMode(hDC, mode);
+  if (mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC) {
+    SetWindowExtEx(hDC, windowExt.cx, windowExt.cy, nullptr);
+    SetViewportExtEx(hDC, viewportExt.cx, viewportExt.cy, nullptr);
+  }
+  SetWindowOrgEx(hDC, windowOrg.x, windowOrg.y, nullptr);
+  SetViewportOrgEx(hDC, viewportOrg.x, viewportOrg.y, nullptr);
+}
+
+void CDtpObj::DrawTracker(CDC* pDC) {
+  std::vector<POINT> points;
+  CDtpObj::GetTrackerPoints(points);
+  InvertHandleSquares(pDC->m_hDC, points);
+}
+
+BOOL CDtpObj::GetTrackerPoints(std::vector<POINT>& points) {
+  // Every handle that HitTest lets the user drag is shown, however many points
+  // a poly object has.
+  int count = GetHandleCount();
+  for (int n = 1; n <= count; n++) points.push_back(GetHandle(nullptr, n));
+  return TRUE;
 }
 
 void CDtpObj::MoveTo(const CRect& rect, CDtpViewBase* pView, BOOL) {

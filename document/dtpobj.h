@@ -4,6 +4,8 @@
 // knowing their class, and the default behaviour of those operations.
 #pragma once
 
+#include <vector>
+
 #include "docbase.h"
 #include "dtpstyles.h"
 #include "framework.h"
@@ -24,6 +26,10 @@ class CDtpObj : public CObject {
   virtual void Draw(CDC* pDC, CDtpViewBase* pView, BOOL bFlag);
   // Inverts the handle squares; drawing twice removes them.
   virtual void DrawTracker(CDC* pDC);
+  // Appends the page points of the handle squares DrawTracker inverts, when
+  // that is all it draws; FALSE (nothing appended) when it draws more. A view
+  // marking many objects inverts all their squares in one pass.
+  virtual BOOL GetTrackerPoints(std::vector<POINT>& points);
   virtual void MoveTo(const CRect& rect, CDtpViewBase* pView, BOOL bFlag);
   // Selected: the number of the handle under (x, y), else 0. Unselected: 1
   // inside the rectangle (right and bottom excluded), else 0.
@@ -71,5 +77,8 @@ class CDtpObj : public CObject {
 };
 
 // A pen for a line style and a brush for a fill style; the caller deletes them.
+// Inverts a 7 x 7 pixel square centred on each page point: the handles of
+// selected objects (the points are turned into pixels on the way).
+void InvertHandleSquares(HDC hDC, std::vector<POINT>& points);
 CPen* CreateStylePen(const LineStyle& style);
 CBrush* CreateStyleBrush(const FillStyle& style);

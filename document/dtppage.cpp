@@ -113,9 +113,19 @@ void CDtpPage::AddObject(CDtpObj* pObj) {
 }
 
 void CDtpPage::RemoveObject(CDtpObj* pObj) {
-  if (m_pDocument != nullptr) m_pDocument->DropFromSelections(pObj);
   POSITION pos = m_objects.Find(pObj);
-  if (pos != nullptr) m_objects.RemoveAt(pos);
+  if (pos != nullptr) {
+    RemoveObjectAt(pos);
+  } else if (m_pDocument != nullptr) {
+    m_pDocument->DropFromSelections(pObj);
+    m_pDocument->MarkModified();
+  }
+}
+
+void CDtpPage::RemoveObjectAt(POSITION pos) {
+  auto* pObj = static_cast<CDtpObj*>(m_objects.GetAt(pos));
+  if (m_pDocument != nullptr) m_pDocument->DropFromSelections(pObj);
+  m_objects.RemoveAt(pos);
   if (m_pDocument != nullptr) m_pDocument->MarkModified();
 }
 

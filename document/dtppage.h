@@ -20,6 +20,8 @@ class CDtpPage : public CObject {
   // Takes the object off the page (the caller owns it afterwards); the views
   // drop it from their selections first.
   void RemoveObject(CDtpObj* pObj);
+  // The same for the object at a place of the page's list.
+  void RemoveObjectAt(POSITION pos);
   // Deletes every object, from the top down, each after its OnRemove.
   void DeleteObjects();
   // The object under a page point: the preferred one (the selection) first,

@@ -204,6 +204,10 @@ void CGraphObj::DrawTracker(CDC* pDC) {
   CDtpObj::DrawTracker(pDC);
 }
 
+BOOL CGraphObj::GetTrackerPoints(std::vector<POINT>& points) {
+  return m_lineStyle.nPenStyle != kPenNull && CDtpObj::GetTrackerPoints(points);
+}
+
 CPoint CGraphObj::GetHandle(CPoint* pPoint, int nHandle) {
   POINT point = CDtpObj::GetHandle(nullptr, nHandle);
   RotatePoints(&point, 1, GetRectCenter(m_rect), m_nAngle);

@@ -22,6 +22,8 @@ class CGraphObj : public CDtpObj, public CTurnableObj {
   // The rectangle filled and outlined with the styles, turned.
   void Draw(CDC* pDC, CDtpViewBase* pView, BOOL bFlag) override;
   void DrawTracker(CDC* pDC) override;
+  // FALSE for a frame without a line, whose outline DrawTracker shows too.
+  BOOL GetTrackerPoints(std::vector<POINT>& points) override;
   void MoveTo(const CRect& rect, CDtpViewBase* pView, BOOL bCheckLock) override;
   BOOL Intersects(const CRect& rect) override;
   // Resizes the tracking rectangle (m_rectSaved) in the object's unturned frame.

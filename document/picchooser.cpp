@@ -23,7 +23,7 @@ BOOL ResolveChosen(CString& name, ImageSourceInfo* pInfo) {
 // alone when the view has no selection.
 std::vector<CDrawImage*> ChosenFrames(CDrawImage* pOpened, CDtpViewBase* pView) {
   std::vector<CDrawImage*> frames;
-  CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
+  const CObList* pSelection = pView != nullptr ? pView->GetSelectionList() : nullptr;
   if (pSelection != nullptr && !pSelection->IsEmpty()) {
     for (POSITION pos = pSelection->GetHeadPosition(); pos != nullptr;)
       if (CDrawImage* pImage = dynamic_cast<CDrawImage*>(pSelection->GetNext(pos))) frames.push_back(pImage);
@@ -37,36 +37,21 @@ std::vector<CDrawImage*> ChosenFrames(CDrawImage* pOpened, CDtpViewBase* pView) 
 // into the document's history for a single selected frame, else gathered into
 // one compound action. Nothing is recorded for a new frame, and nothing at all
 // when no frame changed.
-class ChoiceSteps {
+class ChoiceSteps : public CUndoStep {
  public:
-  ChoiceSteps(CDtpObj* pOpened, BOOL bNewObject, UINT nNameId, size_t nFrames) {
-    CDtpDocCore* pCore = dynamic_cast<CDtpDocCore*>(pOpened->m_pDocument);
-    m_pHistory = !bNewObject && pCore != nullptr ? &pCore->m_undo : nullptr;
-    m_strName.LoadString(nNameId);
-    if (m_pHistory != nullptr && nFrames > 1) m_pSteps = new CUndoManager(120);
-  }
-  ~ChoiceSteps() { delete m_pSteps; }
-  ChoiceSteps(const ChoiceSteps&) = delete;
-  ChoiceSteps& operator=(const ChoiceSteps&) = delete;
+  ChoiceSteps(CDtpObj* pOpened, BOOL bNewObject, UINT nNameId, size_t nFrames)
+      : CUndoStep(HistoryOf(pOpened, bNewObject), nNameId, nFrames > 1) {}
 
   // Called just before the frame changes.
   void Record(CDtpObj* pObj) {
-    if (m_pHistory == nullptr) return;
-    CUndoAction* pAction = new CAttributeAction(pObj, m_strName);
-    if (!(m_pSteps != nullptr ? m_pSteps : m_pHistory)->AddAction(pAction, TRUE)) delete pAction;
-  }
-
-  void Finish() {
-    if (m_pSteps == nullptr || m_pSteps->m_actions.IsEmpty()) return;
-    CCompoundAction* pCompound = new CCompoundAction(m_strName, m_pSteps);
-    m_pSteps = nullptr;
-    if (!m_pHistory->AddAction(pCompound, TRUE)) delete pCompound;
+    if (IsRecording()) Add(new CAttributeAction(pObj, ItemName()));
   }
 
  private:
-  CUndoManager* m_pHistory = nullptr;
-  CUndoManager* m_pSteps = nullptr;
-  CString m_strName;
+  static CUndoManager* HistoryOf(CDtpObj* pOpened, BOOL bNewObject) {
+    CDtpDocCore* pCore = dynamic_cast<CDtpDocCore*>(pOpened->m_pDocument);
+    return !bNewObject && pCore != nullptr ? &pCore->m_undo : nullptr;
+  }
 };
 
 // Puts the resolved picture into every chosen frame, each frame getting a
@@ -87,7 +72,7 @@ BOOL PutIntoFrames(CDrawImage* pOpened, CDtpViewBase* pView, BOOL bNewObject, UI
     changed++;
   }
   if (changed == 0) return FALSE;
-  steps.Finish();
+  steps.Commit();
   if (pOpened->m_pDocument != nullptr) pOpened->m_pDocument->MarkModified();
   return TRUE;
 }

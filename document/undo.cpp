@@ -1,5 +1,6 @@
 #include "undo.h"
 
+#include <climits>
 #include <utility>
 
 #include "docres.h"
@@ -60,15 +61,16 @@ CUndoManager::~CUndoManager() { Clear(); }
 int CUndoManager::AddAction(CUndoAction* pAction, BOOL bRecord) {
   int result = pAction->CanRecord();
   if (result == 0 || !bRecord) return result;
-  if (m_actions.GetCount() >= m_nMaxDepth && !m_actions.IsEmpty()) {
-    if (m_posCurrent == m_actions.GetHeadPosition()) m_posCurrent = nullptr;
-    delete m_actions.RemoveHead();
-  }
   // What can no longer be redone goes.
   if (m_posCurrent == nullptr) {
     Clear();
   } else {
     while (m_actions.GetTailPosition() != m_posCurrent) delete m_actions.RemoveTail();
+  }
+  // Then the oldest steps, whole, to make room.
+  while (m_actions.GetCount() >= m_nMaxDepth && !m_actions.IsEmpty()) {
+    if (m_posCurrent == m_actions.GetHeadPosition()) m_posCurrent = nullptr;
+    delete m_actions.RemoveHead();
   }
   m_posCurrent = m_actions.AddTail(pAction);
   UpdateMenu();
@@ -225,7 +227,10 @@ BOOL CAddDeleteAction::Do() {
     InsertAtIndex(m_pList, m_pObj, m_nIndex < 0 ? m_pList->GetCount() : m_nIndex);
     m_bRemoved = FALSE;
   } else {
-    POSITION pos = m_pList->Find(m_pObj);
+    // With the history undone and redone in turn the object is where this
+    // action put it (on top for an index of -1); it is looked for only when not.
+    POSITION pos = m_nIndex < 0 ? m_pList->GetTailPosition() : m_pList->FindIndex(m_nIndex);
+    if (pos == nullptr || m_pList->GetAt(pos) != m_pObj) pos = m_pList->Find(m_pObj);
     if (pos != nullptr) m_pList->RemoveAt(pos);
     m_bRemoved = TRUE;
   }
@@ -322,14 +327,6 @@ CCompoundAction::CCompoundAction(LPCSTR lpszName, CUndoManager* pHistory)
 
 CCompoundAction::~CCompoundAction() { delete m_pHistory; }
 
-CUndoManager* BeginCompoundStep(CUndoManager* pHistory, LPCSTR lpszName) {
-  CUndoManager* pSteps = new CUndoManager(120);
-  CCompoundAction* pCompound = new CCompoundAction(lpszName, pSteps);
-  if (pHistory->AddAction(pCompound, TRUE)) return pSteps;
-  delete pCompound;
-  return nullptr;
-}
-
 BOOL CCompoundAction::Do() {
   CObList& actions = m_pHistory->m_actions;
   bool backward = m_nDirection == 1;
@@ -343,6 +340,33 @@ BOOL CCompoundAction::Do() {
   }
   m_nDirection = 1 - m_nDirection;
   return TRUE;
+}
+
+// ---- one command's step
+
+CUndoStep::CUndoStep(CUndoManager* pHistory, UINT nNameId, BOOL bCompound)
+    : m_pHistory(pHistory),
+      // A compound's actions are the parts of one step: none is ever dropped.
+      m_pSteps(bCompound && pHistory != nullptr ? new CUndoManager(INT_MAX) : nullptr) {
+  m_strName.LoadString(nNameId);
+}
+
+CUndoStep::~CUndoStep() { delete m_pSteps; }
+
+void CUndoStep::Add(CUndoAction* pAction) {
+  if (m_pSteps != nullptr) {
+    pAction->m_strName.Empty();
+    if (!m_pSteps->AddAction(pAction, TRUE)) delete pAction;
+    return;
+  }
+  if (m_pHistory == nullptr || !m_pHistory->AddAction(pAction, TRUE)) delete pAction;
+}
+
+void CUndoStep::Commit() {
+  if (m_pSteps == nullptr || m_pSteps->m_actions.IsEmpty()) return;
+  auto* pCompound = new CCompoundAction(m_strName, m_pSteps);
+  m_pSteps = nullptr;
+  if (!m_pHistory->AddAction(pCompound, TRUE)) delete pCompound;
 }
 
 CYearMonthAction::CYearMonthAction(CDtpDocBase* pDoc, int nYear, int nMonth)

@@ -37,13 +37,21 @@ class CUndoAction : public CObject {
   CString m_strName;
 };
 
+// The depth a history is made with. The document then keeps one step of it
+// (CDtpDocCore); a compound action's own history holds the parts of one step
+// and so has no depth at all (CUndoStep).
+constexpr int kUndoDepth = 120;
+
 class CUndoManager : public CObject {
  public:
   explicit CUndoManager(int nMaxDepth);
   ~CUndoManager() override;
 
   // Records the action when its CanRecord and bRecord agree (the history then
-  // owns it; otherwise the caller still does); the CanRecord result.
+  // owns it; otherwise the caller still does); the CanRecord result. What can
+  // no longer be redone goes first, then the oldest actions beyond the depth:
+  // each action is a whole step (a command over several objects is one
+  // compound action), so no step is ever cut.
   virtual int AddAction(CUndoAction* pAction, BOOL bRecord);
   virtual BOOL Undo();
   virtual BOOL Redo();
@@ -166,9 +174,36 @@ class CCompoundAction : public CUndoAction {
   int m_nDirection;  // 1: the next Do visits the sub-actions last to first
 };
 
-// Adds a compound step named lpszName to pHistory and answers the sub-history
-// the command's own steps go into; nullptr when pHistory refused the step.
-CUndoManager* BeginCompoundStep(CUndoManager* pHistory, LPCSTR lpszName);
+// Where one user command records its step. With one object changed, the
+// action goes straight into the history under the command's name; with
+// several, into one compound action of that name whose per-object actions
+// carry no name, so that one Undo takes the whole command back. The compound's
+// own history keeps every action of the command however many objects it
+// touches: a history drops whole steps, never part of one.
+class CUndoStep {
+ public:
+  // pHistory: the document's history (nullptr: nothing is recorded); nNameId:
+  // the command's undo name (a string id); bCompound: several objects change.
+  CUndoStep(CUndoManager* pHistory, UINT nNameId, BOOL bCompound);
+  ~CUndoStep();  // a compound never committed goes with its actions
+  CUndoStep(const CUndoStep&) = delete;
+  CUndoStep& operator=(const CUndoStep&) = delete;
+
+  // Whether anything is recorded (a history was given).
+  BOOL IsRecording() const { return m_pHistory != nullptr; }
+  // The name a per-object action takes: the command's, or none inside a compound.
+  CString ItemName() const { return m_pSteps != nullptr ? CString() : m_strName; }
+  // Records one per-object action; inside a compound its name is dropped. An
+  // action nobody takes is deleted.
+  void Add(CUndoAction* pAction);
+  // Puts the compound into the history, when it holds any action.
+  void Commit();
+
+ private:
+  CUndoManager* m_pHistory;
+  CUndoManager* m_pSteps;  // the compound's own history, until committed
+  CString m_strName;
+};
 
 class CYearMonthAction : public CUndoAction {
  public:

@@ -47,15 +47,22 @@ CRect CoveredRect(CDtpObj* pObj) {
 void CDtpView::DeleteSelection() {
   CDtpPage* pPage = GetCurrentPage();
   if (pPage == nullptr || m_selection.IsEmpty()) return;
-  std::vector<CDtpObj*> objects = SelectionOf(m_selection);
-  CCommandUndo undo(GetDocument(), IDS_UNDO_DELETE, objects.size() > 1);
-  for (CDtpObj* pObj : objects) {
-    if (pPage->m_objects.Find(pObj) == nullptr) continue;
+  CUpdateBatch batch(this);
+  CCommandUndo undo(GetDocument(), IDS_UNDO_DELETE, m_selection.GetCount() > 1);
+  // One walk of the page, bottom to top: each selected object leaves from the
+  // place it has then, which is where Undo puts it back (the last first).
+  int index = 0;
+  for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr;) {
+    POSITION at = pos;
+    CDtpObj* pObj = static_cast<CDtpObj*>(pPage->m_objects.GetNext(pos));
+    if (!IsSelected(pObj)) {
+      index++;
+      continue;
+    }
     OnUpdate(nullptr, kHintObject, pObj);
     // The action owns the object while it is off the page.
-    undo.Add(new CAddDeleteAction(undo.ItemName(), &pPage->m_objects, pObj, GetObjectIndex(pObj), TRUE,
-                                  kDisposeWithOnRemove));
-    pPage->RemoveObject(pObj);
+    undo.Add(new CAddDeleteAction(undo.ItemName(), &pPage->m_objects, pObj, index, TRUE, kDisposeWithOnRemove));
+    pPage->RemoveObjectAt(at);
   }
   undo.Commit();
   m_selection.RemoveAll();
@@ -71,6 +78,7 @@ void CDtpView::OnGroup() {
   // Fewer than two objects make no group.
   if (pPage == nullptr || pDoc == nullptr || CountGroupable() < 2) return;
   OnUpdate(nullptr, kHintTrackers, nullptr);
+  CUpdateBatch batch(this);
   auto* pGroup = new CDrawGroup;
   pGroup->m_pDocument = pDoc;
   CRect bounds(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
@@ -78,10 +86,14 @@ void CDtpView::OnGroup() {
   // The group is owned by its page, or by this action once undone. Its
   // children then lie on the page again, so it goes without them.
   undo.Add(new CAddDeleteAction(undo.ItemName(), &pPage->m_objects, pGroup, -1, FALSE, kDisposeDelete));
+  int index = 0;  // the place of the object met, among those still on the page
   for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr;) {
     POSITION at = pos;
     CDtpObj* pObj = static_cast<CDtpObj*>(pPage->m_objects.GetNext(pos));
-    if (!IsSelected(pObj) || IsOfClassNamed(pObj, "COleObj") || pObj->IsLocked()) continue;
+    if (!IsSelected(pObj) || IsOfClassNamed(pObj, "COleObj") || pObj->IsLocked()) {
+      index++;
+      continue;
+    }
     CRect rect = CoveredRect(pObj);
     bounds.left = std::min(bounds.left, rect.left);
     bounds.top = std::min(bounds.top, rect.top);
@@ -89,8 +101,7 @@ void CDtpView::OnGroup() {
     bounds.bottom = std::max(bounds.bottom, rect.bottom);
     RemoveFromSelection(pObj);
     // While grouped the child belongs to the group, not to this action.
-    undo.Add(new CAddDeleteAction(undo.ItemName(), &pPage->m_objects, pObj, IndexIn(pPage->m_objects, pObj), TRUE,
-                                  kDisposeLeave));
+    undo.Add(new CAddDeleteAction(undo.ItemName(), &pPage->m_objects, pObj, index, TRUE, kDisposeLeave));
     pPage->m_objects.RemoveAt(at);
     pGroup->m_children.AddHead(pObj);
   }
@@ -108,6 +119,7 @@ void CDtpView::OnUngroup() {
   CDtpDocument* pDoc = GetDocument();
   if (pPage == nullptr || pDoc == nullptr) return;
   OnUpdate(nullptr, kHintTrackers, nullptr);
+  CUpdateBatch batch(this);
   CCommandUndo undo(pDoc, IDS_UNDO_UNGROUP, TRUE);
   for (CDtpObj* pObj : SelectionOf(m_selection)) {
     auto* pGroup = dynamic_cast<CDrawGroup*>(pObj);
@@ -217,6 +229,7 @@ void CDtpView::OnMoveDown() { Restack(kDown); }
 void CDtpView::TurnSelection(int nDegrees) {
   CDtpDocument* pDoc = GetDocument();
   if (pDoc == nullptr) return;
+  CUpdateBatch batch(this);
   std::vector<CGraphObj*> turning;
   for (CDtpObj* pObj : SelectionOf(m_selection)) {
     auto* pGraph = dynamic_cast<CGraphObj*>(pObj);
@@ -241,6 +254,7 @@ void CDtpView::OnRotateRight() { TurnSelection(-90); }
 void CDtpView::MirrorSelection(BOOL bHorizontal) {
   CDtpDocument* pDoc = GetDocument();
   if (pDoc == nullptr) return;
+  CUpdateBatch batch(this);
   std::vector<CGraphObj*> mirroring;
   for (CDtpObj* pObj : SelectionOf(m_selection))
     if (auto* pGraph = dynamic_cast<CGraphObj*>(pObj)) mirroring.push_back(pGraph);
@@ -318,6 +332,7 @@ void CDtpView::OnPatternLine() {
   line.nWidth = line.nWidthY = dialog.m_nWidth;
   line.nPenStyle = dialog.m_nWidth < 1 ? kPenNull : kPenSolid;
 
+  CUpdateBatch batch(this);
   std::vector<CDtpObj*> objects = SelectionOf(m_selection);
   CCommandUndo undo(pDoc, IDS_UNDO_PATTERN_LINE, objects.size() > 1);
   for (CDtpObj* pObj : objects) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cmdundo.h"
 #include "docres.h"
 #include "drawgroup.h"
 #include "drawline.h"
@@ -20,7 +21,6 @@ std::vector<CDtpTool*>& Tools() {
 }
 
 constexpr int kDragThreshold = 2;      // pixels the pointer may wander before a click becomes a move
-constexpr int kCompoundDepth = 120;    // room of a compound action's own history
 constexpr UINT kMouseButtons = MK_LBUTTON | MK_RBUTTON;
 
 BOOL AddsToSelection(UINT nFlags) { return (nFlags & (MK_SHIFT | MK_CONTROL)) != 0; }
@@ -198,16 +198,9 @@ void CDtpTool::SetHoverCursor(CDtpView* pView, const CPoint& point, UINT nHandle
 }
 
 void CDtpTool::RecordMove(CDtpView* pView) {
-  if (CDtpObj* pSingle = SingleSelection(pView)) {
-    AddToHistory(pView, new CMoveResizeAction(pSingle, pSingle->m_rect, FALSE));
-    return;
-  }
-  auto* pHistory = new CUndoManager(kCompoundDepth);
-  ForEachSelected(pView,
-                  [&](CDtpObj* p) { pHistory->AddAction(new CMoveResizeAction(p, p->m_rect, FALSE), TRUE); });
-  CString strName;
-  strName.LoadString(IDS_UNDO_MOVE);
-  AddToHistory(pView, new CCompoundAction(strName, pHistory));
+  CCommandUndo undo(pView->GetDocument(), IDS_UNDO_MOVE, SingleSelection(pView) == nullptr);
+  ForEachSelected(pView, [&](CDtpObj* p) { undo.Add(new CMoveResizeAction(p, p->m_rect, FALSE)); });
+  undo.Commit();
 }
 
 void CDtpTool::MoveSelectionBy(CDtpView* pView, const CSize& d) {
@@ -316,6 +309,7 @@ void CSelectTool::EndDrag(CDtpView* pView, BOOL bCancel) {
     DrawBandFrame(pView, band);
     if (!bCancel) pView->SelectWithinRect(band, TRUE);
   } else if (nState == kMoving || nState == kResizing) {
+    CDtpView::CUpdateBatch batch(pView);
     BOOL bResized = nState == kResizing && c_nHandle >= 1 && c_nHandle <= 8;
     ForEachSelected(pView, [&](CDtpObj* p) { p->InvalidateMove(pView, bResized); });
     pView->LayoutTexts();

@@ -1,5 +1,7 @@
 #include "dtpview.h"
 
+#include <cstdlib>
+
 #include "dib.h"
 #include "dtpdoc.h"
 #include "dtptool.h"
@@ -41,7 +43,9 @@ CDtpView::CDtpView()
       m_nSplit(1),
       m_bSplitDoubled(FALSE),
       m_bCutLine(FALSE),
-      m_pTileSelection(nullptr) {}
+      m_pTileSelection(nullptr),
+      m_nBatches(0),
+      m_bBatchMapped(FALSE) {}
 
 CDtpView::~CDtpView() {
   // A drag of this view can no longer be ended through it.
@@ -91,19 +95,57 @@ void CDtpView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
                     CentringOffset(client.Height(), pPage->m_nHeight));
 }
 
-void CDtpView::ClientToDocPoint(POINT& point) { CPreparedDC(this).DPtoLP(&point); }
+CDC& CDtpView::MappingDC() {
+  if (m_dcMapping.m_hDC == nullptr) m_dcMapping.CreateCompatibleDC(nullptr);
+  if (m_nBatches == 0 || !m_bBatchMapped) {
+    // From the state a new window DC has, as OnPrepareDC expects.
+    m_dcMapping.SetMapMode(MM_TEXT);
+    m_dcMapping.SetWindowOrg(0, 0);
+    m_dcMapping.SetViewportOrg(0, 0);
+    OnPrepareDC(&m_dcMapping);
+    m_bBatchMapped = m_nBatches > 0;
+  }
+  return m_dcMapping;
+}
 
-void CDtpView::ClientToDocRect(RECT& rect) { CPreparedDC(this).DPtoLP(&rect); }
+void CDtpView::ClientToDocPoint(POINT& point) { MappingDC().DPtoLP(&point); }
 
-void CDtpView::DocToClientPoint(POINT& point) { CPreparedDC(this).LPtoDP(&point); }
+void CDtpView::ClientToDocRect(RECT& rect) { MappingDC().DPtoLP(&rect); }
 
-void CDtpView::DocToClientRect(RECT& rect) { CPreparedDC(this).LPtoDP(&rect); }
+void CDtpView::DocToClientPoint(POINT& point) { MappingDC().LPtoDP(&point); }
+
+void CDtpView::DocToClientRect(RECT& rect) { MappingDC().LPtoDP(&rect); }
 
 CDC* CDtpView::GetPreparedDC() { return new CPreparedDC(this); }
 
 void CDtpView::ReleasePreparedDC(CDC* pDC) { delete pDC; }
 
-void CDtpView::InvalidateClientRect(const RECT& rect) { InvalidateRect(&rect, FALSE); }
+void CDtpView::InvalidateClientRect(const RECT& rect) {
+  if (m_nBatches > 0)
+    m_invalid.push_back(rect);
+  else
+    InvalidateRect(&rect, FALSE);
+}
+
+CDtpView::CUpdateBatch::CUpdateBatch(CDtpView* pView) : m_pView(pView) { pView->m_nBatches++; }
+
+CDtpView::CUpdateBatch::~CUpdateBatch() {
+  CDtpView* pView = m_pView;
+  if (--pView->m_nBatches > 0) return;
+  pView->m_bBatchMapped = FALSE;
+  std::vector<CRect> invalid;
+  invalid.swap(pView->m_invalid);
+  if (pView->m_hWnd == nullptr) return;
+  // A few areas are repainted each on its own; many, as the one area around them all.
+  constexpr size_t kSeparateAreas = 8;
+  if (invalid.size() <= kSeparateAreas) {
+    for (const CRect& rect : invalid) pView->InvalidateRect(&rect, FALSE);
+    return;
+  }
+  CRect all(0, 0, 0, 0);
+  for (const CRect& rect : invalid) all.UnionRect(&all, &rect);
+  pView->InvalidateRect(&all, FALSE);
+}
 
 void CDtpView::ResetScrollSizes() {
   CDtpPage* pPage = GetCurrentPage();
@@ -210,8 +252,28 @@ void CDtpView::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
 // ----- painting ----------------------------------------------------------------------
 
 void CDtpView::DrawTrackers(CDC* pDC) {
-  for (POSITION pos = m_selection.GetHeadPosition(); pos != nullptr;)
-    static_cast<CDtpObj*>(m_selection.GetNext(pos))->DrawTracker(pDC);
+  // Objects whose handles fall outside what the DC may paint are passed by:
+  // with thousands selected, a repaint of a part of the page would otherwise
+  // invert tens of thousands of squares it cannot show. The handles' squares
+  // reach a few pixels beyond the object's area.
+  POINT reach[2] = {{0, 0}, {8, 8}};
+  pDC->DPtoLP(reach, 2);
+  int dx = std::abs(reach[1].x - reach[0].x) + 1, dy = std::abs(reach[1].y - reach[0].y) + 1;
+  std::vector<CDtpObj*> shown;
+  for (POSITION pos = m_selection.GetHeadPosition(); pos != nullptr;) {
+    auto* pObj = static_cast<CDtpObj*>(m_selection.GetNext(pos));
+    CRect area = pObj->GetInvalidRect(nullptr, nullptr);
+    area.InflateRect(dx, dy);
+    if (pDC->RectVisible(&area)) shown.push_back(pObj);
+  }
+  DrawTrackersOf(pDC, shown);
+}
+
+void CDtpView::DrawTrackersOf(CDC* pDC, const std::vector<CDtpObj*>& objects) {
+  std::vector<POINT> points;
+  for (CDtpObj* pObj : objects)
+    if (!pObj->GetTrackerPoints(points)) pObj->DrawTracker(pDC);
+  InvertHandleSquares(pDC->m_hDC, points);
 }
 
 void CDtpView::DrawPage(CDC* pDC, CDtpPage* pPage) {
@@ -288,7 +350,16 @@ void CDtpView::DrawSurroundings(CDC* pDC, CPalette* pPalette, CDtpPage* pPage) {
 }
 
 void CDtpView::OnDraw(CDC* pDC) {
-  DrawTrackers(pDC);
+  // The marks now on screen are removed; on the page the copy of the page
+  // covers them anyway, so only those reaching outside it are inverted.
+  if (CDtpPage* pPage = GetCurrentPage()) {
+    int nSaved = pDC->SaveDC();
+    pDC->ExcludeClipRect(0, 0, pPage->m_nWidth, pPage->m_nHeight);
+    DrawTrackers(pDC);
+    pDC->RestoreDC(nSaved);
+  } else {
+    DrawTrackers(pDC);
+  }
   CMainFrame* pFrame = MainFrame();
   CPalette* pPalette = pFrame != nullptr ? pFrame->GetPalette() : nullptr;
   CPalette* pOldPalette = pPalette != nullptr ? pDC->SelectPalette(pPalette, !m_bActive) : nullptr;
@@ -307,9 +378,28 @@ void CDtpView::OnDraw(CDC* pDC) {
 
 // ----- selection -----------------------------------------------------------------------
 
-BOOL CDtpView::IsSelected(const CDtpObj* pObj) {
-  return pObj != nullptr && m_selection.Find(const_cast<CDtpObj*>(pObj)) != nullptr;
+POSITION CSelection::AddTail(CObject* pObj) {
+  auto found = m_index.find(pObj);
+  if (found != m_index.end()) return found->second;
+  POSITION pos = CObList::AddTail(pObj);
+  m_index.emplace(pObj, pos);
+  return pos;
 }
+
+void CSelection::RemoveAll() {
+  CObList::RemoveAll();
+  m_index.clear();
+}
+
+BOOL CSelection::Remove(CObject* pObj) {
+  auto found = m_index.find(pObj);
+  if (found == m_index.end()) return FALSE;
+  CObList::RemoveAt(found->second);
+  m_index.erase(found);
+  return TRUE;
+}
+
+BOOL CDtpView::IsSelected(const CDtpObj* pObj) { return pObj != nullptr && m_selection.Contains(pObj); }
 
 void CDtpView::Select(CDtpObj* pObj, BOOL bAdd) {
   if (!bAdd) {
@@ -327,28 +417,20 @@ void CDtpView::SelectWithinRect(const RECT& rectClient, BOOL bAdd) {
   CRect rect(rectClient);
   ClientToDocRect(rect);
   rect.NormalizeRect();
-  CDtpPage* pPage = GetCurrentPage();
-  if (pPage == nullptr) return;
-  for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr;) {
-    CDtpObj* pObj = static_cast<CDtpObj*>(pPage->m_objects.GetNext(pos));
+  SelectMatching([&rect](CDtpObj* pObj) {
     pObj->m_rectSaved = pObj->m_rect;
-    if (pObj->Intersects(rect) && !IsSelected(pObj)) {
-      m_selection.AddTail(pObj);
-      OnUpdate(nullptr, kHintTrackers, pObj);
-    }
-  }
+    return pObj->Intersects(rect);
+  });
 }
 
 void CDtpView::Deselect(CDtpObj* pObj) {
-  POSITION pos = m_selection.Find(pObj);
-  if (pos == nullptr) return;
+  if (!IsSelected(pObj)) return;
   OnUpdate(nullptr, kHintTrackers, pObj);
-  m_selection.RemoveAt(pos);
+  m_selection.Remove(pObj);
 }
 
 void CDtpView::RemoveFromSelection(CDtpObj* pObj) {
-  POSITION pos = m_selection.Find(pObj);
-  if (pos != nullptr) m_selection.RemoveAt(pos);
+  m_selection.Remove(pObj);
   // An object leaving the page does not stay open for editing in the view.
   if (auto* pOle = dynamic_cast<COleObj*>(pObj)) {
     COleClientItem* pItem = pOle->m_pClientItem;
@@ -358,10 +440,7 @@ void CDtpView::RemoveFromSelection(CDtpObj* pObj) {
 
 void CDtpView::ClearSelection() { m_selection.RemoveAll(); }
 
-void CDtpView::InvalidateObject(CDtpObj* pObj) {
-  CRect rect = pObj->GetInvalidRect(nullptr, this);
-  InvalidateRect(&rect, FALSE);
-}
+void CDtpView::InvalidateObject(CDtpObj* pObj) { InvalidateClientRect(pObj->GetInvalidRect(nullptr, this)); }
 
 BOOL CDtpView::HasMovableSelection(int n) {
   if (m_selection.GetCount() <= n) return FALSE;

@@ -3,6 +3,9 @@
 // selection of drawing objects and the mouse handed to the current tool.
 #pragma once
 
+#include <unordered_map>
+#include <vector>
+
 #include "docbase.h"
 #include "dtppage.h"
 #include "framework.h"
@@ -28,6 +31,34 @@ BOOL IsOfClassNamed(const CObject* pObj, LPCSTR lpszClassName);
 // disabled (the system's commands, 0xF000 and above, excepted).
 void UpdatePopupMenuState(CCmdTarget* pTarget, CMenu* pPopup);
 
+// The view's selection: the objects in the order they were selected, a list
+// the commands and dialogs read, with an index beside it so that asking
+// whether an object is selected, or taking one out, does not walk the list (a
+// page may hold thousands of objects). Changes go through the members below,
+// which keep both in step; the list's other changing members are not offered.
+class CSelection : public CObList {
+ public:
+  BOOL Contains(const CObject* pObj) const { return m_index.count(pObj) != 0; }
+  // Appends an object not yet selected; one already selected keeps its place.
+  POSITION AddTail(CObject* pObj);
+  void RemoveAll();
+  // Takes the object out; FALSE when it was not selected.
+  BOOL Remove(CObject* pObj);
+
+ private:
+  using CObList::AddHead;
+  using CObList::InsertAfter;
+  using CObList::InsertBefore;
+  using CObList::RemoveAt;
+  using CObList::RemoveHead;
+  using CObList::RemoveTail;
+  using CObList::SetAt;
+  using CObList::Serialize;
+  using CObList::SerializeOwned;
+
+  std::unordered_map<const CObject*, POSITION> m_index;
+};
+
 class CDtpView : public CScrollView, public CDtpViewBase {
   DECLARE_DYNCREATE(CDtpView)
  public:
@@ -46,7 +77,7 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void InvalidateClientRect(const RECT& rect) override;
   void RemoveFromSelection(CDtpObj* pObj) override;
   void ClearSelection() override;
-  CObList* GetSelectionList() override { return &m_selection; }
+  const CObList* GetSelectionList() override { return &m_selection; }
   BOOL IsCutLineOn() override { return m_bCutLine; }
 
   void ClientToDocPoint(POINT& point);
@@ -110,6 +141,10 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   // ----- selection by kind: the selection becomes the page's objects that match
   template <class Match>
   void SelectByKind(Match match);
+  // The page's objects that match and are not yet selected are appended to the
+  // selection in page order, their trackers drawn.
+  template <class Match>
+  void SelectMatching(Match match);
 
   // ----- the arrangement and attribute commands (also used by Cut and the label layout)
   void DeleteSelection();
@@ -130,6 +165,23 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   // be made (the user has been told).
   BOOL InsertObject(COleInsertDialog& dlg);
 
+  // While one lives, what the view is asked to invalidate is gathered and
+  // handed to the window once, when the last one goes, and page units are
+  // mapped to pixels with the mapping taken when the first one came: for the
+  // commands that change many objects at once (each would otherwise ask the
+  // window system once or twice an object). The mapping does not change
+  // inside such a command.
+  class CUpdateBatch {
+   public:
+    explicit CUpdateBatch(CDtpView* pView);
+    ~CUpdateBatch();
+    CUpdateBatch(const CUpdateBatch&) = delete;
+    CUpdateBatch& operator=(const CUpdateBatch&) = delete;
+
+   private:
+    CDtpView* m_pView;
+  };
+
   void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
   void OnInitialUpdate() override;
   void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
@@ -146,7 +198,7 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
   void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView) override;
 
-  CObList m_selection;
+  CSelection m_selection;
   BOOL m_bActive;
   int m_nCurPage;
   float m_fZoom;
@@ -159,13 +211,25 @@ class CDtpView : public CScrollView, public CDtpViewBase {
   int* m_pTileSelection;
 
  protected:
+  // The view's mapping on a memory DC of its own (a window DC costs a trip to
+  // the window system): prepared afresh for each conversion, or once for an
+  // update batch.
+  CDC& MappingDC();
+  CDC m_dcMapping;
+  int m_nBatches;               // update batches alive
+  BOOL m_bBatchMapped;          // the mapping DC holds the open batch's mapping
+  std::vector<CRect> m_invalid;  // what the open batch made invalid
+
   // The off-screen bitmap of a repaint; FALSE when there is no memory for it.
   virtual BOOL CreateOffscreenBitmap(CBitmap& bitmap, CDC* pDC, int cx, int cy);
   // Painting through the off-screen bitmap; FALSE when it could not be made.
   BOOL DrawBuffered(CDC* pDC, CPalette* pPalette, CDtpPage* pPage);
   void DrawPage(CDC* pDC, CDtpPage* pPage);
   void DrawSurroundings(CDC* pDC, CPalette* pPalette, CDtpPage* pPage);
+  // The trackers of the selected objects the DC may paint.
   void DrawTrackers(CDC* pDC);
+  // The trackers of the objects, their handle squares inverted in one pass.
+  void DrawTrackersOf(CDC* pDC, const std::vector<CDtpObj*>& objects);
   void FreeTileSelection();
   // The mapping of a printing DC for the document kind and the print options.
   void PreparePrintingDC(CDC* pDC, CPrintInfo* pInfo);
@@ -307,12 +371,23 @@ class CDtpView : public CScrollView, public CDtpViewBase {
 };
 
 template <class Match>
-void CDtpView::SelectByKind(Match match) {
-  Select(nullptr);
+void CDtpView::SelectMatching(Match match) {
   CDtpPage* pPage = GetCurrentPage();
   if (pPage == nullptr) return;
+  std::vector<CDtpObj*> added;
   for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr;) {
     CDtpObj* pObj = static_cast<CDtpObj*>(pPage->m_objects.GetNext(pos));
-    if (match(pObj)) Select(pObj, TRUE);
+    if (!match(pObj) || m_selection.Contains(pObj)) continue;
+    m_selection.AddTail(pObj);
+    added.push_back(pObj);
   }
+  CDC* pDC = GetPreparedDC();
+  DrawTrackersOf(pDC, added);
+  ReleasePreparedDC(pDC);
+}
+
+template <class Match>
+void CDtpView::SelectByKind(Match match) {
+  Select(nullptr);
+  SelectMatching(match);
 }

@@ -214,6 +214,7 @@ BOOL CDtpView::PasteNative(COleDataObject* pDataObject) {
   }
   if (pasted.IsEmpty()) return TRUE;
 
+  CUpdateBatch batch(this);
   // Pasted onto the copied objects' own place, the copies move aside.
   CDtpObj* pFirst = static_cast<CDtpObj*>(pasted.GetHead());
   if (PageHasObjectAt(pPage, pFirst->m_rect.TopLeft())) {

@@ -431,10 +431,7 @@ void CDtpView::ArrangeLabelCells(CDtpObj* pCaptionPicture) {
 // ----- selection ---------------------------------------------------------------------------------
 
 void CDtpView::OnEditSelectAll() {
-  CDtpPage* pPage = GetCurrentPage();
-  if (pPage == nullptr) return;
-  for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr;)
-    Select(static_cast<CDtpObj*>(pPage->m_objects.GetNext(pos)), TRUE);
+  SelectMatching([](CDtpObj*) { return true; });
 }
 
 void CDtpView::OnSelectClipart() {
@@ -475,6 +472,7 @@ void CDtpView::OnEditUndo() {
   CDtpDocument* pDoc = GetDocument();
   if (pDoc == nullptr) return;
   BeforeHistoryStep();
+  CUpdateBatch batch(this);
   pDoc->Undo(nullptr);
   AfterHistoryStep();
 }
@@ -488,6 +486,7 @@ void CDtpView::OnEditRedo() {
   CDtpDocument* pDoc = GetDocument();
   if (pDoc == nullptr || !pDoc->m_undo.CanRedo()) return;
   BeforeHistoryStep();
+  CUpdateBatch batch(this);
   pDoc->m_undo.Redo();
   AfterHistoryStep();
 }

@@ -251,6 +251,21 @@ void Raster::ToTrueColor() {
   indexed = false;
 }
 
+bool ByteSource::Read(void* target, size_t count) {
+  auto* out = static_cast<uint8_t*>(target);
+  while (count > 0) {
+    size_t available = 0;
+    const uint8_t* bytes = Peek(&available);
+    if (!bytes) return false;
+    size_t take = available < count ? available : count;
+    std::memcpy(out, bytes, take);
+    Advance(take);
+    out += take;
+    count -= take;
+  }
+  return true;
+}
+
 const uint8_t* RowOf(const ImgBitmap& bitmap, int storedRow) {
   return bitmap.Pixels->bits + size_t(storedRow) * size_t(bitmap.BytesPerLine);
 }
@@ -260,23 +275,36 @@ std::vector<RGBQUAD> PaletteOf(const ImgBitmap& bitmap) {
   return std::vector<RGBQUAD>(bitmap.Pixels->palette, bitmap.Pixels->palette + count);
 }
 
-bool AnyAlpha(const ImgBitmap& bitmap) {
-  if (bitmap.BitsPerPixel != 32) return false;
-  for (int y = 0; y < bitmap.Height; ++y) {
-    const uint8_t* row = RowOf(bitmap, y);
-    for (int x = 0; x < bitmap.Width; ++x)
+RowsView ViewOf(const ImgBitmap& bitmap) {
+  RowsView view;
+  view.width = bitmap.Width;
+  view.height = bitmap.Height;
+  view.bits = bitmap.BitsPerPixel;
+  view.stride = size_t(bitmap.BytesPerLine);
+  view.bottom = bitmap.Pixels->bits;
+  if (bitmap.BitsPerPixel <= 8) view.palette = PaletteOf(bitmap);
+  view.hasTransparent = bitmap.HasTransparentColor != 0;
+  view.transparent = bitmap.TransparentColor;
+  return view;
+}
+
+bool AnyAlpha(const RowsView& picture) {
+  if (picture.bits != 32) return false;
+  for (int y = 0; y < picture.height; ++y) {
+    const uint8_t* row = picture.Row(y);
+    for (int x = 0; x < picture.width; ++x)
       if (row[4 * x + 3]) return true;
   }
   return false;
 }
 
-void AlphaRowForSave(const ImgBitmap& bitmap, int storedRow, bool anyAlpha, uint8_t* out) {
-  const uint8_t* row = RowOf(bitmap, storedRow);
-  const uint32_t key = FromColorRef(bitmap.TransparentColor) & 0xFFFFFF;
-  for (int x = 0; x < bitmap.Width; ++x) {
+void AlphaRowForSave(const RowsView& picture, int storedRow, bool anyAlpha, uint8_t* out) {
+  const uint8_t* row = picture.Row(storedRow);
+  const uint32_t key = FromColorRef(picture.transparent) & 0xFFFFFF;
+  for (int x = 0; x < picture.width; ++x) {
     const uint8_t* p = row + 4 * x;
     uint8_t a = anyAlpha ? p[3] : 255;
-    if (bitmap.HasTransparentColor && (Rgb(p[2], p[1], p[0]) & 0xFFFFFF) == key) a = 0;
+    if (picture.hasTransparent && (Rgb(p[2], p[1], p[0]) & 0xFFFFFF) == key) a = 0;
     out[4 * x] = p[0];
     out[4 * x + 1] = p[1];
     out[4 * x + 2] = p[2];

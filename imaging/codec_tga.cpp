@@ -1,25 +1,29 @@
 // Targa files: colour-mapped, true-colour and grey, plain or run-length
 // encoded, either origin. A file that declares alpha bits and has fully
 // transparent pixels gets a transparent colour (see KeyTransparentPixels).
+// Pixels are taken a file row at a time, so that a file read from disk never
+// has to be held whole.
+#include <cstring>
+
 #include "internal.h"
 
 namespace imaging {
 namespace {
 
-struct TgaHeader {
-  uint8_t idLength, mapType, imageType;
-  uint16_t mapFirst, mapLength;
-  uint8_t mapEntryBits;
-  uint16_t width, height;
-  uint8_t depth, descriptor;
-  bool rle() const { return imageType >= 9; }
-  int kind() const { return imageType & 7; }  // 1 mapped, 2 true colour, 3 grey
-  int alphaBits() const { return descriptor & 15; }
-  bool topDown() const { return (descriptor & 0x20) != 0; }
-  bool rightToLeft() const { return (descriptor & 0x10) != 0; }
-};
+uint32_t Color16(uint32_t v) { return (From555(v) & 0xFFFFFF) | (((v >> 15) & 1) ? 0xFF000000u : 0); }
 
-int ReadHeader(Reader& in, TgaHeader& h) {
+uint32_t PixelValue(const uint8_t* p, int bytes) {
+  switch (bytes) {
+    case 1: return p[0];
+    case 2: return uint32_t(p[0] | (p[1] << 8));
+    case 3: return uint32_t(p[0] | (p[1] << 8) | (p[2] << 16));
+    default: return uint32_t(p[0] | (p[1] << 8) | (p[2] << 16)) | (uint32_t(p[3]) << 24);
+  }
+}
+
+}  // namespace
+
+int TgaReadHeader(Reader& in, TgaHeader& h) {
   uint16_t xOrigin, yOrigin;
   if (!in.U8(h.idLength) || !in.U8(h.mapType) || !in.U8(h.imageType) || !in.U16(h.mapFirst) ||
       !in.U16(h.mapLength) || !in.U8(h.mapEntryBits) || !in.U16(xOrigin) || !in.U16(yOrigin) ||
@@ -50,22 +54,65 @@ int ReadHeader(Reader& in, TgaHeader& h) {
   return IMG_SUCCESS;
 }
 
-uint32_t Color16(uint32_t v) { return (From555(v) & 0xFFFFFF) | (((v >> 15) & 1) ? 0xFF000000u : 0); }
-
-uint32_t PixelValue(const uint8_t* p, int bytes) {
-  switch (bytes) {
-    case 1: return p[0];
-    case 2: return uint32_t(p[0] | (p[1] << 8));
-    case 3: return uint32_t(p[0] | (p[1] << 8) | (p[2] << 16));
-    default: return uint32_t(p[0] | (p[1] << 8) | (p[2] << 16)) | (uint32_t(p[3]) << 24);
+std::vector<RGBQUAD> TgaPaletteOf(const TgaHeader& h, const uint8_t* map) {
+  std::vector<RGBQUAD> palette;
+  if (h.kind() == 3) {
+    for (int i = 0; i < 256; ++i) palette.push_back(RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0});
+    return palette;
   }
+  const int entryBytes = (h.mapEntryBits + 7) / 8;
+  for (int i = 0; h.mapType == 1 && i < h.mapLength; ++i) {
+    uint32_t v = PixelValue(map + i * entryBytes, entryBytes);
+    uint32_t c = entryBytes == 2 ? Color16(v) : v;
+    palette.push_back(RGBQUAD{B(c), G(c), R(c), 0});
+  }
+  return palette;
 }
 
-}  // namespace
+bool TgaFits(const TgaHeader& h, uint64_t left) {
+  const uint64_t count = uint64_t(h.width) * h.height;
+  // A packet gives at most 128 pixels, so a short file cannot claim a huge picture.
+  return h.rle() ? left * 128 >= count : left >= count * uint64_t(h.pixelBytes());
+}
+
+uint32_t TgaColour(const TgaHeader& h, const uint8_t* pixel) {
+  const int bytes = h.pixelBytes();
+  uint32_t v = PixelValue(pixel, bytes);
+  uint32_t c = bytes == 2 ? Color16(v) : (bytes == 3 ? v | 0xFF000000u : v);
+  return h.alpha() ? c : c | 0xFF000000u;
+}
+
+int TgaRows::Next(ByteSource& in, uint8_t* pixels) {
+  const size_t pixelBytes = size_t(h_.pixelBytes());
+  if (!h_.rle()) return in.Read(pixels, h_.width * pixelBytes) ? IMG_SUCCESS : IMG_ERR_READ;
+  for (size_t done = 0; done < h_.width;) {
+    if (runLeft_ == 0) {
+      uint8_t packet;
+      if (!in.Read(&packet, 1)) return IMG_ERR_READ;
+      runLeft_ = (packet & 0x7F) + 1u;
+      if (runLeft_ > left_) return IMG_ERR_FORMAT;  // a run past the picture
+      left_ -= runLeft_;
+      repeat_ = (packet & 0x80) != 0;
+      if (repeat_ && !in.Read(value_, pixelBytes)) return IMG_ERR_READ;
+    }
+    const size_t take = std::min<size_t>(runLeft_, h_.width - done);
+    uint8_t* out = pixels + done * pixelBytes;
+    if (!repeat_) {
+      if (!in.Read(out, take * pixelBytes)) return IMG_ERR_READ;
+    } else if (pixelBytes == 1) {
+      std::memset(out, value_[0], take);
+    } else {
+      for (size_t i = 0; i < take; ++i) std::memcpy(out + i * pixelBytes, value_, pixelBytes);
+    }
+    runLeft_ -= take;
+    done += take;
+  }
+  return IMG_SUCCESS;
+}
 
 int TgaInfo(Reader& in, FileFacts& facts) {
   TgaHeader h;
-  int rc = ReadHeader(in, h);
+  int rc = TgaReadHeader(in, h);
   if (rc != IMG_SUCCESS) return rc;
   facts.width = h.width;
   facts.height = h.height;
@@ -75,113 +122,88 @@ int TgaInfo(Reader& in, FileFacts& facts) {
 
 int TgaDecode(Reader& in, Raster& out, const DecodeOptions& options) {
   TgaHeader h;
-  int rc = ReadHeader(in, h);
+  int rc = TgaReadHeader(in, h);
   if (rc != IMG_SUCCESS) return rc;
   if (!in.Skip(h.idLength)) return IMG_ERR_READ;
-  std::vector<RGBQUAD> map;
-  if (h.mapType == 1) {
-    int entryBytes = (h.mapEntryBits + 7) / 8;
-    const uint8_t* table = in.Take(size_t(h.mapLength) * entryBytes);
-    if (!table) return IMG_ERR_READ;
-    for (int i = 0; i < h.mapLength; ++i) {
-      uint32_t v = PixelValue(table + i * entryBytes, entryBytes);
-      uint32_t c = entryBytes == 2 ? Color16(v) : v;
-      map.push_back(RGBQUAD{B(c), G(c), R(c), 0});
-    }
-  }
-  const int pixelBytes = (h.depth + 7) / 8;
-  const size_t count = size_t(h.width) * h.height;
-  if (!h.rle() && in.left() < count * pixelBytes) return IMG_ERR_READ;
-  // A packet gives at most 128 pixels, so a short file cannot claim a huge picture.
-  if (h.rle() && uint64_t(in.left()) * 128 < count) return IMG_ERR_READ;
+  const uint8_t* map = in.Take(h.mapBytes());
+  if (!map) return IMG_ERR_READ;
+  if (!TgaFits(h, in.left())) return IMG_ERR_READ;
   rc = out.Allocate(h.width, h.height, h.kind() != 2);
   if (rc != IMG_SUCCESS) return rc;
-  if (out.indexed) out.storedBits = 8;
-  if (h.kind() == 1) {
-    out.palette = map;
-  } else if (h.kind() == 3) {
-    for (int i = 0; i < 256; ++i) out.palette.push_back(RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0});
+  if (out.indexed) {
+    out.storedBits = 8;
+    out.palette = TgaPaletteOf(h, map);
   }
-  const bool alpha = (h.depth == 32 && h.alphaBits() == 8) || (h.depth == 16 && h.alphaBits() == 1);
-  // Pixels arrive in file order; place them by the origin bits.
-  size_t done = 0;
-  auto store = [&](const uint8_t* p) {
-    size_t fileRow = done / h.width, fileColumn = done % h.width;
-    size_t y = h.topDown() ? fileRow : h.height - 1 - fileRow;
-    size_t x = h.rightToLeft() ? h.width - 1 - fileColumn : fileColumn;
-    size_t at = y * h.width + x;
-    uint32_t v = PixelValue(p, pixelBytes);
-    if (h.kind() == 1) {
-      out.index[at] = uint8_t(v - h.mapFirst);
-      if (v < h.mapFirst || v - h.mapFirst >= h.mapLength) return false;
-    } else if (h.kind() == 3) {
-      out.index[at] = uint8_t(v);
-    } else {
-      uint32_t c = pixelBytes == 2 ? Color16(v) : (pixelBytes == 3 ? v | 0xFF000000u : v);
-      if (!alpha) c |= 0xFF000000u;
-      out.argb[at] = c;
-    }
-    ++done;
-    return true;
-  };
-  while (done < count) {
-    if (!h.rle()) {
-      if (!store(in.Take(pixelBytes))) return IMG_ERR_FORMAT;
-      continue;
-    }
-    uint8_t packet;
-    if (!in.U8(packet)) return IMG_ERR_READ;
-    size_t run = (packet & 0x7F) + 1u;
-    if (run > count - done) return IMG_ERR_FORMAT;
-    if (packet & 0x80) {
-      const uint8_t* p = in.Take(pixelBytes);
-      if (!p) return IMG_ERR_READ;
-      for (size_t i = 0; i < run; ++i)
-        if (!store(p)) return IMG_ERR_FORMAT;
-    } else {
-      const uint8_t* p = in.Take(run * pixelBytes);
-      if (!p) return IMG_ERR_READ;
-      for (size_t i = 0; i < run; ++i)
-        if (!store(p + i * pixelBytes)) return IMG_ERR_FORMAT;
+  const int pixelBytes = h.pixelBytes();
+  std::vector<uint8_t> pixels(size_t(h.width) * pixelBytes);
+  TgaRows rows(h);
+  ReaderSource source(in);
+  // Rows arrive in file order; place them by the origin bits.
+  for (int fileRow = 0; fileRow < h.height; ++fileRow) {
+    rc = rows.Next(source, pixels.data());
+    if (rc != IMG_SUCCESS) return rc;
+    const size_t y = h.topDown() ? size_t(fileRow) : size_t(h.height - 1 - fileRow);
+    for (int column = 0; column < h.width; ++column) {
+      const size_t x = h.rightToLeft() ? size_t(h.width - 1 - column) : size_t(column);
+      const size_t at = y * h.width + x;
+      const uint8_t* p = &pixels[size_t(column) * pixelBytes];
+      if (h.kind() == 1) {
+        if (p[0] < h.mapFirst || p[0] - h.mapFirst >= h.mapLength) return IMG_ERR_FORMAT;
+        out.index[at] = uint8_t(p[0] - h.mapFirst);
+      } else if (h.kind() == 3) {
+        out.index[at] = p[0];
+      } else {
+        out.argb[at] = TgaColour(h, p);
+      }
     }
   }
-  if (alpha && !options.keepAlpha) KeyClearAlpha(out);
+  if (h.alpha() && !options.keepAlpha) KeyClearAlpha(out);
   return IMG_SUCCESS;
 }
 
-int TgaEncode(const ImgBitmap& bitmap, Writer& out) {
-  const int depth = bitmap.BitsPerPixel;
-  const bool mapped = depth == 8;
-  std::vector<RGBQUAD> palette = PaletteOf(bitmap);
+// Colour-mapped with 8 bits, or true colour. 1-bit and 4-bit pictures are
+// written colour-mapped with 8 bits: an index past the table takes its last
+// entry, and an index whose colour an earlier entry has takes that one.
+int TgaEncode(const RowsView& picture, ByteSink& out) {
+  const int depth = picture.bits;
+  const bool mapped = depth <= 8;
+  const int written = mapped ? 8 : depth;
+  std::vector<RGBQUAD> palette = picture.palette;
   if (mapped && palette.empty()) palette.push_back(RGBQUAD{0, 0, 0, 0});
-  out.U8(0);
-  out.U8(mapped ? 1 : 0);
-  out.U8(mapped ? 1 : 2);
-  out.U16(0);
-  out.U16(uint16_t(mapped ? palette.size() : 0));
-  out.U8(mapped ? 24 : 0);
-  out.U16(0);
-  out.U16(0);
-  out.U16(uint16_t(bitmap.Width));
-  out.U16(uint16_t(bitmap.Height));
-  out.U8(uint8_t(depth));
-  out.U8(depth == 32 ? 8 : 0);  // bottom-left origin, as the rows are stored
-  for (const RGBQUAD& q : palette) {
-    if (!mapped) break;
-    out.U8(q.rgbBlue);
-    out.U8(q.rgbGreen);
-    out.U8(q.rgbRed);
+  if (!mapped) palette.clear();
+  std::vector<uint8_t> head = {0, uint8_t(mapped ? 1 : 0), uint8_t(mapped ? 1 : 2), 0, 0,
+                               uint8_t(palette.size()), uint8_t(palette.size() >> 8), uint8_t(mapped ? 24 : 0),
+                               0, 0, 0, 0,
+                               uint8_t(picture.width), uint8_t(picture.width >> 8),
+                               uint8_t(picture.height), uint8_t(picture.height >> 8),
+                               uint8_t(written),
+                               uint8_t(depth == 32 ? 8 : 0)};  // bottom-left origin, as the rows are stored
+  for (const RGBQUAD& q : palette) head.insert(head.end(), {q.rgbBlue, q.rgbGreen, q.rgbRed});
+  if (!out.Put(head.data(), head.size())) return IMG_ERR_WRITE;
+  uint8_t entryOf[16] = {};
+  for (size_t i = 0; depth < 8 && i < 16; ++i) {
+    const RGBQUAD& q = palette[std::min(i, palette.size() - 1)];
+    size_t first = 0;
+    while (palette[first].rgbRed != q.rgbRed || palette[first].rgbGreen != q.rgbGreen ||
+           palette[first].rgbBlue != q.rgbBlue)
+      ++first;
+    entryOf[i] = uint8_t(first);
   }
-  const size_t rowBytes = size_t(bitmap.Width) * (depth / 8);
-  const bool anyAlpha = AnyAlpha(bitmap);
-  std::vector<uint8_t> alphaRow(depth == 32 ? rowBytes : 0);
-  for (int y = 0; y < bitmap.Height; ++y) {
-    if (depth != 32) {
-      out.Put(RowOf(bitmap, y), rowBytes);
-      continue;
+  const size_t rowBytes = size_t(picture.width) * (written / 8);
+  const bool anyAlpha = AnyAlpha(picture);
+  std::vector<uint8_t> changed(depth == 32 || depth < 8 ? rowBytes : 0);
+  for (int y = 0; y < picture.height; ++y) {
+    const uint8_t* row = picture.Row(y);
+    if (depth == 32) {
+      AlphaRowForSave(picture, y, anyAlpha, changed.data());
+      row = changed.data();
+    } else if (depth < 8) {
+      for (int x = 0; x < picture.width; ++x)
+        changed[x] = entryOf[depth == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1
+                                        : ((x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4)];
+      row = changed.data();
     }
-    AlphaRowForSave(bitmap, y, anyAlpha, alphaRow.data());
-    out.Put(alphaRow.data(), rowBytes);
+    if (!out.Put(row, rowBytes) || !picture.Taken()) return IMG_ERR_WRITE;
   }
   return IMG_SUCCESS;
 }

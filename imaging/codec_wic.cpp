@@ -2,6 +2,7 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "internal.h"
@@ -9,20 +10,19 @@
 namespace imaging {
 namespace {
 
-// COM for the length of one call; a thread already in another apartment is used as it is.
-struct ComScope {
-  HRESULT hr;
-  ComScope() : hr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(hr)) CoUninitialize();
-  }
-};
+// Bytes of rows handed to an encoder at a time.
+constexpr size_t kStripBytes = 1 << 20;
 
 template <class T>
 struct Com {
   T* p = nullptr;
-  ~Com() {
+  Com() = default;
+  Com(const Com&) = delete;
+  Com& operator=(const Com&) = delete;
+  ~Com() { Reset(); }
+  void Reset() {
     if (p) p->Release();
+    p = nullptr;
   }
   T** operator&() { return &p; }
   T* operator->() const { return p; }
@@ -33,7 +33,15 @@ HRESULT Factory(Com<IWICImagingFactory>& factory) {
                           reinterpret_cast<void**>(&factory));
 }
 
-int DepthOf(const WICPixelFormatGUID& f, IWICImagingFactory* factory) {
+// The factory made the first time it is needed: a JPEG or TIFF picture of
+// true colour is read or written without it, and each object made by class
+// costs the system a look-up of its registration.
+IWICImagingFactory* FactoryOnce(Com<IWICImagingFactory>& factory) {
+  if (!factory.p && FAILED(Factory(factory))) factory.Reset();
+  return factory.p;
+}
+
+int DepthOf(const WICPixelFormatGUID& f) {
   if (f == GUID_WICPixelFormatBlackWhite || f == GUID_WICPixelFormat1bppIndexed) return 1;
   if (f == GUID_WICPixelFormat2bppIndexed || f == GUID_WICPixelFormat2bppGray ||
       f == GUID_WICPixelFormat4bppIndexed || f == GUID_WICPixelFormat4bppGray)
@@ -45,139 +53,202 @@ int DepthOf(const WICPixelFormatGUID& f, IWICImagingFactory* factory) {
   if (f == GUID_WICPixelFormat32bppBGRA || f == GUID_WICPixelFormat32bppPBGRA ||
       f == GUID_WICPixelFormat32bppRGBA || f == GUID_WICPixelFormat64bppRGBA)
     return 32;
-  (void)factory;
   return 24;
 }
 
-int OpenFrame(const std::vector<uint8_t>& file, Com<IWICImagingFactory>& factory, Com<IWICStream>& stream,
-              Com<IWICBitmapDecoder>& decoder, Com<IWICBitmapFrameDecode>& frame, FileFacts& facts) {
-  if (FAILED(Factory(factory))) return IMG_ERR_NOT_AVAILABLE;
-  if (FAILED(factory->CreateStream(&stream)) ||
-      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(file.data()), DWORD(file.size()))))
-    return IMG_ERR_NO_MEMORY;
-  if (FAILED(factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) ||
-      FAILED(decoder->GetFrame(0, &frame)))
-    return IMG_ERR_FORMAT;
-  UINT width = 0, height = 0;
-  WICPixelFormatGUID format{};
-  if (FAILED(frame->GetSize(&width, &height)) || FAILED(frame->GetPixelFormat(&format))) return IMG_ERR_FORMAT;
-  if (width == 0 || height == 0 || width > UINT(kMaxSide) || height > UINT(kMaxSide) ||
-      int64_t(width) * height > kMaxPixels)
-    return IMG_ERR_INVALID_SIZE;
-  facts.width = int(width);
-  facts.height = int(height);
-  facts.bitsPerPixel = DepthOf(format, factory.p);
-  return IMG_SUCCESS;
-}
+// Frames of palette indexes: their bits a pixel, and whether the table is grey levels.
+struct IndexKind {
+  const GUID* guid;
+  int bits;
+  bool grey;
+};
+const IndexKind kIndexKinds[] = {
+    {&GUID_WICPixelFormatBlackWhite, 1, true},   {&GUID_WICPixelFormat1bppIndexed, 1, false},
+    {&GUID_WICPixelFormat2bppIndexed, 2, false}, {&GUID_WICPixelFormat2bppGray, 2, true},
+    {&GUID_WICPixelFormat4bppIndexed, 4, false}, {&GUID_WICPixelFormat4bppGray, 4, true},
+    {&GUID_WICPixelFormat8bppIndexed, 8, false}, {&GUID_WICPixelFormat8bppGray, 8, true}};
 
 }  // namespace
+
+struct WicPicture::Parts {
+  Com<IWICImagingFactory> factory;
+  Com<IWICStream> memory;  // over a file held in memory
+  Com<IWICBitmapDecoder> decoder;
+  Com<IWICBitmapFrameDecode> frame;
+  Com<IWICFormatConverter> converter;  // made at the first converted copy
+  FileFacts facts;
+  int dpiX = 0, dpiY = 0;
+  int indexBits = 0;
+  std::vector<RGBQUAD> palette;
+  bool bgr = false;
+
+  // A file that begins as a TIFF or JPEG file goes to that decoder straight
+  // away, made by its class (asking the factory for a container's decoder
+  // walks the whole list of decoders); any other is matched against every
+  // decoder the component has.
+  HRESULT OpenDecoder(IStream* stream) {
+    static const struct {
+      uint8_t signature[4];
+      size_t length;
+      const CLSID* decoder;
+    } kKnown[] = {{{'I', 'I', 42, 0}, 4, &CLSID_WICTiffDecoder},
+                  {{'M', 'M', 0, 42}, 4, &CLSID_WICTiffDecoder},
+                  {{0xFF, 0xD8, 0xFF, 0}, 3, &CLSID_WICJpegDecoder}};
+    uint8_t head[4] = {};
+    ULONG got = 0;
+    const LARGE_INTEGER start = {};
+    if (SUCCEEDED(stream->Read(head, sizeof head, &got)) && SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
+      for (const auto& known : kKnown) {
+        if (got < known.length || std::memcmp(head, known.signature, known.length) != 0) continue;
+        if (SUCCEEDED(CoCreateInstance(*known.decoder, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
+                                       reinterpret_cast<void**>(&decoder))) &&
+            SUCCEEDED(decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand)))
+          return S_OK;
+        decoder.Reset();
+        if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) return E_FAIL;
+        break;
+      }
+    }
+    if (!FactoryOnce(factory)) return REGDB_E_CLASSNOTREG;
+    return factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
+  }
+
+  int OpenFrame(IStream* stream) {
+    if (decoder.p) return IMG_ERR_FORMAT;
+    const HRESULT opened = OpenDecoder(stream);
+    if (opened == REGDB_E_CLASSNOTREG) return IMG_ERR_NOT_AVAILABLE;
+    if (FAILED(opened) || FAILED(decoder->GetFrame(0, &frame))) return IMG_ERR_FORMAT;
+    UINT width = 0, height = 0;
+    WICPixelFormatGUID format{};
+    if (FAILED(frame->GetSize(&width, &height)) || FAILED(frame->GetPixelFormat(&format))) return IMG_ERR_FORMAT;
+    if (width == 0 || height == 0 || width > UINT(kMaxSide) || height > UINT(kMaxSide) ||
+        int64_t(width) * height > kMaxPixels)
+      return IMG_ERR_INVALID_SIZE;
+    facts.width = int(width);
+    facts.height = int(height);
+    facts.bitsPerPixel = DepthOf(format);
+    bgr = format == GUID_WICPixelFormat24bppBGR;
+    double x = 0, y = 0;
+    if (SUCCEEDED(frame->GetResolution(&x, &y)) && x > 0 && y > 0 && x < 65536 && y < 65536) {
+      dpiX = int(x + 0.5);
+      dpiY = int(y + 0.5);
+    }
+    ReadTable(format);
+    return IMG_SUCCESS;
+  }
+
+  // The table of a frame of indexes; a frame without a usable one is taken as true colour.
+  void ReadTable(const WICPixelFormatGUID& format) {
+    const IndexKind* kind = nullptr;
+    for (const IndexKind& k : kIndexKinds)
+      if (format == *k.guid) kind = &k;
+    if (!kind) return;
+    const int levels = 1 << kind->bits;
+    if (kind->grey) {
+      for (int i = 0; i < levels; ++i) {
+        uint8_t v = uint8_t(i * 255 / (levels - 1));
+        palette.push_back(RGBQUAD{v, v, v, 0});
+      }
+    } else {
+      Com<IWICPalette> table;
+      UINT count = 0;
+      WICColor colors[256];
+      if (!FactoryOnce(factory) || FAILED(factory->CreatePalette(&table)) || FAILED(frame->CopyPalette(table.p)) ||
+          FAILED(table->GetColors(256, colors, &count)) || count == 0)
+        return;
+      for (UINT i = 0; i < count && i < UINT(levels); ++i)
+        palette.push_back(RGBQUAD{B(colors[i]), G(colors[i]), R(colors[i]), 0});
+    }
+    indexBits = kind->bits;
+  }
+};
+
+WicPicture::WicPicture() : parts_(new Parts) {}
+WicPicture::~WicPicture() = default;
+
+int WicPicture::Open(IStream* stream) { return parts_->OpenFrame(stream); }
+
+int WicPicture::Open(const std::vector<uint8_t>& file) {
+  Parts& p = *parts_;
+  if (FAILED(Factory(p.factory))) return IMG_ERR_NOT_AVAILABLE;
+  if (FAILED(p.factory->CreateStream(&p.memory)) ||
+      FAILED(p.memory->InitializeFromMemory(const_cast<BYTE*>(file.data()), DWORD(file.size()))))
+    return IMG_ERR_NO_MEMORY;
+  return p.OpenFrame(p.memory.p);
+}
+
+const FileFacts& WicPicture::facts() const { return parts_->facts; }
+int WicPicture::dpiX() const { return parts_->dpiX; }
+int WicPicture::dpiY() const { return parts_->dpiY; }
+int WicPicture::indexBits() const { return parts_->indexBits; }
+const std::vector<RGBQUAD>& WicPicture::palette() const { return parts_->palette; }
+bool WicPicture::bgr() const { return parts_->bgr; }
+
+int WicPicture::CopyRows(int first, int count, UINT stride, uint8_t* out) {
+  const WICRect rect = {0, first, parts_->facts.width, count};
+  return SUCCEEDED(parts_->frame->CopyPixels(&rect, stride, stride * UINT(count), out)) ? IMG_SUCCESS
+                                                                                          : IMG_ERR_READ;
+}
+
+int WicPicture::CopyBgra(int first, int count, uint8_t* out) {
+  Parts& p = *parts_;
+  if (!p.converter.p &&
+      (!FactoryOnce(p.factory) || FAILED(p.factory->CreateFormatConverter(&p.converter)) ||
+       FAILED(p.converter->Initialize(p.frame.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
+                                      0.0, WICBitmapPaletteTypeCustom)))) {
+    p.converter.Reset();
+    return IMG_ERR_SUBTYPE;
+  }
+  const UINT stride = UINT(p.facts.width) * 4;
+  const WICRect rect = {0, first, p.facts.width, count};
+  return SUCCEEDED(p.converter->CopyPixels(&rect, stride, stride * UINT(count), out)) ? IMG_SUCCESS : IMG_ERR_READ;
+}
 
 int WicInfo(const std::vector<uint8_t>& file, FileFacts& facts) {
   ComScope com;
-  Com<IWICImagingFactory> factory;
-  Com<IWICStream> stream;
-  Com<IWICBitmapDecoder> decoder;
-  Com<IWICBitmapFrameDecode> frame;
-  return OpenFrame(file, factory, stream, decoder, frame, facts);
+  WicPicture picture;
+  int rc = picture.Open(file);
+  if (rc == IMG_SUCCESS) facts = picture.facts();
+  return rc;
 }
-
-namespace {
-
-// Palette indexes as the frame stores them (1, 2, 4 or 8 bits a pixel, grey or
-// indexed), unpacked to one byte a pixel. False when the frame is of another kind.
-bool CopyIndexes(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const FileFacts& facts,
-                 Raster& out, int* rc) {
-  WICPixelFormatGUID format{};
-  if (FAILED(frame->GetPixelFormat(&format))) return false;
-  struct Kind {
-    const GUID* guid;
-    int bits;
-    bool grey;
-  } const kinds[] = {{&GUID_WICPixelFormatBlackWhite, 1, true},      {&GUID_WICPixelFormat1bppIndexed, 1, false},
-                     {&GUID_WICPixelFormat2bppIndexed, 2, false},    {&GUID_WICPixelFormat2bppGray, 2, true},
-                     {&GUID_WICPixelFormat4bppIndexed, 4, false},    {&GUID_WICPixelFormat4bppGray, 4, true},
-                     {&GUID_WICPixelFormat8bppIndexed, 8, false},    {&GUID_WICPixelFormat8bppGray, 8, true}};
-  const Kind* kind = nullptr;
-  for (const Kind& k : kinds)
-    if (format == *k.guid) kind = &k;
-  if (!kind) return false;
-  const int levels = 1 << kind->bits;
-  std::vector<RGBQUAD> palette;
-  if (!kind->grey) {
-    Com<IWICPalette> wicPalette;
-    UINT count = 0;
-    WICColor colors[256];
-    if (FAILED(factory->CreatePalette(&wicPalette)) || FAILED(frame->CopyPalette(wicPalette.p)) ||
-        FAILED(wicPalette->GetColors(256, colors, &count)) || count == 0)
-      return false;  // no usable table: taken as true colour
-    for (UINT i = 0; i < count && i < UINT(levels); ++i)
-      palette.push_back(RGBQUAD{B(colors[i]), G(colors[i]), R(colors[i]), 0});
-  } else {
-    for (int i = 0; i < levels; ++i) {
-      uint8_t v = uint8_t(i * 255 / (levels - 1));
-      palette.push_back(RGBQUAD{v, v, v, 0});
-    }
-  }
-  *rc = out.Allocate(facts.width, facts.height, true);
-  if (*rc != IMG_SUCCESS) return true;
-  const UINT stride = (UINT(facts.width) * kind->bits + 31) / 32 * 4;
-  std::vector<uint8_t> packed;
-  try {
-    packed.resize(size_t(stride) * facts.height);
-  } catch (const std::bad_alloc&) {
-    *rc = IMG_ERR_NO_MEMORY;
-    return true;
-  }
-  if (FAILED(frame->CopyPixels(nullptr, stride, UINT(packed.size()), packed.data()))) {
-    *rc = IMG_ERR_READ;
-    return true;
-  }
-  const int perByte = 8 / kind->bits;
-  for (int y = 0; y < facts.height; ++y) {
-    const uint8_t* row = &packed[size_t(stride) * y];
-    uint8_t* target = &out.index[size_t(facts.width) * y];
-    for (int x = 0; x < facts.width; ++x) {
-      int shift = 8 - kind->bits * (x % perByte + 1);
-      uint8_t v = uint8_t((row[x / perByte] >> shift) & (levels - 1));
-      if (v >= palette.size()) {
-        *rc = IMG_ERR_FORMAT;
-        return true;
-      }
-      target[x] = v;
-    }
-  }
-  out.palette = palette;
-  out.storedBits = kind->bits;
-  *rc = IMG_SUCCESS;
-  return true;
-}
-
-}  // namespace
 
 int WicDecode(const std::vector<uint8_t>& file, Raster& out, const DecodeOptions& options) {
   ComScope com;
-  Com<IWICImagingFactory> factory;
-  Com<IWICStream> stream;
-  Com<IWICBitmapDecoder> decoder;
-  Com<IWICBitmapFrameDecode> frame;
-  FileFacts facts;
-  int rc = OpenFrame(file, factory, stream, decoder, frame, facts);
+  WicPicture picture;
+  int rc = picture.Open(file);
   if (rc != IMG_SUCCESS) return rc;
-  double dpiX = 0, dpiY = 0;
-  if (SUCCEEDED(frame->GetResolution(&dpiX, &dpiY)) && dpiX > 0 && dpiY > 0 && dpiX < 65536 && dpiY < 65536) {
-    out.dpiX = int(dpiX + 0.5);
-    out.dpiY = int(dpiY + 0.5);
+  const FileFacts& facts = picture.facts();
+  out.dpiX = picture.dpiX();
+  out.dpiY = picture.dpiY();
+  if (options.keepIndexes && picture.indexBits()) {
+    // Palette indexes as the frame stores them, unpacked to one byte a pixel.
+    const int bits = picture.indexBits();
+    rc = out.Allocate(facts.width, facts.height, true);
+    if (rc != IMG_SUCCESS) return rc;
+    const UINT stride = (UINT(facts.width) * bits + 31) / 32 * 4;
+    std::vector<uint8_t> packed(size_t(stride) * facts.height);
+    rc = picture.CopyRows(0, facts.height, stride, packed.data());
+    if (rc != IMG_SUCCESS) return rc;
+    const std::vector<RGBQUAD>& palette = picture.palette();
+    const int perByte = 8 / bits, levels = 1 << bits;
+    for (int y = 0; y < facts.height; ++y) {
+      const uint8_t* row = &packed[size_t(stride) * y];
+      uint8_t* target = &out.index[size_t(facts.width) * y];
+      for (int x = 0; x < facts.width; ++x) {
+        int shift = 8 - bits * (x % perByte + 1);
+        uint8_t v = uint8_t((row[x / perByte] >> shift) & (levels - 1));
+        if (v >= palette.size()) return IMG_ERR_FORMAT;
+        target[x] = v;
+      }
+    }
+    out.palette = palette;
+    out.storedBits = bits;
+    return IMG_SUCCESS;
   }
-  if (options.keepIndexes && CopyIndexes(factory.p, frame.p, facts, out, &rc)) return rc;
-  Com<IWICBitmapSource> converted;
-  if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.p, &converted)))
-    return IMG_ERR_SUBTYPE;
   rc = out.Allocate(facts.width, facts.height, false);
   if (rc != IMG_SUCCESS) return rc;
-  const UINT stride = UINT(facts.width) * 4;
-  if (FAILED(converted->CopyPixels(nullptr, stride, stride * UINT(facts.height),
-                                   reinterpret_cast<BYTE*>(out.argb.data()))))
-    return IMG_ERR_READ;
+  rc = picture.CopyBgra(0, facts.height, reinterpret_cast<uint8_t*>(out.argb.data()));
+  if (rc != IMG_SUCCESS) return rc;
   if (facts.bitsPerPixel == 32 && !options.keepAlpha)
     KeyClearAlpha(out);
   else if (facts.bitsPerPixel != 32)
@@ -185,43 +256,53 @@ int WicDecode(const std::vector<uint8_t>& file, Raster& out, const DecodeOptions
   return IMG_SUCCESS;
 }
 
-int WicEncode(const ImgBitmap& bitmap, int format, int qFactor, Writer& out, const EncodeOptions& settings) {
+namespace {
+
+// One option of an encoder's frame; an encoder without it keeps its default.
+void SetOption(IPropertyBag2* options, const wchar_t* name, VARTYPE type, float number, BYTE small) {
+  PROPBAG2 entry{};
+  entry.pstrName = const_cast<LPOLESTR>(name);
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = type;
+  if (type == VT_R4)
+    value.fltVal = number;
+  else
+    value.bVal = small;
+  options->Write(1, &entry, &value);
+}
+
+}  // namespace
+
+int WicEncode(const RowsView& picture, int format, int qFactor, IStream* target, const EncodeOptions& settings) {
   ComScope com;
   Com<IWICImagingFactory> factory;
-  if (FAILED(Factory(factory))) return IMG_ERR_NOT_AVAILABLE;
-  Com<IStream> stream;
-  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return IMG_ERR_NO_MEMORY;
+  // The encoder made by its class, as the decoders are; by its container when
+  // the class is not registered.
   Com<IWICBitmapEncoder> encoder;
   const GUID& container = format == IMG_FORMAT_JPEG ? GUID_ContainerFormatJpeg : GUID_ContainerFormatTiff;
-  if (FAILED(factory->CreateEncoder(container, nullptr, &encoder)) ||
-      FAILED(encoder->Initialize(stream.p, WICBitmapEncoderNoCache)))
+  const CLSID& encoderClass = format == IMG_FORMAT_JPEG ? CLSID_WICJpegEncoder : CLSID_WICTiffEncoder;
+  if (FAILED(CoCreateInstance(encoderClass, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapEncoder,
+                              reinterpret_cast<void**>(&encoder))) &&
+      (!FactoryOnce(factory) || FAILED(factory->CreateEncoder(container, nullptr, &encoder))))
     return IMG_ERR_NOT_AVAILABLE;
+  if (FAILED(encoder->Initialize(target, WICBitmapEncoderNoCache))) return IMG_ERR_NOT_AVAILABLE;
   Com<IWICBitmapFrameEncode> frame;
   Com<IPropertyBag2> options;
   if (FAILED(encoder->CreateNewFrame(&frame, &options))) return IMG_ERR_WRITE;
   if (format == IMG_FORMAT_JPEG && options.p) {
     // The quality factor runs from 2 (best) to 255; 0 asks for the usual 90 %.
-    PROPBAG2 name{};
-    name.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_R4;
-    value.fltVal = qFactor ? float(255 - qFactor) / 253.0f : 0.9f;
-    options->Write(1, &name, &value);  // an encoder without the option keeps its default
+    float quality = settings.jpegQuality ? float(settings.jpegQuality) / 100.0f
+                    : qFactor            ? float(255 - qFactor) / 253.0f
+                                         : 0.9f;
+    SetOption(options.p, L"ImageQuality", VT_R4, quality, 0);
   }
-  if (format == IMG_FORMAT_TIFF && options.p && settings.tiffCompression) {
-    PROPBAG2 name{};
-    name.pstrName = const_cast<LPOLESTR>(L"TiffCompressionMethod");
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_UI1;
-    value.bVal = BYTE(settings.tiffCompression);
-    options->Write(1, &name, &value);
-  }
-  if (FAILED(frame->Initialize(options.p)) || FAILED(frame->SetSize(UINT(bitmap.Width), UINT(bitmap.Height))))
+  if (format == IMG_FORMAT_TIFF && options.p && settings.tiffCompression)
+    SetOption(options.p, L"TiffCompressionMethod", VT_UI1, 0, BYTE(settings.tiffCompression));
+  if (FAILED(frame->Initialize(options.p)) || FAILED(frame->SetSize(UINT(picture.width), UINT(picture.height))))
     return IMG_ERR_WRITE;
   if (settings.dpiX > 0 && settings.dpiY > 0) frame->SetResolution(settings.dpiX, settings.dpiY);
-  const int depth = bitmap.BitsPerPixel;
+  const int depth = picture.bits;
   WICPixelFormatGUID wanted = depth == 1   ? GUID_WICPixelFormat1bppIndexed
                               : depth == 4 ? GUID_WICPixelFormat4bppIndexed
                               : depth == 8 ? GUID_WICPixelFormat8bppIndexed
@@ -230,65 +311,95 @@ int WicEncode(const ImgBitmap& bitmap, int format, int qFactor, Writer& out, con
   // A black-and-white picture may go out as a bilevel one, without a colour
   // table (its bits turned round when white comes first).
   bool bilevel = false, invertBits = false;
+  const std::vector<RGBQUAD>& table = picture.palette;
   if (depth == 1 && settings.bilevel) {
-    std::vector<RGBQUAD> two = PaletteOf(bitmap);
     auto is = [](const RGBQUAD& q, uint8_t v) { return q.rgbRed == v && q.rgbGreen == v && q.rgbBlue == v; };
-    if (two.size() == 2 && ((is(two[0], 0) && is(two[1], 255)) || (is(two[0], 255) && is(two[1], 0)))) {
+    if (table.size() == 2 && ((is(table[0], 0) && is(table[1], 255)) || (is(table[0], 255) && is(table[1], 0)))) {
       bilevel = true;
-      invertBits = is(two[0], 255);
+      invertBits = is(table[0], 255);
       wanted = GUID_WICPixelFormatBlackWhite;
     }
   }
   WICPixelFormatGUID accepted = wanted;
   if (FAILED(frame->SetPixelFormat(&accepted))) return IMG_ERR_WRITE;
-  // An encoder that cannot take our layout is fed 24-bit rows.
-  ImgBitmap wide{};
-  const ImgBitmap* source = &bitmap;
-  if (accepted != wanted) {
+  // An encoder that cannot take our layout is fed 24-bit rows, the indexes
+  // looked up in the table (an index past its end takes the last entry).
+  const bool widen = accepted != wanted;
+  if (widen) {
     accepted = GUID_WICPixelFormat24bppBGR;
     if (FAILED(frame->SetPixelFormat(&accepted)) || accepted != GUID_WICPixelFormat24bppBGR)
       return IMG_ERR_NOT_AVAILABLE;
-    Raster raster;
-    int rc = RasterFromBitmap(bitmap, raster);
-    if (rc == IMG_SUCCESS) rc = BitmapFromRaster(raster, 24, &wide);
-    if (rc != IMG_SUCCESS) return rc;
-    source = &wide;
   }
-  int rc = IMG_SUCCESS;
-  if (source->BitsPerPixel <= 8 && !(bilevel && source == &bitmap)) {
-    std::vector<RGBQUAD> palette = PaletteOf(*source);
+  if (depth <= 8 && !widen && !bilevel) {
     std::vector<WICColor> colors;
-    for (const RGBQUAD& q : palette)
+    for (const RGBQUAD& q : table)
       colors.push_back(0xFF000000u | (UINT(q.rgbRed) << 16) | (UINT(q.rgbGreen) << 8) | q.rgbBlue);
     Com<IWICPalette> wicPalette;
-    if (FAILED(factory->CreatePalette(&wicPalette)) ||
+    if (!FactoryOnce(factory) || FAILED(factory->CreatePalette(&wicPalette)) ||
         FAILED(wicPalette->InitializeCustom(colors.data(), UINT(colors.size()))) ||
         FAILED(frame->SetPalette(wicPalette.p)))
-      rc = IMG_ERR_WRITE;
+      return IMG_ERR_WRITE;
   }
-  // All rows in one call, top row first: some encoders take nothing else.
-  const bool anyAlpha = AnyAlpha(*source);
-  const size_t stride = size_t(source->BytesPerLine);
-  std::vector<uint8_t> rows(stride * size_t(source->Height));
-  for (int y = 0; y < source->Height; ++y) {
-    int stored = source->Height - 1 - y;
-    if (source->BitsPerPixel == 32)
-      AlphaRowForSave(*source, stored, anyAlpha, &rows[stride * y]);
-    else
-      std::memcpy(&rows[stride * y], RowOf(*source, stored), stride);
-    if (bilevel && invertBits && source == &bitmap)
-      for (size_t i = 0; i < stride; ++i) rows[stride * y + i] = uint8_t(~rows[stride * y + i]);
+  // Rows top row first, a strip at a time: the encoders take many rows in
+  // one call for little more than one row costs them.
+  const bool anyAlpha = AnyAlpha(picture);
+  const size_t rowBytes = widen ? size_t(picture.width) * 3 : (size_t(picture.width) * depth + 7) / 8;
+  const size_t stride = (rowBytes + 3) & ~size_t(3);
+  const int stripRows = int(std::max<size_t>(1, std::min<size_t>(kStripBytes / stride, size_t(picture.height))));
+  std::vector<uint8_t> strip(stride * size_t(stripRows));
+  std::vector<RGBQUAD> lookup = table;
+  if (lookup.empty()) lookup.push_back(RGBQUAD{0, 0, 0, 0});
+  for (int first = 0; first < picture.height; first += stripRows) {
+    const int count = std::min(stripRows, picture.height - first);
+    for (int i = 0; i < count; ++i) {
+      const int stored = picture.height - 1 - (first + i);
+      const uint8_t* source = picture.Row(stored);
+      uint8_t* row = &strip[stride * size_t(i)];
+      if (widen) {
+        for (int x = 0; x < picture.width; ++x) {
+          uint32_t c;
+          switch (depth) {
+            case 1: c = (source[x >> 3] >> (7 - (x & 7))) & 1; break;
+            case 4: c = (x & 1) ? source[x >> 1] & 15 : source[x >> 1] >> 4; break;
+            case 8: c = source[x]; break;
+            case 16: c = From555(source[2 * x] | (source[2 * x + 1] << 8)); break;
+            case 32: c = Rgb(source[4 * x + 2], source[4 * x + 1], source[4 * x]); break;
+            default: c = Rgb(source[3 * x + 2], source[3 * x + 1], source[3 * x]); break;
+          }
+          if (depth <= 8) {
+            const RGBQUAD& q = lookup[std::min<size_t>(c, lookup.size() - 1)];
+            c = Rgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+          }
+          row[3 * x] = B(c);
+          row[3 * x + 1] = G(c);
+          row[3 * x + 2] = R(c);
+        }
+      } else if (depth == 32) {
+        AlphaRowForSave(picture, stored, anyAlpha, row);
+      } else if (bilevel && invertBits) {
+        for (size_t k = 0; k < rowBytes; ++k) row[k] = uint8_t(~source[k]);
+      } else {
+        std::memcpy(row, source, rowBytes);
+      }
+    }
+    if (FAILED(frame->WritePixels(UINT(count), UINT(stride), UINT(stride * size_t(count)), strip.data())))
+      return IMG_ERR_WRITE;
+    for (int i = 0; i < count; ++i)
+      if (!picture.Taken()) return IMG_ERR_WRITE;
   }
-  if (rc == IMG_SUCCESS &&
-      FAILED(frame->WritePixels(UINT(source->Height), UINT(stride), UINT(rows.size()), rows.data())))
-    rc = IMG_ERR_WRITE;
-  if (wide.Pixels) ImgFreeBitmap(&wide);
-  if (rc != IMG_SUCCESS) return rc;
   if (FAILED(frame->Commit()) || FAILED(encoder->Commit())) return IMG_ERR_WRITE;
+  return IMG_SUCCESS;
+}
+
+int WicEncode(const ImgBitmap& bitmap, int format, int qFactor, Writer& out, const EncodeOptions& settings) {
+  Com<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return IMG_ERR_NO_MEMORY;
+  int rc = WicEncode(ViewOf(bitmap), format, qFactor, stream.p, settings);
+  if (rc != IMG_SUCCESS) return rc;
   HGLOBAL memory = nullptr;
-  if (FAILED(GetHGlobalFromStream(stream.p, &memory))) return IMG_ERR_WRITE;
   STATSTG stat{};
-  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return IMG_ERR_WRITE;
+  if (FAILED(GetHGlobalFromStream(stream.p, &memory)) || FAILED(stream->Stat(&stat, STATFLAG_NONAME)))
+    return IMG_ERR_WRITE;
   const void* bytes = GlobalLock(memory);
   if (!bytes) return IMG_ERR_NO_MEMORY;
   out.Put(bytes, size_t(stat.cbSize.QuadPart));

@@ -222,8 +222,8 @@ int ImgSaveFile(const char* path, const ImgBitmap* bitmap, int format, int bitsP
   try {
     switch (format) {
       case IMG_FORMAT_BMP: rc = BmpEncode(*source, out); break;
-      case IMG_FORMAT_TGA: rc = TgaEncode(*source, out); break;
-      case IMG_FORMAT_PCX: rc = PcxEncode(*source, out); break;
+      case IMG_FORMAT_TGA: rc = TgaEncode(ViewOf(*source), out); break;
+      case IMG_FORMAT_PCX: rc = PcxEncode(ViewOf(*source), out); break;
       case IMG_FORMAT_EPS: rc = EpsEncode(*source, out); break;
       case IMG_FORMAT_JPEG:
       case IMG_FORMAT_TIFF: rc = WicEncode(*source, format, qFactor, out); break;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,11 +87,34 @@ void KeyTransparentPixels(Raster& raster, const std::vector<bool>& transparentMa
 void KeyClearAlpha(Raster& raster);
 
 std::vector<RGBQUAD> PaletteOf(const ImgBitmap& bitmap);
+const uint8_t* RowOf(const ImgBitmap& bitmap, int storedRow);
+
+// A picture's rows as an encoder reads them, bottom row first and `stride`
+// bytes apart: a bitmap record's own rows, or rows a host holds where they
+// lie, so that a save copies nothing before it encodes. An encoder reads only
+// the bytes a row's pixels take.
+struct RowsView {
+  int width = 0;
+  int height = 0;
+  int bits = 0;                  // 1, 4, 8, 16, 24 or 32
+  size_t stride = 0;
+  const uint8_t* bottom = nullptr;
+  std::vector<RGBQUAD> palette;  // for 8 bits or less
+  bool hasTransparent = false;
+  COLORREF transparent = 0;
+  // Told after each row an encoder has taken (a host's progress); a false
+  // answer stops the encoder, which then fails.
+  bool (*rowTaken)(void* context) = nullptr;
+  void* context = nullptr;
+  const uint8_t* Row(int storedRow) const { return bottom + stride * size_t(storedRow); }
+  bool Taken() const { return !rowTaken || rowTaken(context); }
+};
+RowsView ViewOf(const ImgBitmap& bitmap);
+
 // 32-bit rows as a file with an alpha channel gets them: an alpha channel that
 // is zero throughout becomes opaque, and the transparent colour clear.
-bool AnyAlpha(const ImgBitmap& bitmap);
-void AlphaRowForSave(const ImgBitmap& bitmap, int storedRow, bool anyAlpha, uint8_t* out);
-const uint8_t* RowOf(const ImgBitmap& bitmap, int storedRow);
+bool AnyAlpha(const RowsView& picture);
+void AlphaRowForSave(const RowsView& picture, int storedRow, bool anyAlpha, uint8_t* out);
 
 // A bounds-checked reader over a file held in memory.
 class Reader {
@@ -136,23 +161,63 @@ class Reader {
   size_t pos_ = 0;
 };
 
-// Little-endian writer into memory; the file is written once, whole.
-class Writer {
+// The bytes of a picture file as a decoder takes them, a run at a time: a file
+// held in memory and one read from disk as it goes decode alike.
+class ByteSource {
  public:
-  void U8(uint8_t v) { bytes.push_back(v); }
-  void U16(uint16_t v) {
-    U8(uint8_t(v));
-    U8(uint8_t(v >> 8));
+  // The bytes at hand from the current position (fetched when none are); null
+  // at the end of the file.
+  virtual const uint8_t* Peek(size_t* available) = 0;
+  virtual void Advance(size_t count) = 0;
+  // Exactly `count` bytes into `target`; false when the file ends first.
+  bool Read(void* target, size_t count);
+
+ protected:
+  ~ByteSource() = default;
+};
+
+// A reader's memory from its position on; the reader moves along.
+class ReaderSource final : public ByteSource {
+ public:
+  explicit ReaderSource(Reader& in) : in_(in) {}
+  const uint8_t* Peek(size_t* available) override {
+    *available = in_.left();
+    return *available ? in_.At(in_.pos()) : nullptr;
   }
-  void U32(uint32_t v) {
-    U16(uint16_t(v));
-    U16(uint16_t(v >> 16));
+  void Advance(size_t count) override { in_.Skip(count); }
+
+ private:
+  Reader& in_;
+};
+
+// Where an encoder's bytes go, little-endian: memory for a file written once,
+// whole (Writer), or a file written as the encoder goes. A false answer means
+// the bytes could not be written; every later one fails too.
+class ByteSink {
+ public:
+  virtual bool Put(const void* p, size_t n) = 0;
+  bool U8(uint8_t v) { return Put(&v, 1); }
+  bool U16(uint16_t v) {
+    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    return Put(b, 2);
   }
-  void Put(const void* p, size_t n) {
+  bool U32(uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    return Put(b, 4);
+  }
+  bool Text(const std::string& s) { return Put(s.data(), s.size()); }
+
+ protected:
+  ~ByteSink() = default;
+};
+
+class Writer final : public ByteSink {
+ public:
+  bool Put(const void* p, size_t n) override {
     const uint8_t* b = static_cast<const uint8_t*>(p);
     bytes.insert(bytes.end(), b, b + n);
+    return true;
   }
-  void Text(const std::string& s) { Put(s.data(), s.size()); }
   std::vector<uint8_t> bytes;
 };
 
@@ -170,33 +235,191 @@ struct DecodeOptions {
   bool keepIndexes = false;
 };
 // Resolution to store (dots per inch; -1 the codec's own default); for TIFF,
-// the WIC compression option (0 the encoder's choice); and whether a 1-bit
-// black-and-white picture goes out as a bilevel one rather than with a table.
+// the WIC compression option (0 the encoder's choice); whether a 1-bit
+// black-and-white picture goes out as a bilevel one rather than with a table;
+// for JPEG, the quality in per cent (0: the one the quality factor gives).
 struct EncodeOptions {
   int dpiX = -1;
   int dpiY = -1;
   int tiffCompression = 0;
   bool bilevel = false;
+  int jpegQuality = 0;
 };
 int BmpInfo(Reader& in, FileFacts& facts);
 int BmpDecode(Reader& in, Raster& out);
 int BmpEncode(const ImgBitmap& bitmap, Writer& out);
-int TgaInfo(Reader& in, FileFacts& facts);
-int TgaDecode(Reader& in, Raster& out, const DecodeOptions& options = {});
-int TgaEncode(const ImgBitmap& bitmap, Writer& out);
-int PcxInfo(Reader& in, FileFacts& facts);
-int PcxDecode(Reader& in, Raster& out);
-int PcxEncode(const ImgBitmap& bitmap, Writer& out, const EncodeOptions& options = {});
 int EpsEncode(const ImgBitmap& bitmap, Writer& out);
-int WicInfo(const std::vector<uint8_t>& file, FileFacts& facts);
-int WicDecode(const std::vector<uint8_t>& file, Raster& out, const DecodeOptions& options = {});
-int WicEncode(const ImgBitmap& bitmap, int format, int qFactor, Writer& out,
-              const EncodeOptions& options = {});
 int WmfInfo(Reader& in, FileFacts& facts);
 int WmfDecode(const std::vector<uint8_t>& file, Raster& out);
 int GifInfo(Reader& in, FileFacts& facts);
 
 // Depth a format stores for a requested depth (formats lacking one take the next richer).
 int SaveDepthFor(int format, int bitsPerPixel);
+
+// ---- Targa ----
+
+constexpr size_t kTgaHeaderBytes = 18;
+
+struct TgaHeader {
+  uint8_t idLength, mapType, imageType;
+  uint16_t mapFirst, mapLength;
+  uint8_t mapEntryBits;
+  uint16_t width, height;
+  uint8_t depth, descriptor;
+  bool rle() const { return imageType >= 9; }
+  int kind() const { return imageType & 7; }  // 1 mapped, 2 true colour, 3 grey
+  int alphaBits() const { return descriptor & 15; }
+  bool topDown() const { return (descriptor & 0x20) != 0; }
+  bool rightToLeft() const { return (descriptor & 0x10) != 0; }
+  int pixelBytes() const { return (depth + 7) / 8; }
+  size_t mapBytes() const { return mapType == 1 ? size_t(mapLength) * ((mapEntryBits + 7) / 8) : 0; }
+  // Whether the pixels carry transparency the file declares.
+  bool alpha() const { return (depth == 32 && alphaBits() == 8) || (depth == 16 && alphaBits() == 1); }
+};
+
+int TgaReadHeader(Reader& in, TgaHeader& h);
+// The colour map's `mapBytes()` bytes as a palette.
+std::vector<RGBQUAD> TgaPaletteOf(const TgaHeader& h, const uint8_t* map);
+// Whether `left` bytes after the colour map can hold the picture: all its
+// pixels, or for a run-length file at least one byte for 128 of them.
+bool TgaFits(const TgaHeader& h, uint64_t left);
+// A true-colour pixel as 0xAARRGGBB; opaque unless the file declares alpha.
+uint32_t TgaColour(const TgaHeader& h, const uint8_t* pixel);
+
+// The pixels in file order, one file row at a time; run-length packets may
+// run on into the next row but not past the picture.
+class TgaRows {
+ public:
+  explicit TgaRows(const TgaHeader& h) : h_(h) {}
+  // The next file row's pixels as the file stores them, `pixelBytes()` each.
+  int Next(ByteSource& in, uint8_t* pixels);
+
+ private:
+  const TgaHeader h_;
+  uint64_t left_ = uint64_t(h_.width) * h_.height;  // pixels not yet taken
+  size_t runLeft_ = 0;
+  bool repeat_ = false;
+  uint8_t value_[4] = {};
+};
+
+int TgaInfo(Reader& in, FileFacts& facts);
+int TgaDecode(Reader& in, Raster& out, const DecodeOptions& options = {});
+int TgaEncode(const RowsView& picture, ByteSink& out);
+
+// ---- PCX ----
+
+constexpr size_t kPcxHeaderBytes = 128;
+// The 256-colour table after the pixels: a 12 marker byte and 768 bytes.
+constexpr size_t kPcxTableBytes = 769;
+
+struct PcxHeader {
+  uint8_t manufacturer, version, encoding, bitsPerPlane;
+  uint16_t xMin, yMin, xMax, yMax;
+  uint16_t dpiX, dpiY;
+  uint8_t egaPalette[48];
+  uint8_t planes;
+  uint16_t bytesPerLine, paletteInfo;
+  int width() const { return xMax - xMin + 1; }
+  int height() const { return yMax - yMin + 1; }
+  // 1, 4 (four 1-bit planes, or one plane of 2 or 4 bits), 8 or 24.
+  int depth() const {
+    if (planes == 1 && bitsPerPlane == 1) return 1;
+    if ((planes == 4 && bitsPerPlane == 1) || (planes == 1 && (bitsPerPlane == 4 || bitsPerPlane == 2))) return 4;
+    if (planes == 1 && bitsPerPlane == 8) return 8;
+    if (planes == 3 && bitsPerPlane == 8) return 24;
+    return 0;
+  }
+  size_t lineBytes() const { return size_t(bytesPerLine) * planes; }
+};
+
+int PcxReadHeader(Reader& in, PcxHeader& h);
+// The table of a picture of 8 bits or less: for 256 colours the one after the
+// pixels (`tail` the file's last kPcxTableBytes bytes, null when the file is
+// shorter), else grey levels; for 16 or 4 colours the header's.
+std::vector<RGBQUAD> PcxPaletteOf(const PcxHeader& h, const uint8_t* tail);
+// Whether `left` bytes after the header can hold the picture: a run pair
+// gives at most 63 bytes.
+bool PcxFits(const PcxHeader& h, uint64_t left);
+// A decoded line as a DIB row of the picture's depth, padding bytes zero.
+void PcxLineToRow(const PcxHeader& h, const uint8_t* line, uint8_t* row);
+
+// The coded lines, every plane of a line together; runs may carry over into
+// the next line but not past the last one.
+class PcxLines {
+ public:
+  explicit PcxLines(const PcxHeader& h) : h_(h) {}
+  int Next(ByteSource& in, uint8_t* line);
+  // After the last line: no run left over.
+  bool Ended() const { return runLeft_ == 0; }
+
+ private:
+  const PcxHeader h_;
+  uint8_t runValue_ = 0;
+  size_t runLeft_ = 0;
+};
+
+int PcxInfo(Reader& in, FileFacts& facts);
+int PcxDecode(Reader& in, Raster& out);
+int PcxEncode(const RowsView& picture, ByteSink& out, const EncodeOptions& options = {});
+
+// ---- JPEG and TIFF through the system's imaging component ----
+
+// The first frame of a picture file opened through the imaging component,
+// read a run of rows at a time: rows the frame keeps as 24-bit blue-green-red
+// or as palette indexes are copied as they are, others through the
+// component's converter. The caller holds COM for the object's life.
+class WicPicture {
+ public:
+  WicPicture();
+  ~WicPicture();
+  WicPicture(const WicPicture&) = delete;
+  WicPicture& operator=(const WicPicture&) = delete;
+
+  // The file a stream holds, from the stream's start; the stream is kept.
+  int Open(IStream* stream);
+  // A whole file in memory, which must outlive the object.
+  int Open(const std::vector<uint8_t>& file);
+
+  // Width, height and the depth the frame stores (32 for frames with alpha).
+  const FileFacts& facts() const;
+  // Resolution in dots per inch, 0 when the file gives none.
+  int dpiX() const;
+  int dpiY() const;
+  // 1, 2, 4 or 8 for a frame of palette indexes with a usable table; else 0.
+  int indexBits() const;
+  const std::vector<RGBQUAD>& palette() const;
+  // Whether the frame's rows are 24-bit blue-green-red as they are.
+  bool bgr() const;
+
+  // Rows [first, first + count), top row first, `stride` bytes apart, as the
+  // frame keeps them: packed indexes, or blue-green-red.
+  int CopyRows(int first, int count, UINT stride, uint8_t* out);
+  // The same rows as 32-bit blue-green-red-alpha, through the converter.
+  int CopyBgra(int first, int count, uint8_t* out);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+int WicInfo(const std::vector<uint8_t>& file, FileFacts& facts);
+int WicDecode(const std::vector<uint8_t>& file, Raster& out, const DecodeOptions& options = {});
+// Encodes into `target` from its current position on.
+int WicEncode(const RowsView& picture, int format, int qFactor, IStream* target, const EncodeOptions& options = {});
+int WicEncode(const ImgBitmap& bitmap, int format, int qFactor, Writer& out, const EncodeOptions& options = {});
+
+// COM for the length of one call; a thread already in another apartment is used as it is.
+class ComScope {
+ public:
+  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComScope() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT hr_;
+};
 
 }  // namespace imaging

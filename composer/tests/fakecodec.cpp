@@ -13,6 +13,7 @@ extern "C" {
 __declspec(dllexport) FakeCodecScript* WINAPI fakeScript() { return &script; }
 
 __declspec(dllexport) int WINAPI fioReadHeader(HANDLE, FioImageInfo* info, int) {
+  ++script.headerReads;
   *info = script.header;
   info->palette = nullptr;
   return script.headerAnswer;
@@ -24,6 +25,7 @@ __declspec(dllexport) FioWaitingCallback WINAPI fioSetWaitingCallback(FioWaiting
 }
 
 __declspec(dllexport) int WINAPI fioReadDIBImg(HANDLE, FioImageData* image, int) {
+  ++script.pixelReads;
   script.readSize = image->size;
   script.readBlockSize = GlobalSize(image->memory);
   auto* bytes = static_cast<uint8_t*>(GlobalLock(image->memory));

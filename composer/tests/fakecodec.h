@@ -15,6 +15,8 @@ struct FakeCodecScript {
   int saveHeaderAnswer;
   int saveImgAnswer;
   // Seen.
+  int headerReads;         // calls of fioReadHeader
+  int pixelReads;          // calls of fioReadDIBImg
   uint32_t readSize;       // byte count of the last pixel read
   size_t readBlockSize;    // size of the block it was given
   int progressCalls;

@@ -16,6 +16,7 @@
 #include "resource.h"
 #include "testkit.h"
 #include "testsupport.h"
+#include "thumbs.h"
 
 namespace {
 
@@ -498,6 +499,79 @@ TEST_F(FakePluginTest, SavesPassTheDepthAndReplaceTheFileOnlyWhenComplete) {
     EXPECT_FALSE(testkit::FileExists(target + ".$$$"));
     GlobalFree(block);
   }
+}
+
+// A picture on the command line is decoded once: the probe reads its header
+// only, the rows read are saved as the photo file of its own as they came
+// (bottom row first) and become the card's photo top row first, without the
+// file being read back.
+TEST_F(FakePluginTest, AnImportedPictureIsDecodedOnceAndBecomesThePhoto) {
+  Header(1, 10, 4, 32, 24);
+  script_->saveHeaderAnswer = script_->saveImgAnswer = 1;
+  const std::string photos = testkit::JoinPath(folder_, "photos");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  lstrcpynA(Settings.photoPath, (photos + "\\").c_str(), sizeof Settings.photoPath);
+  testkit::DialogWatcher watcher;
+  BOOL isPicture = FALSE;
+  ASSERT_TRUE(ImportPictureAsPhoto(picture_.c_str(), &isPicture));
+  EXPECT_TRUE(isPicture);
+  EXPECT_EQ(script_->pixelReads, 1);
+  EXPECT_EQ(script_->headerReads, 2);  // the probe and the read
+  EXPECT_TRUE(watcher.Seen().empty());
+
+  const std::string kept = Card.photoPath;
+  ASSERT_GT(kept.size(), photos.size() + 1);
+  const std::string name = kept.substr(photos.size() + 1);
+  EXPECT_EQ(kept.substr(0, photos.size() + 1), photos + "\\");
+  EXPECT_EQ(name.substr(0, 2), "~S");
+  EXPECT_EQ(name.substr(name.size() - 4), ".JPG");
+  EXPECT_EQ(testkit::ReadFile(kept), "FAKEDATA");
+  EXPECT_EQ(script_->savedSize, 128u);
+  EXPECT_EQ(script_->savedHeader.width, 10);
+  EXPECT_EQ(script_->savedHeader.bitsPerPixel, 24);
+
+  EXPECT_EQ(Card.photoDesc.fileType, 4);
+  EXPECT_EQ(Card.photoDesc.width, 10);
+  EXPECT_EQ(Card.photoDesc.height, 4);
+  EXPECT_EQ(Card.photoDesc.bitsPerPixel, 24);
+  EXPECT_EQ(Card.photoDesc.resolution, 150);
+  ASSERT_NE(Card.photoImage, nullptr);
+  std::vector<uint8_t> rows = Bytes(Card.photoImage);
+  ASSERT_EQ(rows.size(), 128u);
+  int wrong = 0;
+  for (int y = 0; y < 4; ++y)  // the plug-in's row 3 - y, as it filled them
+    for (int i = 0; i < 32; ++i) wrong += rows[32 * y + i] != static_cast<uint8_t>((32 * (3 - y) + i) * 7);
+  EXPECT_EQ(wrong, 0);
+  FreeElementImages();
+  Card.photoPath[0] = '\0';
+}
+
+// With the photo list on the desk, the new photo file's thumbnail is made from
+// the rows read: the list that shows it reads nothing more.
+TEST_F(FakePluginTest, ThePhotoListGetsTheImportedPhotosThumbnailWithoutAnotherRead) {
+  Header(1, 10, 4, 32, 24);
+  script_->saveHeaderAnswer = script_->saveImgAnswer = 1;
+  const std::string photos = testkit::JoinPath(folder_, "photos");
+  const std::string thumbs = testkit::JoinPath(folder_, "thumbs");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  CreateDirectoryA(thumbs.c_str(), nullptr);
+  lstrcpynA(Settings.photoPath, (photos + "\\").c_str(), sizeof Settings.photoPath);
+  LoadThumbIndex((thumbs + "\\").c_str());
+  DeskMode = kDeskPhotos;
+  testkit::DialogWatcher watcher;
+  BOOL isPicture = FALSE;
+  ASSERT_TRUE(ImportPictureAsPhoto(picture_.c_str(), &isPicture));
+  DeskMode = kDeskButtons;
+  EXPECT_EQ(script_->pixelReads, 1);
+  char thumb[256] = {};
+  ASSERT_TRUE(ThumbnailForImageFile(Card.photoPath, kThumbPhoto, FALSE, thumb));
+  EXPECT_EQ(script_->pixelReads, 1);
+  EXPECT_EQ(std::string(thumb).substr(0, thumbs.size() + 3), thumbs + "\\~P");
+  EXPECT_NE(GetFileAttributesA(thumb), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(watcher.Seen().empty());
+  FreeElementImages();
+  Card.photoPath[0] = '\0';
+  LoadThumbIndex(nullptr);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct HistoryDoc : CDtpDocCore {
 
 // A view whose selection the test sets.
 struct SelectingView : FakeView {
-  CObList* GetSelectionList() override { return &selection; }
+  const CObList* GetSelectionList() override { return &selection; }
   CObList selection;
 };
 

@@ -1,6 +1,6 @@
 // The undo history and its actions: ownership (checked with live-object
-// counters), the depth-1 document history and depth-120 compound histories,
-// and the Undo/Redo menu texts on a menu whose owner the test provides.
+// counters), the depth-1 document history, whole steps of commands over many
+// objects, and the Undo/Redo menu texts on a menu whose owner the test provides.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -229,6 +229,85 @@ TEST_F(UndoTest, CompoundStepsRunBackwardThenForward) {
   // Recording the next step deletes the compound with everything it held.
   document.AddAction(new TraceAction("next", &log), TRUE);
   EXPECT_EQ(TraceAction::live, 3);  // "next" and the two of the local compound
+}
+
+TEST_F(UndoTest, AHistoryDropsWholeStepsAndWhatCannotBeRedoneFirst) {
+  std::vector<std::string> log;
+  CUndoManager history(2);
+  history.AddAction(new TraceAction("a", &log), TRUE);
+  history.AddAction(new TraceAction("b", &log), TRUE);
+  ASSERT_TRUE(history.Undo());
+  // "b" can no longer be redone and goes; "a" still fits beside "c".
+  history.AddAction(new TraceAction("c", &log), TRUE);
+  EXPECT_EQ(TraceAction::live, 2);
+  log.clear();
+  while (history.Undo()) {
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"c", "a"}));
+  history.Reset();
+}
+
+TEST_F(UndoTest, ACommandOverMoreObjectsThanTheDepthIsOneWholeStep) {
+  // 300 objects deleted by one command into the document's one-step history.
+  CUndoManager history(kUndoDepth);
+  history.m_nMaxDepth = 1;
+  CObList list;
+  std::vector<CountedObj*> objects;
+  for (int i = 0; i < 300; i++) {
+    objects.push_back(new CountedObj(CRect(i, 0, i + 10, 10), i));
+    list.AddTail(objects.back());
+  }
+  auto inOrder = [&] {
+    std::vector<CountedObj*> now;
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) now.push_back(static_cast<CountedObj*>(list.GetNext(pos)));
+    return now == objects;
+  };
+  {
+    CUndoStep step(&history, IDS_UNDO_DELETE, TRUE);
+    EXPECT_TRUE(step.ItemName().IsEmpty());
+    for (CountedObj* pObj : objects) {
+      step.Add(new CAddDeleteAction("Delete", &list, pObj, 0, TRUE, kDisposeWithOnRemove));
+      list.RemoveHead();
+    }
+    step.Commit();
+  }
+  ASSERT_EQ(history.m_actions.GetCount(), 1);
+  auto* compound = dynamic_cast<CCompoundAction*>(history.m_actions.GetHead());
+  ASSERT_NE(compound, nullptr);
+  EXPECT_STREQ(compound->GetName(), "Delete");
+  EXPECT_EQ(compound->m_pHistory->m_actions.GetCount(), 300);
+  EXPECT_EQ(CountedObj::live, 300);
+
+  EXPECT_TRUE(history.Undo());
+  EXPECT_TRUE(inOrder());
+  EXPECT_TRUE(history.Redo());
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_TRUE(history.Undo());
+  EXPECT_TRUE(inOrder());
+  // The next step drops the whole command; every object stays on the list.
+  {
+    CUndoStep step(&history, IDS_UNDO_MOVE, FALSE);
+    EXPECT_STREQ(step.ItemName(), "Move");
+    step.Add(new TraceAction("next", nullptr));
+  }
+  EXPECT_EQ(CountedObj::live, 300);
+  EXPECT_EQ(CountedObj::removed, 0);
+  EXPECT_TRUE(inOrder());
+
+  // A compound never committed goes with its actions; with no history nothing is recorded.
+  {
+    CUndoStep step(&history, IDS_UNDO_DELETE, TRUE);
+    step.Add(new TraceAction("dropped", nullptr));
+  }
+  {
+    CUndoStep step(nullptr, IDS_UNDO_DELETE, TRUE);
+    EXPECT_FALSE(step.IsRecording());
+    step.Add(new TraceAction("nowhere", nullptr));
+    step.Commit();
+  }
+  EXPECT_EQ(TraceAction::live, 1);
+  history.Reset();
+  while (!list.IsEmpty()) delete list.RemoveHead();
 }
 
 TEST_F(UndoTest, AddDeleteActionsOwnTheirObjectWhileItIsOff) {

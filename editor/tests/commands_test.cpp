@@ -423,6 +423,98 @@ TEST_F(Arrangement, ThePatternLineDialogItselfAppliesTheUsersChoice) {
   EXPECT_STREQ(CurrentAction()->GetName(), "Pattern/Line");
 }
 
+TEST_F(Arrangement, CommandsOverMoreObjectsThanTheHistoryDepthAreOneStepToTheByte) {
+  // More objects than a history is deep: each command is still one step, taken
+  // back and done again to the exact bytes, and nothing is owned twice.
+  constexpr int kObjects = kUndoDepth + 30;
+  auto fillMany = [this] {
+    for (int i = 0; i < kObjects; i++) {
+      CRect cell(40 + (i % 15) * 62, 40 + (i / 15) * 72, 90 + (i % 15) * 62, 100 + (i / 15) * 72);
+      if (i % 4 == 3) {
+        auto* line = Add(new CDrawLine(&cell));
+        line->m_lineStyle.nPenStyle = kPenSolid;
+        line->m_nArrowEnds = CDrawLine::kArrowEnd;
+      } else {
+        auto* shape = Add(new CCountedRect(cell));
+        shape->m_nShape = i % 4 == 1 ? kShapeEllipse : kShapeRectangle;
+        shape->m_fillStyle = FillStyle{kBrushSolid, RGB(i % 256, 80, 160), RGB(0, 0, 0), 0, kDrawModeNormal};
+      }
+    }
+  };
+  // A drag of the whole selection by the first object, as the mouse makes it.
+  auto dragSelection = [this] {
+    CPoint from = ObjectAt(0)->m_rect.CenterPoint(), to = from + CPoint(40, 30);
+    view->DocToClientPoint(from);
+    view->DocToClientPoint(to);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  };
+  auto selectAll = [this] {
+    view->Select(nullptr);
+    Command(ID_EDIT_SELECT_ALL);
+  };
+  auto groupAll = [&] {
+    selectAll();
+    Command(ID_GROUP);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> prepare;  // before the selection and the bytes
+    std::function<void()> act;
+  } cases[] = {
+      {"delete", nullptr, [&] { Command(ID_EDIT_CLEAR); }},
+      {"cut", nullptr, [&] { Command(ID_EDIT_CUT); }},
+      {"group", nullptr, [&] { Command(ID_GROUP); }},
+      {"ungroup", groupAll, [&] { Command(ID_UNGROUP); }},
+      {"paste", [&] { selectAll(); Command(ID_EDIT_COPY); }, [&] { Command(ID_EDIT_PASTE); }},
+      {"move", nullptr, dragSelection},
+      {"rotate left", nullptr, [&] { Command(ID_ROTATE_LEFT); }},
+      {"rotate right", nullptr, [&] { Command(ID_ROTATE_RIGHT); }},
+      {"mirror", nullptr, [&] { Command(ID_MIRROR_HORIZONTAL); }},
+      {"flip", nullptr, [&] { Command(ID_FLIP_VERTICAL); }},
+      {"pattern and line", nullptr, [&] {
+         view->answerDialog = [](CGraphPropertyDlg& dialog) {
+           dialog.m_nPattern = 5;
+           dialog.m_nForeColor = 9;
+           dialog.m_nLineColor = 1;
+           dialog.m_nWidth = 8;
+           dialog.m_nLineEnd = 3;
+           return (INT_PTR)IDOK;
+         };
+         Command(ID_PATTERN_LINE);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPage();
+    ASSERT_EQ(CCountedRect::live, 0);
+    fillMany();
+    view->answerDialog = nullptr;
+    if (c.prepare) c.prepare();
+    selectAll();
+    doc->m_undo.Reset();
+    std::string before = PageBytes();
+    int onPage = CCountedRect::live;
+    c.act();
+    std::string after = PageBytes();
+    EXPECT_NE(after, before) << "the command changed nothing";
+    ASSERT_EQ(doc->m_undo.m_actions.GetCount(), 1);
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(PageBytes(), before);
+    Command(ID_EDIT_REDO);
+    EXPECT_EQ(PageBytes(), after);
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(PageBytes(), before);
+    // The next step lets this one go: what is on the page stays there, once.
+    selectAll();
+    Command(ID_ROTATE_LEFT);
+    EXPECT_EQ(CCountedRect::live, onPage);
+    ClearPage();
+    EXPECT_EQ(CCountedRect::live, 0) << "left alive";
+  }
+}
+
 // ----- update rules ------------------------------------------------------------------------
 
 class Rules : public testing::Test {};

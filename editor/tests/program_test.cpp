@@ -50,13 +50,20 @@ std::string TitleOf(HWND hWnd) {
   return title;
 }
 
+// Starts the editor with the arguments, its dialogs seen by the watcher; its
+// main window, or NULL when it shows none.
+HWND StartWatched(const Installed& app, const std::string& args, testkit::DialogWatcher& watcher,
+                  testkit::Process& program) {
+  if (!program.Start(app.exe, args)) return nullptr;
+  watcher.Watch(program.Pid());
+  return program.WaitForWindow(kWindowClass, 15000);
+}
+
 TEST(CardmainProgram, StartsWithTheDefaultsAndWritesTheFoldersAtExit) {
   Installed app;
   testkit::DialogWatcher watcher(editortest::TakeTheLayout);
   testkit::Process program;
-  ASSERT_TRUE(program.Start(app.exe));
-  watcher.Watch(program.Pid());
-  HWND window = program.WaitForWindow(kWindowClass, 15000);
+  HWND window = StartWatched(app, "", watcher, program);
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid()));
   EXPECT_EQ(TitleOf(window), "Cardmain - Card");
@@ -115,9 +122,7 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
         if (button.first == IDNO) return IDNO;
       return testkit::DefaultAnswer(d);
     });
-    ASSERT_TRUE(program.Start(app.exe, c.args));
-    watcher.Watch(program.Pid());
-    HWND window = program.WaitForWindow(kWindowClass, 15000);
+    HWND window = StartWatched(app, c.args, watcher, program);
     ASSERT_NE(window, nullptr);
     if (strstr(c.args, "TYPE=2") == nullptr) { ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid())); }
     if (strstr(c.args, "TYPE=2") != nullptr) {
@@ -226,15 +231,56 @@ TEST(CardmainProgram, CommandsGroupTurnUndoAndSaveTheDocument) {
 
   testkit::DialogWatcher watcher;  // nothing should ask; whatever does is seen
   testkit::Process program;
-  ASSERT_TRUE(program.Start(app.exe, "\"" + path + "\""));
-  watcher.Watch(program.Pid());
-  HWND window = program.WaitForWindow(kWindowClass, 15000);
+  HWND window = StartWatched(app, "\"" + path + "\"", watcher, program);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(TitleOf(window), "grouped.crd - Card");
   // Select All, Group, Rotate Left, Undo, Save, as the menus and keys send them.
   for (UINT command : {0xE12Au, 32844u, 32938u, 0xE12Bu, 0xE103u}) PostMessageA(window, WM_COMMAND, command, 0);
   EXPECT_EQ(CloseAndWait(program), 0u);
   EXPECT_TRUE(watcher.Seen().empty());
+}
+
+// A card whose front holds more rectangles than the undo history is deep.
+void FillManyRectangles(CDtpDocument& doc) {
+  FillCard(doc);
+  CDtpPage* front = doc.GetPage(0);
+  front->DeleteObjects();
+  for (int i = 0; i < kUndoDepth + 1; i++) {
+    CRect rect(10 + (i % 11) * 35, 10 + (i / 11) * 45, 40 + (i % 11) * 35, 50 + (i / 11) * 45);
+    auto* shape = new CDrawRect(&rect, kShapeRectangle, 20, 20, 0.25f);
+    shape->m_fillStyle = FillStyle{kBrushSolid, RGB(2 * i, 100, 200), RGB(0, 0, 0), 0, kDrawModeNormal};
+    front->AddObject(shape);
+  }
+}
+
+TEST(CardmainProgram, CommandsOverMoreObjectsThanTheHistoryDepthAreUndoneWholeAndSaved) {
+  // Select All, the command, Undo, Save: the file holds the card as it was and
+  // the program ends cleanly (a group left holding children that were also
+  // back on the page was freed twice at exit).
+  const struct {
+    const char* file;
+    UINT command;
+  } cases[] = {{"many_grouped.crd", 32844u /* Group */}, {"many_deleted.crd", 0xE120u /* Delete */}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Installed app;
+    std::string path = testkit::JoinPath(testkit::TestOut(), c.file);
+    {
+      CDtpDocument doc;
+      ASSERT_TRUE(doc.OnNewDocument());
+      FillManyRectangles(doc);
+      ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+      testkit::WriteFile(path + ".json", DescribeDocument(doc, "{}"));
+    }
+    testkit::DialogWatcher watcher;  // nothing should ask; whatever does is seen
+    testkit::Process program;
+    HWND window = StartWatched(app, "\"" + path + "\"", watcher, program);
+    ASSERT_NE(window, nullptr);
+    // Select All, the command, Undo, Save, as the menus and keys send them.
+    for (UINT command : {0xE12Au, c.command, 0xE12Bu, 0xE103u}) PostMessageA(window, WM_COMMAND, command, 0);
+    EXPECT_EQ(CloseAndWait(program), 0u);
+    EXPECT_TRUE(watcher.Seen().empty());
+  }
 }
 
 TEST(CardmainProgram, AModeOutsideTheFourEndsWithoutAWindow) {

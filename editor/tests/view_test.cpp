@@ -10,6 +10,8 @@
 #include "appcore.h"
 #include "dtpapp.h"
 #include "dtpdoc.h"
+#include "drawgroup.h"
+#include "drawline.h"
 #include "drawrect.h"
 #include "dtptool.h"
 #include "dtpview.h"
@@ -384,6 +386,70 @@ TEST(EditingView, PaintsTheWhitePageInItsFrameOnTheSurroundings) {
   PageBox greyBox = FindPage(grey);
   EXPECT_EQ(greyBox.left, box.left);
   EXPECT_EQ(greyBox.bottom, box.bottom);
+}
+
+TEST(EditingView, TrackersOfAWholeSelectionStayInStepWithRepaints) {
+  // The handles are inverted on the screen: every path that draws them (Select
+  // All in one pass, one object at a time, a repaint of the whole view or of a
+  // part, deselecting) must leave exactly the picture the others leave.
+  Editor editor(kModePoster);
+  ASSERT_NE(editor.view, nullptr);
+  CDtpView* view = editor.view;
+  CDtpPage* page = view->GetCurrentPage();
+  page->SetSize(400, 300);
+  editor.SizeView(700, 500);
+  view->SetZoom(1.0f);
+  std::vector<CDtpObj*> objects;
+  for (int i = 0; i < 60; i++) {
+    CRect cell(10 + (i % 10) * 38, 20 + (i / 10) * 45, 40 + (i % 10) * 38, 55 + (i / 10) * 45);
+    CDtpObj* pObj;
+    if (i % 3 == 1) {
+      auto* pLine = new CDrawLine(&cell);
+      pLine->m_lineStyle.nPenStyle = kPenSolid;
+      pObj = pLine;
+    } else {
+      auto* pRect = new CDrawRect(&cell, kShapeRectangle, 20, 20, 0.25f);
+      // Without a line a frame shows its outline with its handles.
+      if (i % 3 == 2) pRect->m_lineStyle.nPenStyle = kPenNull;
+      if (i % 4 == 0) pRect->Rotate(pRect->m_rect.CenterPoint(), 90);
+      pObj = pRect;
+    }
+    objects.push_back(pObj);
+  }
+  // Handles beyond the page's edge, and a group (its outline drawn too).
+  CRect across(380, 270, 430, 320);
+  objects.push_back(new CDrawRect(&across, kShapeRectangle, 20, 20, 0.25f));
+  CRect inGroup[2] = {CRect(150, 5, 190, 15), CRect(200, 5, 240, 15)};
+  auto* pGroup = new CDrawGroup;
+  for (CRect& r : inGroup) pGroup->m_children.AddTail(new CDrawRect(&r, kShapeRectangle, 20, 20, 0.25f));
+  pGroup->m_rect = pGroup->m_rectSaved = CRect(150, 5, 240, 15);
+  pGroup->m_ptCentre = pGroup->m_rect.CenterPoint();
+  objects.push_back(pGroup);
+  for (CDtpObj* pObj : objects) page->AddObject(pObj);
+  view->OnUpdate(nullptr, kHintAll, nullptr);
+  Shot plain = Capture(view);
+
+  view->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL);
+  EXPECT_EQ(view->m_selection.GetCount(), (int)objects.size());
+  Shot selected = Capture(view);
+  EXPECT_FALSE(selected == plain);
+  view->Invalidate(FALSE);
+  EXPECT_TRUE(Capture(view) == selected) << "a whole repaint";
+  // Parts cutting through handles, on the page and across its edge.
+  for (CRect part : {CRect(0, 0, 120, 90), CRect(95, 40, 260, 130), CRect(370, 260, 700, 500)}) {
+    view->InvalidateRect(&part, FALSE);
+    EXPECT_TRUE(Capture(view) == selected) << "a repaint of " << part.left << "," << part.top;
+  }
+  view->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL);  // all selected already: nothing changes
+  EXPECT_TRUE(Capture(view) == selected);
+  view->Select(nullptr);
+  EXPECT_TRUE(Capture(view) == plain);
+
+  // One object at a time gives the same picture as all at once.
+  for (CDtpObj* pObj : objects) view->Select(pObj, TRUE);
+  EXPECT_TRUE(Capture(view) == selected);
+  view->Select(nullptr);
+  EXPECT_TRUE(Capture(view) == plain);
 }
 
 TEST(EditingView, WithoutAnOffscreenBitmapThePageIsPaintedDirectly) {

@@ -87,11 +87,18 @@ class ListOf {
       if (pNode->data == searchValue) return Pos(pNode);
     return nullptr;
   }
-  // The position of the nIndex-th element (from 0), or NULL when out of range.
+  // The position of the nIndex-th element (from 0), or NULL when out of range;
+  // walked from the nearer end.
   POSITION FindIndex(int nIndex) const {
     if (nIndex < 0 || nIndex >= m_nCount) return nullptr;
-    Node* pNode = m_pNodeHead;
-    while (nIndex-- > 0) pNode = pNode->pNext;
+    Node* pNode;
+    if (nIndex <= m_nCount / 2) {
+      pNode = m_pNodeHead;
+      while (nIndex-- > 0) pNode = pNode->pNext;
+    } else {
+      pNode = m_pNodeTail;
+      for (int n = m_nCount - 1; n > nIndex; n--) pNode = pNode->pPrev;
+    }
     return Pos(pNode);
   }
 

@@ -60,6 +60,27 @@ bool FileReader::Read(void* target, DWORD count) {
   return true;
 }
 
+DWORD FileReader::ReadUpTo(void* target, DWORD count) {
+  auto* out = static_cast<uint8_t*>(target);
+  DWORD done = 0;
+  while (done < count) {
+    // What is left of a large request goes straight into the caller's memory.
+    if (next_ == end_ && count - done >= capacity_ / 4) {
+      DWORD got = 0;
+      if (!ReadFile(file_, out + done, count - done, &got, nullptr)) got = 0;
+      return done + got;
+    }
+    DWORD available = 0;
+    const uint8_t* bytes = Peek(&available);
+    if (!bytes) break;
+    DWORD take = available < count - done ? available : count - done;
+    memcpy(out + done, bytes, take);
+    next_ += take;
+    done += take;
+  }
+  return done;
+}
+
 bool FileReader::Skip(DWORD count) {
   DWORD buffered = static_cast<DWORD>(end_ - next_);
   if (count <= buffered) {

@@ -26,6 +26,8 @@ class FileReader {
   bool ok() const { return buffer_ != nullptr; }
   // Exactly `count` bytes into `target`; large requests bypass the buffer.
   bool Read(void* target, DWORD count);
+  // As many of `count` bytes as the file still has; the end is no failure.
+  DWORD ReadUpTo(void* target, DWORD count);
   bool Skip(DWORD count);
   bool Byte(uint8_t* value) {
     if (next_ == end_ && !Refill()) return Short();
@@ -36,6 +38,13 @@ class FileReader {
   // the file. The caller takes bytes with Advance.
   const uint8_t* Peek(DWORD* available);
   void Advance(DWORD count) { next_ += count; }
+  // Moves `distance` bytes back or forth within what the buffer holds; false
+  // (and nothing moved) when that leaves the buffer.
+  bool Move(LONGLONG distance) {
+    if (distance < buffer_ - next_ || distance > end_ - next_) return false;
+    next_ += distance;
+    return true;
+  }
   // Moves the file back over the bytes read ahead and not taken, so that it
   // stands right after the last byte the caller took. Done by the destructor too.
   bool Finish();
@@ -70,6 +79,8 @@ class FileWriter {
     return true;
   }
   bool Flush() { return Drain(); }
+  // Drops what is buffered and not written yet (a write given up).
+  void Discard() { next_ = buffer_; }
 
  private:
   bool Drain();

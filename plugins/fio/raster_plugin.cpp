@@ -15,21 +15,8 @@ namespace fio {
 
 namespace {
 
-constexpr int kLargestSide = 32767;         // the info record carries 16-bit signed sizes
-constexpr DWORD kLargestFile = 512u << 20;  // larger files are refused before memory is taken
+constexpr int kLargestSide = 32767;  // the info record carries 16-bit signed sizes
 constexpr DWORD kProbeBytes = 4096;
-
-// A picture decoded by a header read, as the pixel entries deliver it.
-struct Picture {
-  imaging::Raster raster;
-  RasterFacts facts;
-  int bits = 0;            // of the delivered rows
-  uint32_t stride = 0;     // bytes of a delivered row
-  int answer = 1;          // 3 for rows of four bytes a pixel
-  bool invert = false;     // a white-then-black table turned round
-  std::vector<RGBQUAD> palette;
-  LONG end = 0;            // file position after the picture
-};
 
 // What a header save kept for the pixel save.
 struct PendingSave {
@@ -45,7 +32,8 @@ struct PendingSave {
 
 struct RasterState {
   bool havePicture = false;
-  Picture picture;
+  RasterHeader header;
+  LONG start = 0;
   bool haveSave = false;
   PendingSave save;
 };
@@ -54,9 +42,6 @@ RasterState& State() {
   static RasterState state;
   return state;
 }
-
-bool IsWhite(const RGBQUAD& q) { return q.rgbRed == 255 && q.rgbGreen == 255 && q.rgbBlue == 255; }
-bool IsBlack(const RGBQUAD& q) { return q.rgbRed == 0 && q.rgbGreen == 0 && q.rgbBlue == 0; }
 
 uint16_t TypeCodeFor(int bits) {
   switch (bits) {
@@ -67,106 +52,48 @@ uint16_t TypeCodeFor(int bits) {
   }
 }
 
-// The file from `start` to its end, into memory; the file is left at its end.
-bool ReadFileFrom(HANDLE file, LONG start, std::vector<uint8_t>& bytes) {
-  if (IsNoFile(file) || start < 0 || SeekFile(file, start, FILE_BEGIN) < 0) return false;
+uint32_t StrideOf(const RasterHeader& header) {
+  return static_cast<uint32_t>((static_cast<uint64_t>(header.width) * header.bits + 31) / 32 * 4);
+}
+
+// The file from `start` on, positioned there; files of 4 GB or more are refused.
+bool OpenPicture(HANDLE file, LONG start, PictureFile& picture) {
+  if (IsNoFile(file) || start < 0) return false;
   DWORD high = 0;
   DWORD size = GetFileSize(file, &high);
   if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
-  if (high != 0 || size < static_cast<DWORD>(start) || size - start > kLargestFile) return false;
-  DWORD count = size - static_cast<DWORD>(start);
-  try {
-    bytes.resize(count);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return ReadExact(file, bytes.data(), count);
+  if (high != 0 || size < static_cast<DWORD>(start) || SeekFile(file, start, FILE_BEGIN) < 0) return false;
+  picture = PictureFile{file, start, size - static_cast<DWORD>(start)};
+  return true;
 }
 
-// Decodes the picture that starts at `start` and checks that its rows fit what
-// the hosts can take.
-bool DecodePicture(HANDLE file, LONG start, Picture& picture) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFileFrom(file, start, bytes)) return false;
-  picture = Picture{};
-  picture.end = start + static_cast<LONG>(bytes.size());
-  imaging::Raster& raster = picture.raster;
+template <typename Body>
+int Guarded(Body body) {
+  try {
+    return body();
+  } catch (...) {
+    return 0;
+  }
+}
+
+// Reads the header of the picture at `start` and checks that its rows fit what
+// the hosts can take; the file is left where the reader left it.
+bool ReadPictureHeader(HANDLE file, LONG start, RasterHeader& header, PictureFile& picture) {
+  header = RasterHeader{};
+  if (!OpenPicture(file, start, picture)) return false;
   int rc = IMG_ERR_FORMAT;
   try {
-    rc = kRasterFormat.decode(bytes, raster, picture.facts);
+    rc = kRasterFormat.readHeader(picture, header);
   } catch (const std::bad_alloc&) {
     rc = IMG_ERR_NO_MEMORY;
   }
   if (rc != IMG_SUCCESS) return false;
-  if (raster.width <= 0 || raster.height <= 0 || raster.width > kLargestSide ||
-      raster.height > kLargestSide)
+  if (header.width <= 0 || header.height <= 0 || header.width > kLargestSide || header.height > kLargestSide)
     return false;
-  if (raster.indexed) {
-    // 2-bit pictures come out as 4-bit ones; nothing is delivered with 2 bits.
-    switch (raster.storedBits) {
-      case 1: picture.bits = 1; break;
-      case 2:
-      case 4: picture.bits = 4; break;
-      default: picture.bits = 8; break;
-    }
-    if (raster.palette.empty() || raster.palette.size() > (1u << picture.bits)) return false;
-    picture.palette = raster.palette;
-    if (picture.bits == 1 && picture.palette.size() == 2 && IsWhite(picture.palette[0]) &&
-        IsBlack(picture.palette[1])) {
-      picture.invert = true;
-      std::swap(picture.palette[0], picture.palette[1]);
-    }
-  } else {
-    picture.bits = picture.facts.bits == 32 ? 32 : 24;
-  }
-  picture.answer = picture.bits == 32 ? 3 : 1;
-  uint64_t stride = (static_cast<uint64_t>(raster.width) * picture.bits + 31) / 32 * 4;
-  if (stride > static_cast<uint64_t>(kLargestSide)) return false;
-  picture.stride = static_cast<uint32_t>(stride);
-  if (picture.facts.pixelOffset > bytes.size())
-    picture.facts.pixelOffset = static_cast<uint32_t>(bytes.size());
+  if (header.bits <= 8 && (header.palette.empty() || header.palette.size() > (1u << header.bits))) return false;
+  if (StrideOf(header) > static_cast<uint32_t>(kLargestSide)) return false;
+  if (header.pixelOffset > picture.size) header.pixelOffset = picture.size;
   return true;
-}
-
-// Image row `y` (0 = top) as a delivered row of `picture.stride` bytes.
-void BuildRow(const Picture& picture, int y, uint8_t* out) {
-  const imaging::Raster& raster = picture.raster;
-  const int width = raster.width;
-  memset(out, 0, picture.stride);
-  const size_t base = static_cast<size_t>(y) * width;
-  switch (picture.bits) {
-    case 1:
-      for (int x = 0; x < width; ++x)
-        if ((raster.index[base + x] & 1) != (picture.invert ? 1 : 0))
-          out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-      break;
-    case 4:
-      for (int x = 0; x < width; ++x)
-        out[x >> 1] |= static_cast<uint8_t>((raster.index[base + x] & 15) << ((x & 1) ? 0 : 4));
-      break;
-    case 8:
-      memcpy(out, &raster.index[base], width);
-      break;
-    case 24:
-      for (int x = 0; x < width; ++x) {
-        uint32_t c = raster.ColorAt(base + x);
-        out[3 * x] = imaging::B(c);
-        out[3 * x + 1] = imaging::G(c);
-        out[3 * x + 2] = imaging::R(c);
-      }
-      break;
-    case 32:
-      // The fourth byte is the transparency as the composer weighs it: 255 shows
-      // what lies below, 0 the picture; the file's alpha is the other way round.
-      for (int x = 0; x < width; ++x) {
-        uint32_t c = raster.argb[base + x];
-        out[4 * x] = imaging::B(c);
-        out[4 * x + 1] = imaging::G(c);
-        out[4 * x + 2] = imaging::R(c);
-        out[4 * x + 3] = static_cast<uint8_t>(255 - (c >> 24));
-      }
-      break;
-  }
 }
 
 HPALETTE PaletteOf(const std::vector<RGBQUAD>& palette) {
@@ -174,18 +101,20 @@ HPALETTE PaletteOf(const std::vector<RGBQUAD>& palette) {
                            static_cast<int>(palette.size()), 4, 2, 1, 0);
 }
 
-void FillInfo(const Picture& picture, FioImageInfo* info, int wantPalette) {
-  const int bits = picture.bits == 32 ? 24 : picture.bits;
+int AnswerFor(const RasterHeader& header) { return header.bits == 32 ? 3 : 1; }
+
+void FillInfo(const RasterHeader& header, FioImageInfo* info, int wantPalette) {
+  const int bits = header.bits == 32 ? 24 : header.bits;
   info->typeCode = TypeCodeFor(bits);
-  info->width = static_cast<uint16_t>(picture.raster.width);
-  info->height = static_cast<uint16_t>(picture.raster.height);
+  info->width = static_cast<uint16_t>(header.width);
+  info->height = static_cast<uint16_t>(header.height);
   // Rows of a picture answered with 3 are four bytes a pixel, as they are delivered.
-  info->bytesPerLine = static_cast<uint16_t>(picture.stride);
+  info->bytesPerLine = static_cast<uint16_t>(StrideOf(header));
   info->bitsPerPixel = static_cast<uint16_t>(bits);
   auto dpi = [](int value) -> uint16_t { return value > 0 && value < 65536 ? static_cast<uint16_t>(value) : 0; };
-  info->xResolution = dpi(picture.facts.xResolution);
-  info->yResolution = dpi(picture.facts.yResolution);
-  info->palette = wantPalette && !picture.palette.empty() ? PaletteOf(picture.palette) : nullptr;
+  info->xResolution = dpi(header.xResolution);
+  info->yResolution = dpi(header.yResolution);
+  info->palette = wantPalette && !header.palette.empty() ? PaletteOf(header.palette) : nullptr;
   info->trailer0 = -1;
   info->trailer1 = -1;
   info->trailer2 = 6;
@@ -195,25 +124,37 @@ void FillInfo(const Picture& picture, FioImageInfo* info, int wantPalette) {
 int ReadHeaderAt(HANDLE file, FioImageInfo* info, int wantPalette, LONG start) {
   RasterState& state = State();
   state.havePicture = false;
-  state.picture = Picture{};
+  state.header = RasterHeader{};
   if (IsNoFile(file) || !info) return 0;
-  if (!DecodePicture(file, start, state.picture)) {
-    state.picture = Picture{};
-    return 0;
-  }
-  if (SeekFile(file, start + static_cast<LONG>(state.picture.facts.pixelOffset), FILE_BEGIN) < 0) return 0;
-  FillInfo(state.picture, info, wantPalette);
+  RasterHeader header;
+  PictureFile picture;
+  if (!ReadPictureHeader(file, start, header, picture)) return 0;
+  if (SeekFile(file, start + static_cast<LONG>(header.pixelOffset), FILE_BEGIN) < 0) return 0;
+  FillInfo(header, info, wantPalette);
+  state.header = header;
+  state.start = start;
   state.havePicture = true;
-  return state.picture.answer;
+  return AnswerFor(header);
+}
+
+// Decodes the pixels of the picture whose header was read into `rows`.
+int DecodeInto(HANDLE file, LONG start, const RasterHeader& header, RowTarget& rows) {
+  PictureFile picture;
+  if (!OpenPicture(file, start, picture)) return IMG_ERR_READ;
+  try {
+    return kRasterFormat.readPixels(picture, header, rows);
+  } catch (const std::bad_alloc&) {
+    return IMG_ERR_NO_MEMORY;
+  }
 }
 
 // The rows of the last header read, bottom row first, into the host's target.
 int ReadPixels(HANDLE file, FioImageData* image, int skipSlot) {
   RasterState& state = State();
   if (IsNoFile(file) || !image || !state.havePicture) return 0;
-  const Picture& picture = state.picture;
-  const int height = picture.raster.height;
-  const uint64_t need = static_cast<uint64_t>(picture.stride) * height;
+  const RasterHeader& header = state.header;
+  const uint32_t stride = StrideOf(header);
+  const uint64_t need = static_cast<uint64_t>(stride) * header.height;
   int skip = ShortArg(skipSlot);
   if (skip < 0) return 0;
 
@@ -233,25 +174,21 @@ int ReadPixels(HANDLE file, FioImageData* image, int skipSlot) {
     rows = memory.rows();
   }
 
-  ProgressBegin(0, height);
-  for (int i = 0; i < height; ++i) {
-    BuildRow(picture, height - 1 - i, rows + static_cast<size_t>(i) * picture.stride);
-    if (!ProgressStep(i)) {
-      ProgressEnd();
-      return 0;
-    }
-  }
-  ProgressStep(height);
-  bool ok = true;
-  if (image->mode == kFioModeFile)
-    ok = SeekFile(image->file, skip, FILE_BEGIN) >= 0 &&
-         WriteExact(image->file, rows, static_cast<DWORD>(need));
+  ProgressBegin(0, header.height);
+  RowTarget target(rows, header, stride);
+  bool ok = DecodeInto(file, state.start, header, target) == IMG_SUCCESS;
+  if (ok) ProgressStep(header.height);
+  if (ok && image->mode == kFioModeFile)
+    ok = SeekFile(image->file, skip, FILE_BEGIN) >= 0 && WriteExact(image->file, rows, static_cast<DWORD>(need));
   ProgressEnd();
   if (!ok) return 0;
-  // The picture was taken whole by the header read: the file goes to its end.
-  if (SeekFile(file, picture.end, FILE_BEGIN) < 0) return 0;
+  // The pixel read leaves the file after the picture, at its end.
+  PictureFile picture;
+  if (!OpenPicture(file, state.start, picture) ||
+      SeekFile(file, state.start + static_cast<LONG>(picture.size), FILE_BEGIN) < 0)
+    return 0;
   state.havePicture = false;
-  state.picture = Picture{};
+  state.header = RasterHeader{};
   return 1;
 }
 
@@ -306,30 +243,10 @@ int SaveHeaderAt(HANDLE file, const FioImageInfo* info, int withPalette, int sub
   return 1;
 }
 
-// Reads the host's rows (bottom row first, `rowBytes` apart) into a bitmap of
-// the library's.
-bool TakeRows(const PendingSave& save, const uint8_t* rows, ImgBitmap* bitmap) {
-  if (imaging::NewBitmap(bitmap, save.width, save.height, save.bits) != IMG_SUCCESS) return false;
-  const size_t copy = static_cast<size_t>(bitmap->BytesPerLine) < save.rowBytes
-                          ? static_cast<size_t>(bitmap->BytesPerLine)
-                          : save.rowBytes;
-  uint8_t* bits = imaging::BitsOf(*bitmap);
-  ProgressBegin(0, save.height);
-  for (int i = 0; i < save.height; ++i) {
-    memcpy(bits + static_cast<size_t>(i) * bitmap->BytesPerLine, rows + static_cast<size_t>(i) * save.rowBytes,
-           copy);
-    if (!ProgressStep(i)) {
-      ProgressEnd();
-      ImgFreeBitmap(bitmap);
-      return false;
-    }
-  }
-  ProgressStep(save.height);
-  if (save.bits <= 8) {
-    memcpy(imaging::PaletteSlots(*bitmap), save.palette.data(), save.palette.size() * sizeof(RGBQUAD));
-    bitmap->ColorCount = static_cast<int>(save.palette.size());
-  }
-  return true;
+// Reports each row an encoder has taken; false when the host asked to stop.
+bool RowSaved(void* context) {
+  int& saved = *static_cast<int*>(context);
+  return ProgressStep(saved++);
 }
 
 int SavePixels(HANDLE file, const FioImageData* image, int skipSlot) {
@@ -360,36 +277,82 @@ int SavePixels(HANDLE file, const FioImageData* image, int skipSlot) {
     rows = memory.rows();
   }
 
-  ImgBitmap bitmap{};
-  if (!TakeRows(save, rows, &bitmap)) return 0;  // the progress ended there when it began
-  imaging::Writer out;
+  int saved = 0;
+  imaging::RowsView picture;
+  picture.width = save.width;
+  picture.height = save.height;
+  picture.bits = save.bits;
+  picture.stride = save.rowBytes;
+  picture.bottom = rows;
+  picture.palette = save.palette;
+  picture.rowTaken = RowSaved;
+  picture.context = &saved;
   SaveRequest request;
   request.subformat = save.subformat;
   request.xResolution = save.xResolution;
   request.yResolution = save.yResolution;
+
+  // A save that fails takes back what it wrote when the file ended where it began.
+  const LONG start = SeekFile(file, 0, FILE_CURRENT);
+  const DWORD sizeBefore = GetFileSize(file, nullptr);
+  if (start < 0) return 0;
+  ProgressBegin(0, save.height);
   int rc = IMG_ERR_WRITE;
   try {
-    rc = kRasterFormat.encode(bitmap, request, out);
+    rc = kRasterFormat.encode(picture, request, file);
   } catch (const std::bad_alloc&) {
     rc = IMG_ERR_NO_MEMORY;
   }
-  ImgFreeBitmap(&bitmap);
-  bool ok = rc == IMG_SUCCESS && out.bytes.size() <= 0x7FFFFFFF &&
-            WriteExact(file, out.bytes.data(), static_cast<DWORD>(out.bytes.size()));
-  ProgressEnd();
-  return ok ? 1 : 0;
-}
-
-template <typename Body>
-int Guarded(Body body) {
-  try {
-    return body();
-  } catch (...) {
-    return 0;
+  if (rc == IMG_SUCCESS) {
+    ProgressStep(save.height);
+  } else if (sizeBefore != INVALID_FILE_SIZE && sizeBefore <= static_cast<DWORD>(start) &&
+             SeekFile(file, start, FILE_BEGIN) >= 0) {
+    SetEndOfFile(file);
   }
+  ProgressEnd();
+  return rc == IMG_SUCCESS ? 1 : 0;
 }
 
 }  // namespace
+
+RowTarget::RowTarget(uint8_t* rows, const RasterHeader& header, uint32_t stride)
+    : rows_(rows),
+      height_(header.height),
+      stride_(stride),
+      pixelBytes_((static_cast<size_t>(header.width) * header.bits + 7) / 8) {}
+
+uint8_t* RowTarget::Row(int y) const {
+  uint8_t* row = rows_ + static_cast<size_t>(height_ - 1 - y) * stride_;
+  memset(row + pixelBytes_, 0, stride_ - pixelBytes_);
+  return row;
+}
+
+uint8_t* RowTarget::Band(int first, int count) const {
+  return rows_ + static_cast<size_t>(height_ - first - count) * stride_;
+}
+
+void RowTarget::TurnBand(int first, int count) {
+  uint8_t* band = Band(first, count);
+  if (spare_.size() < pixelBytes_) spare_.resize(pixelBytes_);
+  for (int low = 0, high = count - 1; low < high; ++low, --high) {
+    uint8_t* a = band + static_cast<size_t>(low) * stride_;
+    uint8_t* b = band + static_cast<size_t>(high) * stride_;
+    memcpy(spare_.data(), a, pixelBytes_);
+    memcpy(a, b, pixelBytes_);
+    memcpy(b, spare_.data(), pixelBytes_);
+  }
+  if (pixelBytes_ != stride_)
+    for (int i = 0; i < count; ++i) memset(band + static_cast<size_t>(i) * stride_ + pixelBytes_, 0, stride_ - pixelBytes_);
+}
+
+bool RowTarget::Delivered() { return ProgressStep(delivered_++); }
+
+const uint8_t* FileSource::Peek(size_t* available) {
+  DWORD count = 0;
+  const uint8_t* bytes = reader_.Peek(&count);
+  *available = count;
+  return bytes;
+}
 
 }  // namespace fio
 
@@ -405,9 +368,10 @@ int WINAPI fioReadHeaderExt(HANDLE file, FioImageInfo* info, int wantPalette, in
 
 HPALETTE WINAPI fioReadPalette(HANDLE file) {
   try {
-    fio::Picture picture;
-    if (fio::IsNoFile(file) || !fio::DecodePicture(file, 0, picture) || picture.palette.empty()) return nullptr;
-    return fio::PaletteOf(picture.palette);
+    fio::RasterHeader header;
+    fio::PictureFile picture;
+    if (!fio::ReadPictureHeader(file, 0, header, picture) || header.palette.empty()) return nullptr;
+    return fio::PaletteOf(header.palette);
   } catch (...) {
     return nullptr;
   }
@@ -472,11 +436,10 @@ int WINAPI fioIsCorrectHeader(const char* path) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   int answer = fio::Guarded([&] {
-    std::vector<uint8_t> head(fio::kProbeBytes);
+    uint8_t head[fio::kProbeBytes];
     DWORD got = 0;
-    if (!ReadFile(file, head.data(), fio::kProbeBytes, &got, nullptr)) return 0;
-    head.resize(got);
-    return kRasterFormat.recognise(head) ? 1 : 0;
+    if (!ReadFile(file, head, fio::kProbeBytes, &got, nullptr)) return 0;
+    return kRasterFormat.recognise(head, got) ? 1 : 0;
   });
   CloseHandle(file);
   return answer;
@@ -487,13 +450,20 @@ int WINAPI fioNeedSaveOption() { return 0; }
 // Hands the decoded rows, top row of the picture first, to the host's callback.
 int WINAPI fioDecodeImg(HANDLE file, int, int, FioRowCallback rowCallback, INT_PTR user, int) {
   return fio::Guarded([&] {
-    fio::Picture picture;
-    if (fio::IsNoFile(file) || !fio::DecodePicture(file, 0, picture)) return 0;
-    std::vector<uint8_t> row(picture.stride);
-    for (int y = 0; y < picture.raster.height; ++y) {
-      fio::BuildRow(picture, y, row.data());
-      if (rowCallback) rowCallback(row.data(), user, y, 0);
-    }
+    fio::RasterHeader header;
+    fio::PictureFile picture;
+    if (!fio::ReadPictureHeader(file, 0, header, picture)) return 0;
+    const uint32_t stride = fio::StrideOf(header);
+    std::vector<uint8_t> rows(static_cast<size_t>(stride) * header.height);
+    // The host's progress callback serves its reads and saves, not this.
+    const FioWaitingCallback progress = Common().waitingCallback;
+    Common().waitingCallback = nullptr;
+    fio::RowTarget target(rows.data(), header, stride);
+    const int rc = fio::DecodeInto(file, 0, header, target);
+    Common().waitingCallback = progress;
+    if (rc != IMG_SUCCESS) return 0;
+    for (int y = 0; y < header.height; ++y)
+      if (rowCallback) rowCallback(target.Row(y), user, y, 0);
     return 1;
   });
 }

@@ -8,30 +8,57 @@ namespace fio {
 namespace {
 
 const int kPcxSubformats[] = {0};
-constexpr uint32_t kHeaderBytes = 128;
 
-int Decode(const std::vector<uint8_t>& file, imaging::Raster& raster, RasterFacts& facts) {
-  imaging::Reader in(file.data(), file.size());
-  int rc = imaging::PcxDecode(in, raster);
+// The 128-byte header at the picture's start; the file is left after it.
+int ReadPcxHeader(const PictureFile& file, imaging::PcxHeader& h) {
+  return ParseFixedHeader<imaging::kPcxHeaderBytes>(file.handle, imaging::PcxReadHeader, h);
+}
+
+int ReadHeader(const PictureFile& file, RasterHeader& header) {
+  imaging::PcxHeader h;
+  int rc = ReadPcxHeader(file, h);
   if (rc != IMG_SUCCESS) return rc;
-  facts.bits = 24;
-  facts.pixelOffset = kHeaderBytes;
-  facts.xResolution = raster.dpiX;
-  facts.yResolution = raster.dpiY;
+  header.width = h.width();
+  header.height = h.height();
+  header.bits = h.depth();
+  header.pixelOffset = imaging::kPcxHeaderBytes;
+  header.xResolution = h.dpiX;
+  header.yResolution = h.dpiY;
+  if (header.bits == 24) return IMG_SUCCESS;
+  // A 256-colour table lies at the end of the file.
+  uint8_t tail[imaging::kPcxTableBytes];
+  const bool haveTail = h.depth() == 8 && file.size >= imaging::kPcxHeaderBytes + sizeof tail &&
+                        SeekFile(file.handle, file.start + static_cast<LONG>(file.size - sizeof tail), FILE_BEGIN) >= 0 &&
+                        ReadExact(file.handle, tail, sizeof tail);
+  header.palette = imaging::PcxPaletteOf(h, haveTail ? tail : nullptr);
   return IMG_SUCCESS;
 }
 
-bool Recognise(const std::vector<uint8_t>& file) {
-  imaging::Reader in(file.data(), file.size());
-  imaging::FileFacts facts;
-  return imaging::PcxInfo(in, facts) == IMG_SUCCESS;
+int ReadPixels(const PictureFile& file, const RasterHeader&, RowTarget& rows) {
+  imaging::PcxHeader h;
+  int rc = ReadPcxHeader(file, h);
+  if (rc != IMG_SUCCESS) return rc;
+  if (!imaging::PcxFits(h, file.size - imaging::kPcxHeaderBytes)) return IMG_ERR_READ;
+  FileSource in(file.handle, kPictureBuffer);
+  if (!in.ok()) return IMG_ERR_NO_MEMORY;
+  std::vector<uint8_t> line(h.lineBytes());
+  imaging::PcxLines lines(h);
+  for (int y = 0; y < h.height(); ++y) {
+    rc = lines.Next(in, line.data());
+    if (rc != IMG_SUCCESS) return rc;
+    imaging::PcxLineToRow(h, line.data(), rows.Row(y));
+    if (!rows.Delivered()) return IMG_ERR_READ;
+  }
+  return lines.Ended() ? IMG_SUCCESS : IMG_ERR_FORMAT;  // a run reaching past the last line
 }
 
-int Encode(const ImgBitmap& bitmap, const SaveRequest& request, imaging::Writer& out) {
+bool Recognise(const uint8_t* head, size_t size) { return BeginsWithHeader(head, size, imaging::PcxReadHeader); }
+
+int Encode(const imaging::RowsView& picture, const SaveRequest& request, HANDLE file) {
   imaging::EncodeOptions options;
   options.dpiX = request.xResolution;
   options.dpiY = request.yResolution;
-  return imaging::PcxEncode(bitmap, out, options);
+  return EncodeToFile(file, [&](imaging::ByteSink& out) { return imaging::PcxEncode(picture, out, options); });
 }
 
 }  // namespace
@@ -43,7 +70,7 @@ const PluginTraits kPluginTraits = {
     {{'P', 'C', 'X'}, 1, 1, 0, 0, 0x3F, "pcxcodec.dll", 2, 912},
 };
 
-const RasterFormat kRasterFormat = {Decode, Recognise, Encode};
+const RasterFormat kRasterFormat = {ReadHeader, ReadPixels, Recognise, Encode};
 
 }  // namespace fio
 

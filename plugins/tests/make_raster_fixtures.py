@@ -49,6 +49,26 @@ def file_dpi(name):
     raise FileNotFoundError(name)
 
 
+def jpeg_scan_start(data):
+    """The offset right after the first scan's header."""
+    at = 2
+    while True:
+        marker = data[at + 1]
+        length = data[at + 2] << 8 | data[at + 3]
+        at += 2 + length
+        if marker == 0xDA:
+            return at
+
+
+def tiff_pixels_start(path):
+    """The first strip's offset when the directory lies before every strip
+    (Pillow's own writer); None when it lies after them (libtiff's)."""
+    im = Image.open(path)
+    first_strip = min(im.tag_v2[273])
+    directory = int.from_bytes(open(path, "rb").read(8)[4:8], "little" if im.tag_v2.prefix == b"II" else "big")
+    return first_strip if directory < first_strip else None
+
+
 def write_expect(name, plugin, image, bits, answer=1, tolerance=0, alpha=None, colours=None):
     rgb = image.convert("RGB")
     dpi = file_dpi(name)
@@ -67,16 +87,26 @@ def write_expect(name, plugin, image, bits, answer=1, tolerance=0, alpha=None, c
     if colours is not None:
         fields["colours"] = colours
     # Where the header read leaves the file: after the fixed header (and a
-    # Targa file's identification and colour map).
-    for ext in ("pcx", "tga"):
+    # Targa file's identification and colour map), after a JPEG file's scan
+    # header, after a TIFF file's first eight bytes. `headerEnd` is how much of
+    # the file a header read needs: the file cut there still gives its header.
+    for ext in ("pcx", "tga", "jpg", "tif"):
         path = os.path.join(out, name + "." + ext)
-        if os.path.exists(path):
-            head = open(path, "rb").read(18)
-            if ext == "pcx":
-                fields["pixelOffset"] = 128
-            else:
-                map_bytes = (head[5] | head[6] << 8) * ((head[7] + 7) // 8) if head[1] == 1 else 0
-                fields["pixelOffset"] = 18 + head[0] + map_bytes
+        if not os.path.exists(path):
+            continue
+        data = open(path, "rb").read()
+        if ext == "pcx":
+            fields["pixelOffset"] = fields["headerEnd"] = 128
+        elif ext == "tga":
+            map_bytes = (data[5] | data[6] << 8) * ((data[7] + 7) // 8) if data[1] == 1 else 0
+            fields["pixelOffset"] = fields["headerEnd"] = 18 + data[0] + map_bytes
+        elif ext == "jpg":
+            fields["pixelOffset"] = fields["headerEnd"] = jpeg_scan_start(data)
+        else:
+            fields["pixelOffset"] = 8
+            end = tiff_pixels_start(path)
+            if end is not None:
+                fields["headerEnd"] = end
     if alpha is not None:
         fields["alpha"] = alpha.hex()
     with open(os.path.join(out, name + ".expect"), "w") as f:
@@ -190,3 +220,107 @@ write_expect("tiff_mapped", "tifcodec.dll", im, 8, colours=256)
 im = pattern(9, 3, "L")
 save("tiff_grey", "tif", im, dpi=(96, 96))
 write_expect("tiff_grey", "tifcodec.dll", im, 8, colours=256)
+
+# --- Larger pictures: many rows, odd widths, several strips ------------------
+# Big enough that a reader working in strips or runs of rows crosses their
+# borders; the sizes leave padding at the end of each row.
+
+
+def photo(width, height):
+    """Smooth shapes with grain, as a camera's picture has them."""
+    base = Image.merge("RGB", (
+        Image.linear_gradient("L").resize((width, height)),
+        Image.radial_gradient("L").resize((width, height)),
+        Image.linear_gradient("L").rotate(90).resize((width, height)),
+    ))
+    grain = Image.merge("RGB", [Image.effect_noise((width, height), 24 + 8 * i) for i in range(3)])
+    return Image.blend(base, grain, 0.25)
+
+
+im = photo(333, 251)
+save("jpeg_photo", "jpg", im, quality=90)
+write_expect("jpeg_photo", "jpgcodec.dll", im, 24, tolerance=64)
+im = photo(61, 45)
+save("jpeg_cmyk", "jpg", im.convert("CMYK"), quality=95)
+# The CMYK colours as the system's converter makes them, not as Pillow does:
+# the recorded outputs hold them (outputs.txt).
+write_expect("jpeg_cmyk", "jpgcodec.dll", im, 24, tolerance=255)
+im = photo(301, 203)
+save("tiff_photo", "tif", im, dpi=(300, 300))
+write_expect("tiff_photo", "tifcodec.dll", im, 24)
+save("tiff_photo_lzw", "tif", im, compression="tiff_lzw", dpi=(300, 300))
+write_expect("tiff_photo_lzw", "tifcodec.dll", im, 24)
+save("pcx_photo", "pcx", im)
+write_expect("pcx_photo", "pcxcodec.dll", im, 24)
+save("tga_photo_rle", "tga", im, rle=True)
+write_expect("tga_photo_rle", "tgacodec.dll", im, 24)
+im8 = im.quantize(colors=256)
+save("pcx_photo_8bit", "pcx", im8)
+write_expect("pcx_photo_8bit", "pcxcodec.dll", im8, 8, colours=256)
+
+# Taller pictures, read a band of rows at a time: several bands and a short
+# last one, with and without padding at the end of each row.
+im = photo(401, 600)
+save("tiff_photo_tall", "tif", im, dpi=(300, 300))
+write_expect("tiff_photo_tall", "tifcodec.dll", im, 24)
+im = photo(400, 1000)
+save("tga_photo_tall", "tga", im)
+write_expect("tga_photo_tall", "tgacodec.dll", im, 24)
+
+
+def tiff_rgba(name):
+    """Alpha with fully clear pixels: they come out in a colour no other pixel
+    has, the first free one from magenta upward."""
+    im = pattern(23, 9, "RGB").convert("RGBA")
+    im.putalpha(Image.frombytes("L", im.size, bytes((0, 255, 90)[(x * y) % 3] for y in range(9) for x in range(23))))
+    save(name, "tif", im, dpi=(72, 72))
+    used = {p[:3] for p in im.getdata() if p[3]}
+    key = next(c for c in ((v >> 16 & 255, v >> 8 & 255, v & 255) for v in range(0xFF00FF, 1 << 24)) if c not in used)
+    shown = Image.new("RGB", im.size)
+    shown.putdata([p[:3] if p[3] else key for p in im.getdata()])
+    write_expect(name, "tifcodec.dll", shown, 24)
+
+
+tiff_rgba("tiff_rgba")
+
+
+def tga_hand_built(name, descriptor, depth, packets, width, height, picture):
+    """A run-length Targa file whose packets run across rows."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, width, height, depth, descriptor)
+    with open(os.path.join(out, name + ".tga"), "wb") as f:
+        f.write(header + packets)
+    im = Image.new("RGB", (width, height))
+    im.putdata(picture)
+    write_expect(name, "tgacodec.dll", im, 24)
+
+
+def tga_runs(name, descriptor, depth=24):
+    width, height = 5, 3
+    colours = [((i * 40) % 256, (i * 90) % 256, (255 - i * 30) % 256) for i in range(width * height)]
+    # Packets of 4, 7 and 4 pixels: the second repeats one colour across a row end.
+    runs = [(False, colours[0:4]), (True, [colours[4]] * 7), (False, colours[11:15])]
+    packets = b""
+    in_file_order = []
+    for repeated, pixels in runs:
+        in_file_order += pixels
+        if depth == 24:
+            code = [bytes((b, g, r)) for r, g, b in pixels]
+        else:  # 16 bits, 5-5-5 with the top bit set
+            code = [struct.pack("<H", 0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3) for r, g, b in pixels]
+        if repeated:
+            packets += bytes([0x80 | (len(pixels) - 1)]) + code[0]
+        else:
+            packets += bytes([len(pixels) - 1]) + b"".join(code)
+    if depth == 16:
+        in_file_order = [(r >> 3 << 3 | r >> 5, g >> 3 << 3 | g >> 5, b >> 3 << 3 | b >> 5) for r, g, b in in_file_order]
+    rows = [in_file_order[y * width:(y + 1) * width] for y in range(height)]
+    if descriptor & 0x10:  # right to left
+        rows = [row[::-1] for row in rows]
+    if not descriptor & 0x20:  # bottom to top
+        rows = rows[::-1]
+    tga_hand_built(name, descriptor, depth, packets, width, height, [p for row in rows for p in row])
+
+
+tga_runs("tga_runs_bottom", 0)
+tga_runs("tga_runs_top_right", 0x30)
+tga_runs("tga_runs_16bit", 0x21, depth=16)

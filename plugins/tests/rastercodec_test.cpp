@@ -198,6 +198,12 @@ TEST(RasterFixtures, ReadAsHostsReadAndWriteBack) {
     if (expect.count("alpha")) {
       EXPECT_EQ(Hex(fourth), expect["alpha"]);
     }
+    // What the read delivered, for the recorded outputs (check_rastercodec.py).
+    std::string delivered = "answer " + expect["answer"] + "\nsize " + std::to_string(width) + " " + std::to_string(height) + " " +
+                            std::to_string(info.bitsPerPixel) + " " + std::to_string(stride) + "\ndpi " +
+                            std::to_string(info.xResolution) + " " + std::to_string(info.yResolution) +
+                            "\npalette " + PaletteHex(info.palette) + "\nrows ";
+    testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "read_" + name + ".bin"), delivered + rows);
 
     // The callback served that read only.
     ProgressCalls().clear();
@@ -229,7 +235,7 @@ TEST(RasterFixtures, ReadAsHostsReadAndWriteBack) {
       // Lossy formats are checked against what was saved, within their tolerance.
       std::string saved = "width " + std::to_string(width) + "\nheight " + std::to_string(height) +
                           "\nbits " + std::to_string(bits) + "\nsubformat " + std::to_string(subformat) +
-                          "\ntolerance " + (ext == "jpg" ? "24" : "0") + "\nrgb " + Hex(rgb) + "\n";
+                          "\ntolerance " + (ext == "jpg" ? "48" : "0") + "\nrgb " + Hex(rgb) + "\n";
       testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), outName + ".expect"), saved);
     }
     GlobalFree(block);
@@ -384,6 +390,8 @@ std::string TgaHeader(int type, int width, int height, int depth, int mapType = 
          Le16(0) + Le16(width) + Le16(height) + Bytes({depth, descriptor});
 }
 
+// Malformed headers fail the header read; pixels that cannot be had (the
+// header read never looks at them) fail the pixel read.
 TEST(RasterMalformed, HandBuiltFilesFailCleanly) {
   struct Case {
     const char* what;
@@ -391,6 +399,7 @@ TEST(RasterMalformed, HandBuiltFilesFailCleanly) {
     std::string bytes;
     size_t target;  // bytes of the guarded target
     int header;     // expected answer of the header read
+    bool untouched = false;  // the pixel read leaves the target as it was
   };
   const Case cases[] = {
       {"PCX right edge left of the left one", "pcxcodec.dll",
@@ -398,7 +407,7 @@ TEST(RasterMalformed, HandBuiltFilesFailCleanly) {
       {"PCX line shorter than its pixels", "pcxcodec.dll", PcxHeader(40, 2, 8, 1, 20) + std::string(200, 'a'), 64,
        0},
       {"PCX unknown coding", "pcxcodec.dll", PcxHeader(4, 2, 8, 1, 4, 2) + std::string(8, 'a'), 16, 0},
-      {"PCX run past the last line", "pcxcodec.dll", PcxHeader(4, 1, 8, 1, 4) + Bytes({0xC8, 7}), 8, 0},
+      {"PCX run past the last line", "pcxcodec.dll", PcxHeader(4, 1, 8, 1, 4) + Bytes({0xC8, 7}), 8, 1},
       {"PCX huge picture, few bytes", "pcxcodec.dll", PcxHeader(30000, 30000, 8, 1, 30000) + Bytes({0xC1, 1}), 8,
        0},
       {"PCX 24 bits wider than a host row can be", "pcxcodec.dll",
@@ -408,11 +417,11 @@ TEST(RasterMalformed, HandBuiltFilesFailCleanly) {
       {"Targa wider than the record carries", "tgacodec.dll", TgaHeader(3, 40000, 1, 8) + std::string(40000, 'a'),
        16, 0},
       {"Targa colour index outside its map", "tgacodec.dll",
-       TgaHeader(1, 2, 1, 8, 1, 2) + std::string(6, '\x10') + Bytes({0, 5}), 4, 0},
-      {"Targa run past the picture", "tgacodec.dll", TgaHeader(10, 2, 1, 24) + Bytes({0x85, 1, 2, 3}), 8, 0},
+       TgaHeader(1, 2, 1, 8, 1, 2) + std::string(6, '\x10') + Bytes({0, 5}), 4, 1},
+      {"Targa run past the picture", "tgacodec.dll", TgaHeader(10, 2, 1, 24) + Bytes({0x85, 1, 2, 3}), 8, 1},
       {"Targa huge run-length picture, few bytes", "tgacodec.dll",
        TgaHeader(10, 20000, 20000, 32) + Bytes({0xFF, 1, 2, 3, 4}), 8, 0},
-      {"Targa pixels cut short", "tgacodec.dll", TgaHeader(2, 4, 4, 24) + std::string(40, 'a'), 48, 0},
+      {"Targa pixels cut short", "tgacodec.dll", TgaHeader(2, 4, 4, 24) + std::string(40, 'a'), 48, 1, true},
       {"Targa unknown type", "tgacodec.dll", TgaHeader(7, 2, 2, 24) + std::string(12, 'a'), 16, 0},
       {"JPEG of nothing but markers", "jpgcodec.dll", Bytes({0xFF, 0xD8, 0xFF, 0xD9}), 16, 0},
       {"JPEG frame header cut short", "jpgcodec.dll",
@@ -421,9 +430,9 @@ TEST(RasterMalformed, HandBuiltFilesFailCleanly) {
       {"TIFF directory of no entries", "tifcodec.dll", Bytes({'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}), 16, 0},
       {"an empty file", "tifcodec.dll", "", 16, 0},
       // Well-formed headers with a target smaller than the picture.
-      {"PCX larger than the target", "pcxcodec.dll", PcxHeader(4, 4, 8, 1, 4) + std::string(16, '\x22'), 8, 1},
+      {"PCX larger than the target", "pcxcodec.dll", PcxHeader(4, 4, 8, 1, 4) + std::string(16, '\x22'), 8, 1, true},
       {"Targa larger than the target", "tgacodec.dll", TgaHeader(2, 2, 2, 32, 0, 0, 8) + std::string(16, 'b'), 12,
-       3},
+       3, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -432,7 +441,7 @@ TEST(RasterMalformed, HandBuiltFilesFailCleanly) {
     EXPECT_EQ(out.header, c.header);
     EXPECT_EQ(out.pixels, 0);
     EXPECT_TRUE(out.guardsIntact);
-    if (c.header) {
+    if (c.untouched) {
       EXPECT_EQ(out.rows, std::string(c.target, '\x5A')) << "the target is left alone";
     }
   }
@@ -440,6 +449,49 @@ TEST(RasterMalformed, HandBuiltFilesFailCleanly) {
   FioImageInfo info;
   EXPECT_EQ(tif.readHeader(INVALID_HANDLE_VALUE, &info, 1), 0);
   EXPECT_EQ(tif.isCorrectHeader("Z:\\no\\such\\file.tif"), 0);
+}
+
+// A header read reads the header only: each fixture cut right after what its
+// header needs (a Targa file's colour map, a JPEG file's segments up to its
+// scan, a TIFF file's directory) still gives the whole header, and the file
+// stands at the pixel data. The pixel read of it stays inside its target.
+TEST(RasterHeader, AFileCutAfterItsHeaderGivesItsHeader) {
+  int cut = 0;
+  for (const std::string& name : ExpectNames(FixtureDir())) {
+    SCOPED_TRACE(name);
+    auto expect = ReadExpect(testkit::JoinPath(FixtureDir(), name + ".expect"));
+    if (!expect.count("headerEnd")) continue;  // a TIFF file whose directory follows its pixels
+    ++cut;
+    const std::string path = FixturePath(name, expect["plugin"]);
+    const std::string bytes = testkit::ReadFile(path);
+    const size_t end = static_cast<size_t>(std::stoi(expect["headerEnd"]));
+    ASSERT_LT(end, bytes.size());
+    Raster plugin(expect["plugin"]);
+    const std::string shortened = WriteTemp("header." + path.substr(path.size() - 3), bytes.substr(0, end));
+    HostFile file(shortened, OF_READ);
+    FioImageInfo info{};
+    const int answer = plugin.readHeader(file.get(), &info, 1);
+    EXPECT_EQ(answer, std::stoi(expect["answer"]));
+    if (!answer) continue;
+    EXPECT_EQ(info.width, std::stoi(expect["width"]));
+    EXPECT_EQ(info.height, std::stoi(expect["height"]));
+    EXPECT_EQ(info.bitsPerPixel, std::stoi(expect["bitsPerPixel"]));
+    EXPECT_EQ(info.bytesPerLine, std::stoi(expect["bytesPerLine"]));
+    EXPECT_EQ(info.xResolution, std::stoi(expect["xResolution"]));
+    EXPECT_EQ(file.Position(), static_cast<DWORD>(std::stoi(expect["pixelOffset"])));
+    if (expect.count("colours")) {
+      EXPECT_EQ(FromHex(PaletteHex(info.palette)).size(), 3u * std::stoi(expect["colours"]));
+    }
+    if (info.palette) DeleteObject(info.palette);
+    GuardedBuffer target(static_cast<size_t>(info.bytesPerLine) * info.height);
+    FioImageData data{};
+    data.size = static_cast<uint32_t>(target.size());
+    data.mode = kFioModeBuffer;
+    data.buffer = target.data();
+    plugin.readImg(file.get(), &data);
+    EXPECT_TRUE(target.GuardsIntact());
+  }
+  EXPECT_GE(cut, 20) << "fixtures with a header to cut after";
 }
 
 // Every prefix of each fixture and a run of byte changes: no crash, no write

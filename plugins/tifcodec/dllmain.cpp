@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <wincodec.h>
 
-#include "raster_plugin.h"
+#include "raster_wic.h"
 
 namespace fio {
 
@@ -14,31 +14,24 @@ const int kTiffSubformats[] = {0, 4};
 constexpr int kGroup4Subformat = 4;
 constexpr uint32_t kFileHeaderBytes = 8;
 
-int Decode(const std::vector<uint8_t>& file, imaging::Raster& raster, RasterFacts& facts) {
-  imaging::DecodeOptions options;
-  options.keepIndexes = true;
-  int rc = imaging::WicDecode(file, raster, options);
-  if (rc != IMG_SUCCESS) return rc;
-  facts.bits = 24;
-  facts.pixelOffset = kFileHeaderBytes;
-  facts.xResolution = raster.dpiX;
-  facts.yResolution = raster.dpiY;
-  return IMG_SUCCESS;
+int ReadHeader(const PictureFile& file, RasterHeader& header) {
+  int rc = ReadWicHeader(file, header);
+  header.pixelOffset = kFileHeaderBytes;
+  return rc;
 }
 
-bool Recognise(const std::vector<uint8_t>& file) {
-  return file.size() >= 4 && ((file[0] == 'I' && file[1] == 'I' && file[2] == 42 && file[3] == 0) ||
-                              (file[0] == 'M' && file[1] == 'M' && file[2] == 0 && file[3] == 42));
+bool Recognise(const uint8_t* head, size_t size) {
+  return size >= 4 && ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0) ||
+                       (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42));
 }
 
-int Encode(const ImgBitmap& bitmap, const SaveRequest& request, imaging::Writer& out) {
+int Encode(const imaging::RowsView& picture, const SaveRequest& request, HANDLE file) {
   imaging::EncodeOptions options;
   options.dpiX = request.xResolution;
   options.dpiY = request.yResolution;
   options.bilevel = true;
-  if (request.subformat == kGroup4Subformat && bitmap.BitsPerPixel == 1)
-    options.tiffCompression = WICTiffCompressionCCITT4;
-  return imaging::WicEncode(bitmap, IMG_FORMAT_TIFF, 0, out, options);
+  if (request.subformat == kGroup4Subformat && picture.bits == 1) options.tiffCompression = WICTiffCompressionCCITT4;
+  return EncodeWic(picture, IMG_FORMAT_TIFF, options, file);
 }
 
 }  // namespace
@@ -50,7 +43,7 @@ const PluginTraits kPluginTraits = {
     {{'T', 'I', 'F'}, 1, 1, 0, 0, 0x3F, "tifcodec.dll", 2, 911},
 };
 
-const RasterFormat kRasterFormat = {Decode, Recognise, Encode};
+const RasterFormat kRasterFormat = {ReadHeader, ReadWicPixels, Recognise, Encode};
 
 }  // namespace fio
 

@@ -2,13 +2,15 @@
 """Generated inputs of the codec benchmark, in the folder given: a 4000 x 3000
 photo-like picture (smooth shapes, gradients and grain, reduced to 256 colours
 with dithering, as a photo saved as GIF is) and a picture of random indexes, as
-GIF files, and the photo as 24-bit and 8-bit BMP files. The same bytes on every
-run; files already there are kept."""
+GIF files; the photo as 24-bit and 8-bit BMP files, as a JPEG file of quality
+90, as uncompressed and LZW TIFF files (in strips of 64 KB, as libtiff writes
+them), and as 24-bit PCX and Targa files. The same bytes on every run; files
+already there are kept."""
 import os
 import random
 import sys
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw, ImageFilter, TiffImagePlugin
 
 out = sys.argv[1]
 os.makedirs(out, exist_ok=True)
@@ -50,5 +52,14 @@ if wanted("photo.gif", "photo24.bmp", "photo8.bmp"):
     reduced = picture.quantize(256, dither=Image.Dither.FLOYDSTEINBERG)
     reduced.save(os.path.join(out, "photo.gif"), interlace=False)
     reduced.save(os.path.join(out, "photo8.bmp"))
+if wanted("photo.jpg", "photo.tif", "photo_lzw.tif", "photo.pcx", "photo.tga"):
+    picture = Image.open(os.path.join(out, "photo24.bmp")).convert("RGB")
+    picture.save(os.path.join(out, "photo.jpg"), quality=90)
+    TiffImagePlugin.WRITE_LIBTIFF = True
+    picture.save(os.path.join(out, "photo.tif"), compression="raw")
+    picture.save(os.path.join(out, "photo_lzw.tif"), compression="tiff_lzw")
+    TiffImagePlugin.WRITE_LIBTIFF = False
+    picture.save(os.path.join(out, "photo.pcx"))
+    picture.save(os.path.join(out, "photo.tga"))
 if wanted("noise.gif"):
     noise().save(os.path.join(out, "noise.gif"), interlace=False)

@@ -25,19 +25,11 @@
 #include <vector>
 
 #include "package/zipblocks.h"
+#include "../benchkit.h"
+
+using benchkit::Now;
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   fprintf(stderr, "bench_package: %s (error %lu)\n", what.c_str(), GetLastError());

@@ -1,77 +1,38 @@
 // The start-up rows: starts a program and times it until its first paint, that
 // is until it shows a top-level window whose every visible window (children
-// included) has been painted (no update region left). The program is then
-// ended. Prints the time in milliseconds.
+// included) has been painted (no update region left). With --dialog the clock
+// runs on until the program shows a dialog box, every visible window of it is
+// painted and the dialog answers a message sent to it (the program waits in
+// the dialog's message loop for the user). The program is then ended. Prints
+// the time in milliseconds.
 //
-//   bench_startup.exe <program> [arguments...]
+//   bench_startup.exe [--dialog] <program> [arguments...]
 #include <windows.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
-#include <vector>
 
-namespace {
+#include "../benchkit.h"
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-struct Search {
-  DWORD process;
-  std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectTopLevel(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<Search*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search->process && IsWindowVisible(window)) search->windows.push_back(window);
-  return TRUE;
-}
-
-BOOL CALLBACK CheckChild(HWND child, LPARAM data) {
-  if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
-    *reinterpret_cast<bool*>(data) = false;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-bool Painted(DWORD process) {
-  Search search{process, {}};
-  EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
-  if (search.windows.empty()) return false;
-  for (HWND window : search.windows) {
-    if (GetUpdateRect(window, nullptr, FALSE)) return false;
-    bool painted = true;
-    EnumChildWindows(window, CheckChild, reinterpret_cast<LPARAM>(&painted));
-    if (!painted) return false;
-  }
-  return true;
-}
-
-}  // namespace
+using benchkit::Now;
+using benchkit::Painted;
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: bench_startup.exe <program> [arguments...]\n");
+  bool dialog = argc > 1 && strcmp(argv[1], "--dialog") == 0;
+  int first = dialog ? 2 : 1;
+  if (argc <= first) {
+    fprintf(stderr, "usage: bench_startup.exe [--dialog] <program> [arguments...]\n");
     return 2;
   }
   std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
+  for (int i = first; i < argc; ++i) {
+    if (i > first) line += ' ';
     line += '"' + std::string(argv[i]) + '"';
   }
-  std::string program = argv[1];
+  std::string program = argv[first];
   std::string folder = program.substr(0, program.find_last_of("\\/"));
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -84,7 +45,7 @@ int main(int argc, char** argv) {
   }
   double ms = -1;
   while (Now() - start < 120000) {
-    if (Painted(process.dwProcessId)) {
+    if (Painted(process.dwProcessId, dialog)) {
       ms = Now() - start;
       break;
     }
