@@ -10,6 +10,7 @@
 #include "glenvo.h"
 #include "imagefile.h"
 #include "resource.h"
+#include "suite/win32_kit.h"
 #include "thumbs.h"
 #include "tq/tq_api.h"
 #include "tq/tqscan_api.h"
@@ -23,53 +24,40 @@ const char kScanToFileExport[] = "TQScanToFile";
 const char kScanModuleSource[] = "Quenlor ScanModule";
 const char kCameraDataSource[] = "\\Twain_32\\Duvenix\\Mrx407.DS";
 
-HMODULE ScanModule = nullptr;
-int ScanModuleLoaded = 0;
+// The scanning library while it is loaded; its exports are looked up at the
+// moment of each call (null when the library is not loaded or lacks one).
+suite::Library ScanModule;
 char FoundSourceName[256];
 
-HMODULE LoadFromProgramFolder(const char* name) {
+bool LoadFromProgramFolder(suite::Library& library, const char* name) {
   char path[MAX_PATH];
-  if (std::snprintf(path, sizeof path, "%s%s", ProgramFolder, name) >= static_cast<int>(sizeof path)) return nullptr;
-  return LoadLibraryA(path);
-}
-
-// An export of the scanning library, looked up at the moment of the call;
-// null when the library is not loaded or lacks it.
-template <typename Proc>
-Proc ScanExport(const char* name) {
-  if (!ScanModuleLoaded) return nullptr;
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(ScanModule, name)));
+  if (std::snprintf(path, sizeof path, "%s%s", ProgramFolder, name) >= static_cast<int>(sizeof path)) return false;
+  return library.Load(path);
 }
 
 }  // namespace
 
 BOOL LoadScanModule(HWND) {
-  if (!ScanModuleLoaded) {
-    ScanModule = LoadFromProgramFolder(kScanLibrary);
-    ScanModuleLoaded = reinterpret_cast<UINT_PTR>(ScanModule) > 32 ? 1 : 0;
-  }
-  return ScanModuleLoaded;
+  if (!ScanModule.ok()) LoadFromProgramFolder(ScanModule, kScanLibrary);
+  return ScanModule.ok();
 }
 
 BOOL FreeScanModule(HWND) {
-  if (reinterpret_cast<UINT_PTR>(ScanModule) > 32 && FreeLibrary(ScanModule)) {
-    ScanModule = nullptr;
-    ScanModuleLoaded = 0;
-  }
-  return !ScanModuleLoaded;
+  ScanModule.Free();
+  return TRUE;
 }
 
 void ScanSelectSource(HWND window) {
-  if (auto select = ScanExport<decltype(&tqSelectDS)>("tqSelectDS")) select(window);
+  if (auto select = ScanModule.Get<decltype(&tqSelectDS)>("tqSelectDS")) select(window);
 }
 
 BOOL ScanCloseSource() {
-  if (auto close = ScanExport<decltype(&tqCloseDS)>("tqCloseDS")) close();
+  if (auto close = ScanModule.Get<decltype(&tqCloseDS)>("tqCloseDS")) close();
   return TRUE;
 }
 
 void ScanDisableSource() {
-  if (auto disable = ScanExport<decltype(&tqDisableDS)>("tqDisableDS")) disable();
+  if (auto disable = ScanModule.Get<decltype(&tqDisableDS)>("tqDisableDS")) disable();
 }
 
 void ShutdownScanModule(HWND window) {
@@ -78,7 +66,7 @@ void ShutdownScanModule(HWND window) {
   FreeScanModule(window);
 }
 
-BOOL IsScanModuleLoaded() { return ScanModuleLoaded; }
+BOOL IsScanModuleLoaded() { return ScanModule.ok(); }
 
 void WriteDefaultSource() {
   char windows[MAX_PATH];
@@ -89,7 +77,7 @@ void WriteDefaultSource() {
 }
 
 BOOL FindScanModuleSource() {
-  auto find = ScanExport<decltype(&tqFindDataSource)>("tqFindDataSource");
+  auto find = ScanModule.Get<decltype(&tqFindDataSource)>("tqFindDataSource");
   if (!find) return FALSE;
   // The library copies the source's full product name back into the buffer.
   char name[sizeof FoundSourceName] = {};
@@ -124,17 +112,16 @@ void AcquirePhoto() {
     FindScanModuleSource();
     FreeScanModule(MainWindow);
   }
-  HMODULE scanToFile = LoadFromProgramFolder(kScanToFileLibrary);
-  if (!scanToFile) return;
+  suite::Library scanToFile;
+  if (!LoadFromProgramFolder(scanToFile, kScanToFileLibrary)) return;
   // The scan-to-file library shows the only windows the user works in while it
   // scans; the composer's own thread waits inside the call.
   EnableWindow(MainWindow, FALSE);
-  auto scan = reinterpret_cast<decltype(&TQScanToFile)>(
-      reinterpret_cast<void*>(GetProcAddress(scanToFile, kScanToFileExport)));
+  decltype(&TQScanToFile) scan;
   char target[256] = "";
   int result = -1;
-  if (scan && MakeTempImageName(target, 8)) result = scan(2, target, 1, MainWindow);
-  FreeLibrary(scanToFile);
+  if (scanToFile.Bind(kScanToFileExport, &scan) && MakeTempImageName(target, 8)) result = scan(2, target, 1, MainWindow);
+  scanToFile.Free();
   EnableWindow(MainWindow, TRUE);
   if (result == 0) {
     ImportScannedPhoto(target);

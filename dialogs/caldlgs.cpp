@@ -5,7 +5,6 @@
 
 #include "calendar.h"
 #include "caldlgs_res.h"
-#include "mainfrm.h"
 #include "shapes.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "dlgres.h"
 #include "drawtitle.h"
 #include "geometry.h"
-#include "mainfrm.h"
 
 namespace {
 

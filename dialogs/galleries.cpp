@@ -40,15 +40,6 @@ void SizeAndCentre(CDialog* pDlg) {
   pDlg->CenterWindow();
 }
 
-void TilePattern(CWnd* pWnd) {
-  CPaintDC dc(pWnd);
-  HGLOBAL hPattern = AppSkinPictures()[kSkinPattern];
-  if (hPattern == nullptr) return;
-  CRect rect;
-  pWnd->GetClientRect(&rect);
-  DibTile(dc.m_hDC, &rect, hPattern, SkinPalette());
-}
-
 // A skin picture painted at a rectangle of the dialog through a client DC.
 void PaintButton(CWnd* pDlg, const RECT& rect, int nPicture) {
   HGLOBAL hDib = AppSkinPictures()[nPicture];
@@ -178,7 +169,7 @@ void CImageDlg::OnImport() {
 
 void CImageDlg::OnDblClkList() { OnOK(); }
 
-void CImageDlg::OnPaint() { TilePattern(this); }
+void CImageDlg::OnPaint() { PaintSkinPattern(this, AppSkinPictures()[kSkinPattern]); }
 
 void CImageDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDis) {
   if (lpDis->CtlType != ODT_BUTTON) {
@@ -309,7 +300,7 @@ void CBackdropDlg::OnOK() {
   CDialog::OnOK();
 }
 
-void CBackdropDlg::OnPaint() { TilePattern(this); }
+void CBackdropDlg::OnPaint() { PaintSkinPattern(this, AppSkinPictures()[kSkinPattern]); }
 
 void CBackdropDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDis) {
   if (lpDis->CtlType == ODT_BUTTON) {

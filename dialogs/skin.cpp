@@ -4,10 +4,10 @@
 
 #include "appcore.h"
 #include "dib.h"
-#include "mainfrm.h"
 
 namespace {
 const HGLOBAL kNoPictures[kSkinBitmapCount] = {};
+HPALETTE g_hSkinPalette = nullptr;
 }  // namespace
 
 const HGLOBAL* AppSkinPictures() {
@@ -15,11 +15,9 @@ const HGLOBAL* AppSkinPictures() {
   return pCore != nullptr ? pCore->SkinPictures() : kNoPictures;
 }
 
-HPALETTE SkinPalette() {
-  auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-  if (pFrame == nullptr || pFrame->GetPalette() == nullptr) return nullptr;
-  return (HPALETTE)pFrame->GetPalette()->GetSafeHandle();
-}
+HPALETTE SkinPalette() { return g_hSkinPalette; }
+
+void SetSkinPalette(HPALETTE hPalette) { g_hSkinPalette = hPalette; }
 
 BOOL SkinPictureSize(HGLOBAL hDib, SIZE* pSize) {
   if (hDib == nullptr) return FALSE;
@@ -74,14 +72,15 @@ BOOL CSkinDialog::OnInitDialog() {
   return bResult;
 }
 
-void CSkinDialog::OnPaint() {
-  CPaintDC dc(this);
-  HGLOBAL hPattern = Picture(kSkinPattern);
+void PaintSkinPattern(CWnd* pWnd, HGLOBAL hPattern) {
+  CPaintDC dc(pWnd);
   if (hPattern == nullptr) return;
   CRect rect;
-  GetClientRect(&rect);
+  pWnd->GetClientRect(&rect);
   DibTile(dc.m_hDC, &rect, hPattern, SkinPalette());
 }
+
+void CSkinDialog::OnPaint() { PaintSkinPattern(this, Picture(kSkinPattern)); }
 
 HBRUSH CSkinDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   char szClass[32] = "";

@@ -19,10 +19,13 @@ enum SkinPicture {
 };
 
 // The skin pictures the application loaded at start-up (every entry NULL when
-// there is no editor application), and the main frame's palette (NULL before
-// the frame exists).
+// there is no editor application).
 const HGLOBAL* AppSkinPictures();
+// The main frame's palette, which every skinned window realises: the frame
+// hands it here when it makes it and takes it back when it goes, so that it
+// is NULL before the frame exists and after it.
 HPALETTE SkinPalette();
+void SetSkinPalette(HPALETTE hPalette);
 
 // Width and height of a packed DIB; FALSE for NULL or a block that is no bitmap.
 BOOL SkinPictureSize(HGLOBAL hDib, SIZE* pSize);
@@ -96,3 +99,7 @@ RECT ClipArtOkRect(int nFrameKind);
 // frame's palette realised in the foreground in a client DC of pWnd (whose
 // client area is invalidated); TRUE when the realisation changed any colour.
 BOOL SkinQueryNewPalette(CWnd* pWnd);
+
+// WM_PAINT of a skinned window: hPattern tiled over its client area in the
+// frame's palette (the window only validated when there is no pattern).
+void PaintSkinPattern(CWnd* pWnd, HGLOBAL hPattern);

@@ -177,14 +177,7 @@ END_MESSAGE_MAP()
 
 CStickerOpt* CSkinPage::Sheet() const { return dynamic_cast<CStickerOpt*>(GetSheet()); }
 
-void CSkinPage::OnPaint() {
-  CPaintDC dc(this);
-  HGLOBAL hPattern = AppSkinPictures()[kSkinPattern];
-  if (hPattern == nullptr) return;
-  CRect rect;
-  GetClientRect(&rect);
-  DibTile(dc.m_hDC, &rect, hPattern, SkinPalette());
-}
+void CSkinPage::OnPaint() { PaintSkinPattern(this, AppSkinPictures()[kSkinPattern]); }
 
 HBRUSH CSkinPage::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   char szClass[32] = "";

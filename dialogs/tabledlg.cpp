@@ -3,7 +3,6 @@
 #include <stdlib.h>
 
 #include "geometry.h"
-#include "mainfrm.h"
 #include "tabledlg_res.h"
 
 namespace {

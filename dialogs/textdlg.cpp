@@ -4,7 +4,6 @@
 
 #include "caldlgs.h"
 #include "dlgres.h"
-#include "mainfrm.h"
 
 BEGIN_MESSAGE_MAP(CTextDlg, CSkinDialog)
   ON_CBN_SELCHANGE(IDC_TEXT_COLOR, OnColorChange)

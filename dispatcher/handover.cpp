@@ -7,6 +7,7 @@
 #include "options.h"
 #include "package/builder.h"
 #include "resource.h"
+#include "suite/win32_kit.h"
 
 namespace {
 
@@ -43,24 +44,20 @@ UINT SendFailureMessage(int mailType) {
   }
 }
 
-template <typename Proc>
-Proc Bind(HMODULE module, const char* name) {
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
 BOOL HandOverToBridge(int mailType, const CString& file, PackFeedback& feedback) {
   BYTE bridgeType = BridgeType(mailType);
   if (bridgeType == 0) return FALSE;
-  HMODULE bridge = ::LoadLibraryA(BridgePath());
-  if (bridge == nullptr) {
+  suite::Library bridge(BridgePath());
+  if (!bridge.ok()) {
     // Closing silently would look as if the mail had gone.
     feedback.Message(IDS_NO_BRIDGE);
     return FALSE;
   }
-  auto sendFiles = Bind<mailbridge::MailSvrSendFilesProc>(bridge, mailbridge::kMailSvrSendFiles);
-  auto terminate = Bind<mailbridge::MailSvrTerminateProc>(bridge, mailbridge::kMailSvrTerminate);
-  if (sendFiles == nullptr || terminate == nullptr) {
-    ::FreeLibrary(bridge);
+  decltype(&MailSvr_SendFiles) sendFiles;
+  decltype(&MailSvr_Terminate) terminate;
+  if (!bridge.Bind(mailbridge::kMailSvrSendFiles, &sendFiles) ||
+      !bridge.Bind(mailbridge::kMailSvrTerminate, &terminate)) {
+    bridge.Free();
     feedback.Message(IDS_BRIDGE_VERSION, mailbridge::kLibraryFile);
     return FALSE;
   }
@@ -73,7 +70,6 @@ BOOL HandOverToBridge(int mailType, const CString& file, PackFeedback& feedback)
     terminate(bridgeType);
   else
     feedback.Message(SendFailureMessage(mailType));
-  ::FreeLibrary(bridge);
   return handedOver;
 }
 

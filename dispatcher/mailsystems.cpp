@@ -2,6 +2,7 @@
 
 #include "mailbridge/mailbridge.h"
 #include "options.h"
+#include "suite/win32_kit.h"
 
 namespace {
 
@@ -30,13 +31,9 @@ CString AppPath(const char* program) {
 CString BridgePath() { return ProgramFolder() + mailbridge::kLibraryFile; }
 
 int QueryMailSystems() {
-  HMODULE bridge = ::LoadLibraryA(BridgePath());
-  if (bridge == nullptr) return -1;
-  auto isMailSystemExist = reinterpret_cast<mailbridge::IsMailSystemExistProc>(
-      reinterpret_cast<void*>(::GetProcAddress(bridge, mailbridge::kIsMailSystemExist)));
-  int mask = isMailSystemExist ? isMailSystemExist() : -1;
-  ::FreeLibrary(bridge);
-  return mask;
+  suite::Library bridge(BridgePath());
+  decltype(&IsMailSystemExist) isMailSystemExist;
+  return bridge.Bind(mailbridge::kIsMailSystemExist, &isMailSystemExist) ? isMailSystemExist() : -1;
 }
 
 CString FindNetscape() { return AppPath("Netscape.exe"); }

@@ -239,116 +239,132 @@ BOOL IsDayObject(CDtpObj* pObj) {
   return FALSE;
 }
 
-}  // namespace
-
-BOOL RebuildCalendarPage(CDtpDocCore* pDoc, CWnd* pParent) {
-  if (pDoc == nullptr || pDoc->m_nKind != kDocCalendar) return FALSE;
-  CDtpPage* pPage = pDoc->GetPage(0);
-  if (pPage == nullptr) return FALSE;
-  SYSTEMTIME today;
-  GetLocalTime(&today);
-  YearMonthDialogData ask;
-  ask.bYearly = (g_nCurDocSubKind & 2) != 0;
-
-  // What the page shows: captions and month calendars.
+// What the page shows before the change: its captions, its month calendars,
+// and from them the month the dialog proposes and the month the page's
+// calendar objects are moved from.
+struct PageMonths {
   CDrawTitle* pYearCaption = nullptr;
   CDrawTitle* pMonthCaption = nullptr;
-  int proposedYear = -1, proposedMonth = -1;
+  int proposedYear = -1, proposedMonth = -1;  // month 0..11
   BOOL bCaptionWords = FALSE;
   int wordYear = INT_MAX, wordMonth = INT_MAX;
   CDrawText* calendars[3] = {};
   int nCalendars = 0;
-  for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr;) {
-    CDtpObj* pObj = static_cast<CDtpObj*>(pPage->m_objects.GetNext(pos));
-    if (auto* pTitle = dynamic_cast<CDrawTitle*>(pObj)) {
-      switch (pTitle->m_nDateKind) {
-        case 1:
-          pYearCaption = pTitle;
-          proposedYear = today.wYear;
-          proposedMonth = today.wMonth - 1;
-          break;
-        case 2:
-          pMonthCaption = pTitle;
-          proposedMonth = today.wMonth - 1;
-          break;
-        case kCaptionYearTitle:
-        case kCaptionMonthTitle:
-          bCaptionWords = TRUE;
-          wordYear = std::min(wordYear, (int)pTitle->m_wYear);
-          wordMonth = std::min(wordMonth, (int)pTitle->m_wMonth);
-          break;
-        default: break;
-      }
-    } else if (auto* pText = dynamic_cast<CDrawText*>(pObj)) {
-      if (pText->m_nKind == kTextMonthCalendar && nCalendars < 3) calendars[nCalendars++] = pText;
-    }
-  }
-  CDrawText* pReference = nullptr;
-  for (int i = 0; i < nCalendars; i++) {
-    CDrawText* p = calendars[i];
-    if (pReference == nullptr || p->m_wYear < pReference->m_wYear ||
-        (p->m_wYear == pReference->m_wYear && p->m_wMonth < pReference->m_wMonth))
-      pReference = p;
-  }
-  // A large month between small neighbours is the month the page shows.
-  if (nCalendars == 3) {
-    const CRect ref = *pReference->GetRect();
-    for (CDrawText* p : calendars) {
-      const CRect r = *p->GetRect();
-      if (p != pReference && abs(r.Width()) > 2 * abs(ref.Width()) && abs(r.Height()) > 2 * abs(ref.Height())) {
-        pReference = p;
-        break;
-      }
-    }
-  }
-  if (proposedMonth >= 0) {
-    if (proposedYear < 0) proposedYear = today.wYear;
-  } else if (pReference != nullptr) {
-    proposedYear = pReference->m_wYear;
-    proposedMonth = pReference->m_wMonth - 1;
-  } else if (bCaptionWords) {
-    proposedYear = wordYear;
-    proposedMonth = wordMonth - 1;
-  }
   BOOL bReference = FALSE;
   int referenceYear = 0, referenceMonth = 0;  // month 1..12
-  if (pReference != nullptr) {
-    bReference = TRUE;
-    referenceYear = pReference->m_wYear;
-    referenceMonth = pReference->m_wMonth;
-  } else if (pYearCaption == nullptr && pMonthCaption == nullptr && bCaptionWords) {
-    bReference = TRUE;
-    referenceYear = wordYear;
-    referenceMonth = wordMonth;
-  }
 
-  // The new year and month.
-  int newYear, newMonth;
-  if (pDoc->m_bReplay) {
-    newYear = pDoc->m_nReplayYear;
-    newMonth = pDoc->m_nReplayMonth;
-  } else {
-    if (pDoc->m_bFreshCalendar) proposedYear = proposedMonth = -1;
-    ask.nYear = proposedYear;
-    ask.nMonth = proposedMonth;
-    CObjectDialogs* pDialogs = GetObjectDialogs();
-    if (pDialogs == nullptr || !pDialogs->AskYearMonth(pParent, ask)) return FALSE;
-    newYear = ask.nYear;
-    newMonth = ask.nMonth;
-    if (newYear < 1 || newYear > 9999 || newMonth < 0 || newMonth > 11) return FALSE;
-    // A fresh calendar has no month to go back to.
-    if (!pDoc->m_bFreshCalendar && proposedYear > 0 && proposedMonth >= 0) {
-      auto* pAction = new CYearMonthAction(pDoc, proposedYear, proposedMonth);
-      if (!pDoc->m_undo.AddAction(pAction, TRUE)) delete pAction;
+  void Survey(CDtpPage* pPage, const SYSTEMTIME& today) {
+    for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr;) {
+      CDtpObj* pObj = static_cast<CDtpObj*>(pPage->m_objects.GetNext(pos));
+      if (auto* pTitle = dynamic_cast<CDrawTitle*>(pObj)) {
+        switch (pTitle->m_nDateKind) {
+          case 1:
+            pYearCaption = pTitle;
+            proposedYear = today.wYear;
+            proposedMonth = today.wMonth - 1;
+            break;
+          case 2:
+            pMonthCaption = pTitle;
+            proposedMonth = today.wMonth - 1;
+            break;
+          case kCaptionYearTitle:
+          case kCaptionMonthTitle:
+            bCaptionWords = TRUE;
+            wordYear = std::min(wordYear, (int)pTitle->m_wYear);
+            wordMonth = std::min(wordMonth, (int)pTitle->m_wMonth);
+            break;
+          default: break;
+        }
+      } else if (auto* pText = dynamic_cast<CDrawText*>(pObj)) {
+        if (pText->m_nKind == kTextMonthCalendar && nCalendars < 3) calendars[nCalendars++] = pText;
+      }
     }
   }
-  pDoc->m_nCalendarYear = newYear;
-  pDoc->m_nCalendarMonth = newMonth;
+
+  // The earliest month calendar, or a large month between small neighbours:
+  // the month the page shows.
+  CDrawText* ReferenceCalendar() const {
+    CDrawText* pReference = nullptr;
+    for (int i = 0; i < nCalendars; i++) {
+      CDrawText* p = calendars[i];
+      if (pReference == nullptr || p->m_wYear < pReference->m_wYear ||
+          (p->m_wYear == pReference->m_wYear && p->m_wMonth < pReference->m_wMonth))
+        pReference = p;
+    }
+    if (nCalendars == 3) {
+      const CRect ref = *pReference->GetRect();
+      for (CDrawText* p : calendars) {
+        const CRect r = *p->GetRect();
+        if (p != pReference && abs(r.Width()) > 2 * abs(ref.Width()) && abs(r.Height()) > 2 * abs(ref.Height()))
+          return p;
+      }
+    }
+    return pReference;
+  }
+
+  void ChooseMonths(const SYSTEMTIME& today) {
+    CDrawText* pReference = ReferenceCalendar();
+    if (proposedMonth >= 0) {
+      if (proposedYear < 0) proposedYear = today.wYear;
+    } else if (pReference != nullptr) {
+      proposedYear = pReference->m_wYear;
+      proposedMonth = pReference->m_wMonth - 1;
+    } else if (bCaptionWords) {
+      proposedYear = wordYear;
+      proposedMonth = wordMonth - 1;
+    }
+    if (pReference != nullptr) {
+      bReference = TRUE;
+      referenceYear = pReference->m_wYear;
+      referenceMonth = pReference->m_wMonth;
+    } else if (pYearCaption == nullptr && pMonthCaption == nullptr && bCaptionWords) {
+      bReference = TRUE;
+      referenceYear = wordYear;
+      referenceMonth = wordMonth;
+    }
+  }
+};
+
+// The new year and month (0..11): the replayed ones, or the ones the user
+// gives, the change then kept for undo. FALSE when the user gives none.
+BOOL AskNewMonth(CDtpDocCore* pDoc, CWnd* pParent, PageMonths* pMonths, int* pYear, int* pMonth) {
+  if (pDoc->m_bReplay) {
+    *pYear = pDoc->m_nReplayYear;
+    *pMonth = pDoc->m_nReplayMonth;
+    return TRUE;
+  }
+  YearMonthDialogData ask;
+  ask.bYearly = (g_nCurDocSubKind & 2) != 0;
+  if (pDoc->m_bFreshCalendar) pMonths->proposedYear = pMonths->proposedMonth = -1;
+  ask.nYear = pMonths->proposedYear;
+  ask.nMonth = pMonths->proposedMonth;
+  CObjectDialogs* pDialogs = GetObjectDialogs();
+  if (pDialogs == nullptr || !pDialogs->AskYearMonth(pParent, ask)) return FALSE;
+  *pYear = ask.nYear;
+  *pMonth = ask.nMonth;
+  if (*pYear < 1 || *pYear > 9999 || *pMonth < 0 || *pMonth > 11) return FALSE;
+  // A fresh calendar has no month to go back to.
+  if (!pDoc->m_bFreshCalendar && pMonths->proposedYear > 0 && pMonths->proposedMonth >= 0) {
+    auto* pAction = new CYearMonthAction(pDoc, pMonths->proposedYear, pMonths->proposedMonth);
+    if (!pDoc->m_undo.AddAction(pAction, TRUE)) delete pAction;
+  }
+  return TRUE;
+}
+
+// How far the page's calendar texts and captions move: years and months from
+// the reference month to the new one (months kept for a yearly calendar), or
+// straight to the new month on a page of a single calendar.
+struct MonthShift {
+  int newYear = 0, newMonth = 0;  // month 0..11
   int yd = 0, md = 0;
   BOOL bMonthFixed = FALSE;
-  if (bReference) {
-    yd = newYear - referenceYear;
-    md = (newMonth + 1) - referenceMonth;
+  BOOL bSingle = FALSE;
+
+  MonthShift(const CDtpDocCore* pDoc, const PageMonths& months, int year, int month)
+      : newYear(year), newMonth(month), bSingle(months.nCalendars == 1) {
+    if (!months.bReference) return;
+    yd = newYear - months.referenceYear;
+    md = (newMonth + 1) - months.referenceMonth;
     if ((pDoc->m_nSubKind & ~1) == 2) {
       md = 0;
       bMonthFixed = TRUE;
@@ -361,58 +377,13 @@ BOOL RebuildCalendarPage(CDtpDocCore* pDoc, CWnd* pParent) {
     }
   }
 
-  // The per-day objects go, the first of each sort kept as the template of
-  // the new ones; calendar texts and captions move to the new month.
-  pDoc->ClearSelections();
-  CDrawText* pWeekTemplate = nullptr;
-  CDrawText* pNumberTemplate = nullptr;
-  CDrawText* pDateTemplate = nullptr;
-  CDrawImage* pPictureTemplate = nullptr;
-  CRect frame(1000, 1000, 0, 0);
-  int weekHeight = 0;
-  BOOL bWeekTexts = FALSE;
-  int lowestPicture = INT_MIN;
-  CRect dayBounds(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
-  const BOOL bSingle = nCalendars == 1;
-  int shifted = 0;
-  CObList doomed;
-  for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr;) {
-    CDtpObj* pObj = static_cast<CDtpObj*>(pPage->m_objects.GetNext(pos));
-    const CRect r = *pObj->GetRect();
-    if (IsDayObject(pObj)) {
-      dayBounds.left = std::min(dayBounds.left, r.left);
-      dayBounds.top = std::min(dayBounds.top, r.top);
-      dayBounds.right = std::max(dayBounds.right, r.right);
-      dayBounds.bottom = std::max(dayBounds.bottom, r.bottom);
-      if (auto* pText = dynamic_cast<CDrawText*>(pObj)) {
-        CDrawText** ppTemplate =
-            pText->m_nKind == 3 ? &pWeekTemplate : pText->m_nKind == 4 ? &pNumberTemplate : &pDateTemplate;
-        if (*ppTemplate == nullptr) {
-          *ppTemplate = new CDrawText;
-          (*ppTemplate)->CopyAttributes(pText);
-        }
-        if (pText->m_nKind == 3) {
-          if (!bWeekTexts) weekHeight = r.Height();
-          bWeekTexts = TRUE;
-          frame.left = std::min(frame.left, (LONG)r.left);
-          frame.top = std::min(frame.top, (LONG)r.top);
-          frame.right = std::max(frame.right, (LONG)r.right);
-        }
-      } else {
-        auto* pImage = static_cast<CDrawImage*>(pObj);
-        if (pPictureTemplate == nullptr) {
-          pPictureTemplate = new CDrawImage;
-          pPictureTemplate->CopyAttributes(pImage);
-        }
-        lowestPicture = std::max(lowestPicture, (int)r.bottom);
-      }
-      doomed.AddTail(pObj);
-      continue;
-    }
+  // Moves a calendar text or caption with a year or month to the new month;
+  // FALSE for any other object.
+  BOOL Apply(CDtpObj* pObj) const {
     auto* pText = dynamic_cast<CDrawText*>(pObj);
     auto* pTitle = dynamic_cast<CDrawTitle*>(pObj);
     const int kind = pText != nullptr ? pText->m_nKind : pTitle != nullptr ? pTitle->m_nDateKind : 0;
-    if (kind < 7 || kind > 9) continue;
+    if (kind < 7 || kind > 9) return FALSE;
     WORD& wYear = pText != nullptr ? pText->m_wYear : pTitle->m_wYear;
     WORD& wMonth = pText != nullptr ? pText->m_wMonth : pTitle->m_wMonth;
     const WORD oldYear = wYear, oldMonth = wMonth;
@@ -433,59 +404,160 @@ BOOL RebuildCalendarPage(CDtpDocCore* pDoc, CWnd* pParent) {
       if (kind == kCaptionMonthTitle && wMonth != oldMonth) pTitle->UpdateMonthTitle();
     }
     pObj->Invalidate();
-    shifted++;
+    return TRUE;
   }
-  for (POSITION pos = doomed.GetHeadPosition(); pos != nullptr;) {
-    CDtpObj* pObj = static_cast<CDtpObj*>(doomed.GetNext(pos));
-    pPage->RemoveObject(pObj);
-    pObj->OnRemove();
-    delete pObj;
+};
+
+// The per-day objects of the old month: each taken off the page, the first of
+// each sort kept (as a copy) as the template of the new ones, and the frame
+// the new month is laid out in measured from them.
+class OldDays {
+ public:
+  OldDays() = default;
+  ~OldDays() {
+    delete pWeekTemplate;
+    delete pNumberTemplate;
+    delete pDateTemplate;
+    delete pPictureTemplate;
   }
-  if (bWeekTexts) {
-    frame.bottom = frame.top + 16 * weekHeight;
-    if (lowestPicture > frame.bottom) frame.bottom = lowestPicture;
-  } else if (!doomed.IsEmpty()) {
-    // Without weekday headers the month is laid out where its days were.
-    frame = dayBounds;
+  OldDays(const OldDays&) = delete;
+  OldDays& operator=(const OldDays&) = delete;
+
+  void Take(CDtpObj* pObj) {
+    const CRect r = *pObj->GetRect();
+    dayBounds_.left = std::min(dayBounds_.left, r.left);
+    dayBounds_.top = std::min(dayBounds_.top, r.top);
+    dayBounds_.right = std::max(dayBounds_.right, r.right);
+    dayBounds_.bottom = std::max(dayBounds_.bottom, r.bottom);
+    if (auto* pText = dynamic_cast<CDrawText*>(pObj)) {
+      CDrawText** ppTemplate =
+          pText->m_nKind == 3 ? &pWeekTemplate : pText->m_nKind == 4 ? &pNumberTemplate : &pDateTemplate;
+      if (*ppTemplate == nullptr) {
+        *ppTemplate = new CDrawText;
+        (*ppTemplate)->CopyAttributes(pText);
+      }
+      if (pText->m_nKind == 3) {
+        if (!bWeekTexts_) weekHeight_ = r.Height();
+        bWeekTexts_ = TRUE;
+        frame_.left = std::min(frame_.left, (LONG)r.left);
+        frame_.top = std::min(frame_.top, (LONG)r.top);
+        frame_.right = std::max(frame_.right, (LONG)r.right);
+      }
+    } else {
+      auto* pImage = static_cast<CDrawImage*>(pObj);
+      if (pPictureTemplate == nullptr) {
+        pPictureTemplate = new CDrawImage;
+        pPictureTemplate->CopyAttributes(pImage);
+      }
+      lowestPicture_ = std::max(lowestPicture_, (int)r.bottom);
+    }
+    doomed_.AddTail(pObj);
   }
 
-  // A page that shows its month nowhere gets captions that do.
-  if (shifted == 0) {
-    auto addCaption = [&](int dateKind, const RECT& rect) {
-      auto* pTitle = new CDrawTitle(&rect);
-      pTitle->m_nDateKind = dateKind;
-      pTitle->m_wYear = (WORD)newYear;
-      pTitle->m_wMonth = (WORD)(newMonth + 1);
-      pPage->AddObject(pTitle);
-      pDoc->MarkModified();
-      return pTitle;
-    };
-    const RECT upper = {0, 0, 100, 100}, lower = {0, 100, 100, 200};
-    if (pYearCaption == nullptr && pMonthCaption == nullptr) {
-      addCaption(kCaptionYearTitle, upper)->UpdateYearTitle();
-      addCaption(kCaptionMonthTitle, lower)->UpdateMonthTitle();
-    } else if (pYearCaption == nullptr) {
-      pYearCaption = addCaption(1, upper);
-    } else if (pMonthCaption == nullptr) {
-      pMonthCaption = addCaption(2, lower);
+  // Takes the objects off the page and deletes them.
+  void Remove(CDtpPage* pPage) {
+    for (POSITION pos = doomed_.GetHeadPosition(); pos != nullptr;) {
+      CDtpObj* pObj = static_cast<CDtpObj*>(doomed_.GetNext(pos));
+      pPage->RemoveObject(pObj);
+      pObj->OnRemove();
+      delete pObj;
     }
   }
+
+  // Sixteen weekday rows below the weekday headers (down to the lowest day
+  // picture), or without headers where the days were.
+  CRect Frame() const {
+    CRect frame = frame_;
+    if (bWeekTexts_) {
+      frame.bottom = frame.top + 16 * weekHeight_;
+      if (lowestPicture_ > frame.bottom) frame.bottom = lowestPicture_;
+    } else if (!doomed_.IsEmpty()) {
+      frame = dayBounds_;
+    }
+    return frame;
+  }
+
+  CDrawText* pWeekTemplate = nullptr;
+  CDrawText* pNumberTemplate = nullptr;
+  CDrawText* pDateTemplate = nullptr;
+  CDrawImage* pPictureTemplate = nullptr;
+
+ private:
+  CRect frame_{1000, 1000, 0, 0};
+  int weekHeight_ = 0;
+  BOOL bWeekTexts_ = FALSE;
+  int lowestPicture_ = INT_MIN;
+  CRect dayBounds_{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  CObList doomed_;
+};
+
+// A page that shows its month nowhere gets captions that do.
+void AddMissingCaptions(CDtpDocCore* pDoc, CDtpPage* pPage, PageMonths* pMonths, int newYear, int newMonth) {
+  auto addCaption = [&](int dateKind, const RECT& rect) {
+    auto* pTitle = new CDrawTitle(&rect);
+    pTitle->m_nDateKind = dateKind;
+    pTitle->m_wYear = (WORD)newYear;
+    pTitle->m_wMonth = (WORD)(newMonth + 1);
+    pPage->AddObject(pTitle);
+    pDoc->MarkModified();
+    return pTitle;
+  };
+  const RECT upper = {0, 0, 100, 100}, lower = {0, 100, 100, 200};
+  if (pMonths->pYearCaption == nullptr && pMonths->pMonthCaption == nullptr) {
+    addCaption(kCaptionYearTitle, upper)->UpdateYearTitle();
+    addCaption(kCaptionMonthTitle, lower)->UpdateMonthTitle();
+  } else if (pMonths->pYearCaption == nullptr) {
+    pMonths->pYearCaption = addCaption(1, upper);
+  } else if (pMonths->pMonthCaption == nullptr) {
+    pMonths->pMonthCaption = addCaption(2, lower);
+  }
+}
+
+}  // namespace
+
+BOOL RebuildCalendarPage(CDtpDocCore* pDoc, CWnd* pParent) {
+  if (pDoc == nullptr || pDoc->m_nKind != kDocCalendar) return FALSE;
+  CDtpPage* pPage = pDoc->GetPage(0);
+  if (pPage == nullptr) return FALSE;
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  PageMonths months;
+  months.Survey(pPage, today);
+  months.ChooseMonths(today);
+
+  int newYear, newMonth;
+  if (!AskNewMonth(pDoc, pParent, &months, &newYear, &newMonth)) return FALSE;
+  pDoc->m_nCalendarYear = newYear;
+  pDoc->m_nCalendarMonth = newMonth;
+  const MonthShift shift(pDoc, months, newYear, newMonth);
+
+  // The per-day objects go, the first of each sort kept as the template of
+  // the new ones; calendar texts and captions move to the new month.
+  pDoc->ClearSelections();
+  OldDays days;
+  int shifted = 0;
+  for (POSITION pos = pPage->m_objects.GetHeadPosition(); pos != nullptr;) {
+    CDtpObj* pObj = static_cast<CDtpObj*>(pPage->m_objects.GetNext(pos));
+    if (IsDayObject(pObj))
+      days.Take(pObj);
+    else if (shift.Apply(pObj))
+      shifted++;
+  }
+  days.Remove(pPage);
+  const CRect frame = days.Frame();
+  if (shifted == 0) AddMissingCaptions(pDoc, pPage, &months, newYear, newMonth);
 
   CDtpCalendar calendar(newYear, newMonth);
   calendar.SetFrame(pPage, frame.left, frame.top, frame.right, frame.bottom);
   if (frame.right > frame.left && frame.bottom > frame.top) {
-    calendar.BuildWeekHeaders(pWeekTemplate);
-    calendar.BuildMonthGrid(pPictureTemplate);
-    calendar.BuildDayNumbers(pNumberTemplate);
-    calendar.BuildDateTexts(pDateTemplate);
+    calendar.BuildWeekHeaders(days.pWeekTemplate);
+    calendar.BuildMonthGrid(days.pPictureTemplate);
+    calendar.BuildDayNumbers(days.pNumberTemplate);
+    calendar.BuildDateTexts(days.pDateTemplate);
   }
   // The titles follow the month even when the page has no grid.
-  calendar.SetMonthTitle(pMonthCaption);
-  calendar.SetYearTitle(pYearCaption);
-  delete pWeekTemplate;
-  delete pNumberTemplate;
-  delete pDateTemplate;
-  delete pPictureTemplate;
+  calendar.SetMonthTitle(months.pMonthCaption);
+  calendar.SetYearTitle(months.pYearCaption);
   pDoc->MarkModified();
   pDoc->UpdateViews(4, nullptr);
   return TRUE;

@@ -15,6 +15,7 @@
 #include "drawtitle.h"
 #include "geometry.h"
 #include "objdialogs.h"
+#include "outlineclip.h"
 #include "shapes.h"
 
 namespace {
@@ -82,6 +83,235 @@ int ProbeWidth(HDC hDC, const char* probe) {
   GetTextExtentPoint32A(hDC, probe, (int)strlen(probe), &size);
   return size.cx;
 }
+
+// One drawing of a month calendar into a DC, step by step: the month's name,
+// the weekday names, the day numbers, the planner's texts and the grid. The
+// day rows are the layout's (the name and weekday rows above them); the DC's
+// font, colours and alignment are put back when the painter goes.
+class MonthPainter {
+ public:
+  MonthPainter(CDrawText& text, HDC hDC, const CRect& rect, const MonthLayout& lay)
+      : text_(text), hDC_(hDC), rect_(rect), lay_(lay), height_(lay.baseHeight) {}
+  ~MonthPainter() {
+    if (font_ == nullptr) return;
+    SetTextAlign(hDC_, oldAlign_);
+    SetTextColor(hDC_, oldColor_);
+    SetBkMode(hDC_, oldMode_);
+    SelectObject(hDC_, oldFont_);
+    DeleteObject(font_);
+  }
+  MonthPainter(const MonthPainter&) = delete;
+  MonthPainter& operator=(const MonthPainter&) = delete;
+
+  // The numbers' font selected (smaller when a week of two-digit days would
+  // not fit across), transparent text centred at the top; false without a font.
+  bool Begin() {
+    font_ = MakeFont(text_.m_logFont, height_, text_.m_nAngle);
+    if (font_ == nullptr) return false;
+    oldFont_ = SelectObject(hDC_, font_);
+    oldMode_ = SetBkMode(hDC_, TRANSPARENT);
+    oldColor_ = SetTextColor(hDC_, text_.m_crText);
+    oldAlign_ = GetTextAlign(hDC_);
+    if (!lay_.planner) {
+      const int W = rect_.Width();
+      const int probe = ProbeWidth(hDC_, kWidthProbe);
+      if (probe > W && probe > 0) {
+        height_ = (int)(height_ * (double)W / probe * 0.96);
+        HFONT smaller = MakeFont(text_.m_logFont, height_, text_.m_nAngle);
+        if (smaller != nullptr) {
+          SelectObject(hDC_, smaller);
+          DeleteObject(font_);
+          font_ = smaller;
+        }
+      }
+    }
+    SetTextAlign(hDC_, TA_CENTER | TA_TOP);
+    return true;
+  }
+
+  // The month's name centred over the top row (a planner's four times as high).
+  void DrawMonthName() {
+    SetTextColor(hDC_, text_.m_weekend.m_crTitle);
+    HFONT titleFont = lay_.planner ? MakeFont(text_.m_logFont, 4 * lay_.baseHeight, text_.m_nAngle) : nullptr;
+    if (titleFont != nullptr) SelectObject(hDC_, titleFont);
+    CString name = FormatMonth(text_.m_wMonth, 2);
+    std::wstring wide(name.GetLength(), L' ');
+    for (int i = 0; i < name.GetLength(); i++) wide[i] = (unsigned char)name[i];
+    TextAt((rect_.left + rect_.right) / 2, rect_.top, wide.c_str());
+    if (titleFont != nullptr) {
+      SelectObject(hDC_, font_);
+      DeleteObject(titleFont);
+    }
+  }
+
+  // The weekday names of the week-name style in the row at y: the Chinese ones
+  // in a Big5 font when the calendar's font is not one, the three-letter ones
+  // smaller (and lower, on the numbers' base) when they would not fit a column.
+  void DrawWeekNames(int y) {
+    const int style = text_.m_wWeekNameStyle <= 2 ? text_.m_wWeekNameStyle : 1;
+    HFONT temporary = nullptr;
+    int rowY = y;
+    if (style == 2 && text_.m_logFont.lfCharSet != kChineseBig5Charset) {
+      LOGFONTW lf = {};
+      lf.lfHeight = height_;
+      lf.lfWeight = text_.m_logFont.lfWeight;
+      lf.lfItalic = text_.m_logFont.lfItalic;
+      lf.lfUnderline = text_.m_logFont.lfUnderline;
+      lf.lfEscapement = lf.lfOrientation = text_.m_nAngle * 10;
+      lf.lfCharSet = kChineseBig5Charset;
+      lf.lfPitchAndFamily = 0x31;
+      wcscpy(lf.lfFaceName, L"\x7D30\x660E\x9AD4");
+      temporary = CreateFontIndirectW(&lf);
+    } else if (style == 1) {
+      const int probe = ProbeWidth(hDC_, kWeekdayProbe);
+      if (probe > lay_.c && probe > 0) {
+        const int smaller = (int)(height_ * (double)lay_.c / probe * 0.95);
+        temporary = MakeFont(text_.m_logFont, smaller, text_.m_nAngle);
+        rowY += abs(height_) - abs(smaller);
+      }
+    }
+    if (temporary != nullptr) SelectObject(hDC_, temporary);
+    for (int column = 0; column < 7; column++) {
+      SetTextColor(hDC_, ColumnColor(column));
+      TextAt(rect_.left + lay_.c / 2 + column * lay_.c, rowY, kWeekNames[style][column]);
+    }
+    if (temporary != nullptr) {
+      SelectObject(hDC_, font_);
+      DeleteObject(temporary);
+    }
+  }
+
+  // The day numbers in their cells, a planner's at the cell's left unless
+  // centred; the highlighted day white on its column's colour.
+  void DrawDayNumbers(int nHighlighted) {
+    int offset = lay_.c / 2;
+    if (lay_.planner && (lay_.flags & 0x0004) == 0) {
+      SetTextAlign(hDC_, TA_LEFT | TA_TOP);
+      offset = 4;
+    } else {
+      SetTextAlign(hDC_, TA_CENTER | TA_TOP);
+    }
+    for (int day = 1; day <= lay_.days; day++) {
+      const int index = lay_.first + day - 1;
+      const int row = index / 7, column = index % 7;
+      if (row >= lay_.weekRows) break;
+      wchar_t number[4];
+      _snwprintf(number, 4, L"%d", day);
+      number[3] = L'\0';
+      const COLORREF color = ColumnColor(column);
+      if (day == nHighlighted) {
+        SetBkMode(hDC_, OPAQUE);
+        const COLORREF oldBack = SetBkColor(hDC_, color);
+        SetTextColor(hDC_, RGB(255, 255, 255));
+        TextAt(rect_.left + offset + column * lay_.c, lay_.D + row * lay_.r, number);
+        SetBkColor(hDC_, oldBack);
+        SetBkMode(hDC_, TRANSPARENT);
+      } else {
+        SetTextColor(hDC_, color);
+        TextAt(rect_.left + offset + column * lay_.c, lay_.D + row * lay_.r, number);
+      }
+    }
+  }
+
+  // Each day's planner text in its cell below the number, in the day's own
+  // font, colour and alignments when it has them; only cells that can show.
+  void DrawPlannerTexts(CDC* pDC) {
+    const UINT dayAlign = SetTextAlign(hDC_, TA_LEFT | TA_TOP);
+    const int c = lay_.c, r = lay_.r, D = lay_.D;
+    for (int day = 1; day <= lay_.days && day < text_.m_pDayTexts->GetSize(); day++) {
+      const CString text = text_.m_pDayTexts->GetAt(day);
+      if (text.IsEmpty()) continue;
+      const int index = lay_.first + day - 1;
+      const int row = index / 7, column = index % 7;
+      if (row >= lay_.weekRows) break;
+      const int top = (lay_.flags & 0x0004) != 0 ? D + row * r + r / 3 : D + abs(height_) + row * r;
+      CRect box(rect_.left + column * c + 2, top + 2, rect_.left + (column + 1) * c - 2, D + (row + 1) * r - 2);
+      if (!MayShow(hDC_, box, text_.m_ptCentre, text_.m_nAngle)) continue;
+      const CellTextAttr* pAttr = text_.m_pDayAttrs != nullptr ? text_.m_pDayAttrs[day] : nullptr;
+      COLORREF color = ColumnColor(column);
+      int vAlign = text_.m_nVAlign, hAlign = text_.m_nHAlign;
+      LOGFONTA dayFont = text_.m_logFont;
+      if (pAttr != nullptr) {
+        color = pAttr->crText;
+        vAlign = pAttr->nVAlign;
+        hAlign = pAttr->nHAlign;
+        dayFont = pAttr->lf;
+        // The planner offers the last day's alignments as its defaults.
+        text_.m_nVAlign = vAlign;
+        text_.m_nHAlign = hAlign;
+      }
+      if (text_.m_nAngle != 0) {
+        DrawTurnedCellText(pDC, nullptr, FALSE,
+                           {box, dayFont, text_.m_nAngle, text_.m_ptCentre, text, color, hAlign, vAlign});
+        continue;
+      }
+      DrawDayText(text, box, dayFont, color, hAlign, vAlign);
+    }
+    SetTextAlign(hDC_, dayAlign);
+  }
+
+  // Grid lines with the DC's pen: rows for grid styles 1, 3 and 4, columns for 1, 2 and 4.
+  void DrawGrid() const {
+    const int gridPen = SelectedPenWidth(hDC_);
+    auto line = [&](int x1, int y1, int x2, int y2) {
+      POINT points[2] = {{x1, y1}, {x2, y2}};
+      RotatePoints(points, 2, text_.m_ptCentre, text_.m_nAngle);
+      SegmentWithin(hDC_, points[0], points[1], gridPen);
+    };
+    const int grid = text_.m_wGridStyle;
+    const int c = lay_.c, r = lay_.r, D = lay_.D;
+    if (grid == 1 || grid == 3 || grid == 4)
+      for (int k = 0; k < lay_.weekRows; k++) line(rect_.left, D + k * r, rect_.right, D + k * r);
+    if (grid == 1 || grid == 2 || grid == 4)
+      for (int k = 1; k <= 6; k++) line(rect_.left + k * c, D, rect_.left + k * c, rect_.bottom);
+  }
+
+ private:
+  // A text (top-aligned, left or centred at x) drawn only where it can show.
+  void TextAt(int x, int y, const wchar_t* text) const {
+    const int length = (int)wcslen(text);
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32W(hDC_, text, length, &extent);
+    const RECT reach = {x - extent.cx, y - extent.cy, x + extent.cx, y + 2 * extent.cy};
+    if (!MayShow(hDC_, reach, text_.m_ptCentre, text_.m_nAngle)) return;
+    POINT at = {x, y};
+    RotatePoints(&at, 1, text_.m_ptCentre, text_.m_nAngle);
+    TextOutW(hDC_, at.x, at.y, text, length);
+  }
+
+  COLORREF ColumnColor(int column) const {
+    return column == 0 ? text_.m_weekend.m_crSunday : column == 6 ? text_.m_weekend.m_crSaturday : text_.m_crText;
+  }
+
+  // An upright planner text word-wrapped in its box, placed by its alignments.
+  void DrawDayText(const CString& text, CRect box, const LOGFONTA& dayFont, COLORREF color, int hAlign,
+                   int vAlign) const {
+    HFONT hDayFont = MakeFont(dayFont, MulDiv(dayFont.lfHeight, 100, 72), 0);
+    HGDIOBJ before = hDayFont != nullptr ? SelectObject(hDC_, hDayFont) : nullptr;
+    SetTextColor(hDC_, color);
+    UINT format = DT_WORDBREAK | (hAlign == 1 ? DT_CENTER : hAlign == 2 ? DT_RIGHT : DT_LEFT);
+    if (vAlign != 0) {
+      CRect measure = box;
+      DrawTextA(hDC_, text, text.GetLength(), &measure, format | DT_CALCRECT);
+      const int half = (box.Height() - measure.Height()) / 2;
+      if (half >= 0) box.top += vAlign == 1 ? half : 2 * half;
+    }
+    DrawTextA(hDC_, text, text.GetLength(), &box, format);
+    if (before != nullptr) SelectObject(hDC_, before);
+    if (hDayFont != nullptr) DeleteObject(hDayFont);
+  }
+
+  CDrawText& text_;
+  HDC hDC_;
+  const CRect rect_;
+  const MonthLayout lay_;
+  int height_;  // the numbers' font height
+  HFONT font_ = nullptr;
+  HGDIOBJ oldFont_ = nullptr;
+  int oldMode_ = 0;
+  COLORREF oldColor_ = 0;
+  UINT oldAlign_ = 0;
+};
 
 }  // namespace
 
@@ -152,193 +382,23 @@ int CDrawText::DayFromPoint(int x, int y) const {
 
 void CDrawText::DrawCalendar(CDC* pDC, CDtpViewBase* pView, BOOL bFlag, int nHighlighted) {
   CGraphObj::Draw(pDC, pView, bFlag);
-  HDC hDC = pDC->m_hDC;
   const CRect rect = NormalRect(m_rect);
-  const int W = rect.Width();
   MonthLayout lay(*this, rect);
   // The grid style decides the frame of the next pass.
   m_lineStyle.nPenStyle = m_wGridStyle == 1 ? kPenSolid : kPenNull;
   if (lay.m <= 0 || lay.c <= 0 || lay.r <= 0 || lay.days == 0) return;
 
-  int height = lay.baseHeight;
-  HFONT font = MakeFont(m_logFont, height, m_nAngle);
-  if (font == nullptr) return;
-  HGDIOBJ oldFont = SelectObject(hDC, font);
-  const int oldMode = SetBkMode(hDC, TRANSPARENT);
-  const COLORREF oldColor = SetTextColor(hDC, m_crText);
-  const UINT oldAlign = GetTextAlign(hDC);
-  if (!lay.planner) {
-    const int probe = ProbeWidth(hDC, kWidthProbe);
-    if (probe > W && probe > 0) {
-      height = (int)(height * (double)W / probe * 0.96);
-      HFONT smaller = MakeFont(m_logFont, height, m_nAngle);
-      if (smaller != nullptr) {
-        SelectObject(hDC, smaller);
-        DeleteObject(font);
-        font = smaller;
-      }
-    }
-  }
-  const int c = lay.c, r = lay.r;
-  int m = lay.m;
-  SetTextAlign(hDC, TA_CENTER | TA_TOP);
-  auto textAt = [&](int x, int y, const wchar_t* text) {
-    POINT at = {x, y};
-    RotatePoints(&at, 1, m_ptCentre, m_nAngle);
-    TextOutW(hDC, at.x, at.y, text, (int)wcslen(text));
-  };
-
+  MonthPainter painter(*this, pDC->m_hDC, rect, lay);
+  if (!painter.Begin()) return;
   int y = rect.top;
   if ((lay.flags & 0x0008) != 0) {
-    m--;
-    if ((lay.flags & 0x0100) == 0) {
-      SetTextColor(hDC, m_weekend.m_crTitle);
-      HFONT titleFont = lay.planner ? MakeFont(m_logFont, 4 * lay.baseHeight, m_nAngle) : nullptr;
-      if (titleFont != nullptr) SelectObject(hDC, titleFont);
-      CString name = FormatMonth(m_wMonth, 2);
-      std::wstring wide(name.GetLength(), L' ');
-      for (int i = 0; i < name.GetLength(); i++) wide[i] = (unsigned char)name[i];
-      textAt((rect.left + rect.right) / 2, rect.top, wide.c_str());
-      if (titleFont != nullptr) {
-        SelectObject(hDC, font);
-        DeleteObject(titleFont);
-      }
-    }
-    y += r;
+    if ((lay.flags & 0x0100) == 0) painter.DrawMonthName();
+    y += lay.r;
   }
-  if ((lay.flags & 0x0002) != 0) {
-    m--;
-    if ((lay.flags & 0x0200) == 0) {
-      const int style = m_wWeekNameStyle <= 2 ? m_wWeekNameStyle : 1;
-      HFONT temporary = nullptr;
-      int rowY = y;
-      if (style == 2 && m_logFont.lfCharSet != kChineseBig5Charset) {
-        LOGFONTW lf = {};
-        lf.lfHeight = height;
-        lf.lfWeight = m_logFont.lfWeight;
-        lf.lfItalic = m_logFont.lfItalic;
-        lf.lfUnderline = m_logFont.lfUnderline;
-        lf.lfEscapement = lf.lfOrientation = m_nAngle * 10;
-        lf.lfCharSet = kChineseBig5Charset;
-        lf.lfPitchAndFamily = 0x31;
-        wcscpy(lf.lfFaceName, L"\x7D30\x660E\x9AD4");
-        temporary = CreateFontIndirectW(&lf);
-      } else if (style == 1) {
-        const int probe = ProbeWidth(hDC, kWeekdayProbe);
-        if (probe > c && probe > 0) {
-          const int smaller = (int)(height * (double)c / probe * 0.95);
-          temporary = MakeFont(m_logFont, smaller, m_nAngle);
-          rowY += abs(height) - abs(smaller);
-        }
-      }
-      if (temporary != nullptr) SelectObject(hDC, temporary);
-      for (int column = 0; column < 7; column++) {
-        SetTextColor(hDC, column == 0 ? m_weekend.m_crSunday : column == 6 ? m_weekend.m_crSaturday : m_crText);
-        textAt(rect.left + c / 2 + column * c, rowY, kWeekNames[style][column]);
-      }
-      if (temporary != nullptr) {
-        SelectObject(hDC, font);
-        DeleteObject(temporary);
-      }
-    }
-  }
-  const int D = rect.bottom - m * r;
-
-  // Day numbers.
-  int offset = c / 2;
-  if (lay.planner && (lay.flags & 0x0004) == 0) {
-    SetTextAlign(hDC, TA_LEFT | TA_TOP);
-    offset = 4;
-  } else {
-    SetTextAlign(hDC, TA_CENTER | TA_TOP);
-  }
-  auto columnColor = [&](int column) {
-    return column == 0 ? m_weekend.m_crSunday : column == 6 ? m_weekend.m_crSaturday : m_crText;
-  };
-  for (int day = 1; day <= lay.days; day++) {
-    const int index = lay.first + day - 1;
-    const int row = index / 7, column = index % 7;
-    if (row >= m) break;
-    wchar_t number[4];
-    _snwprintf(number, 4, L"%d", day);
-    number[3] = L'\0';
-    const COLORREF color = columnColor(column);
-    if (day == nHighlighted) {
-      SetBkMode(hDC, OPAQUE);
-      const COLORREF oldBack = SetBkColor(hDC, color);
-      SetTextColor(hDC, RGB(255, 255, 255));
-      textAt(rect.left + offset + column * c, D + row * r, number);
-      SetBkColor(hDC, oldBack);
-      SetBkMode(hDC, TRANSPARENT);
-    } else {
-      SetTextColor(hDC, color);
-      textAt(rect.left + offset + column * c, D + row * r, number);
-    }
-  }
-
-  // Planner texts.
-  if (lay.planner && m_pDayTexts != nullptr) {
-    const UINT dayAlign = SetTextAlign(hDC, TA_LEFT | TA_TOP);
-    for (int day = 1; day <= lay.days && day < m_pDayTexts->GetSize(); day++) {
-      const CString text = m_pDayTexts->GetAt(day);
-      if (text.IsEmpty()) continue;
-      const int index = lay.first + day - 1;
-      const int row = index / 7, column = index % 7;
-      if (row >= m) break;
-      const int top = (lay.flags & 0x0004) != 0 ? D + row * r + r / 3 : D + abs(height) + row * r;
-      CRect box(rect.left + column * c + 2, top + 2, rect.left + (column + 1) * c - 2, D + (row + 1) * r - 2);
-      const CellTextAttr* pAttr = m_pDayAttrs != nullptr ? m_pDayAttrs[day] : nullptr;
-      COLORREF color = columnColor(column);
-      int vAlign = m_nVAlign, hAlign = m_nHAlign;
-      LOGFONTA dayFont = m_logFont;
-      if (pAttr != nullptr) {
-        color = pAttr->crText;
-        vAlign = pAttr->nVAlign;
-        hAlign = pAttr->nHAlign;
-        dayFont = pAttr->lf;
-        // The planner offers the last day's alignments as its defaults.
-        m_nVAlign = vAlign;
-        m_nHAlign = hAlign;
-      }
-      if (m_nAngle != 0) {
-        DrawTurnedCellText(pDC, nullptr, FALSE, {box, dayFont, m_nAngle, m_ptCentre, text, color, hAlign, vAlign});
-        continue;
-      }
-      HFONT hDayFont = MakeFont(dayFont, MulDiv(dayFont.lfHeight, 100, 72), 0);
-      HGDIOBJ before = hDayFont != nullptr ? SelectObject(hDC, hDayFont) : nullptr;
-      SetTextColor(hDC, color);
-      UINT format = DT_WORDBREAK | (hAlign == 1 ? DT_CENTER : hAlign == 2 ? DT_RIGHT : DT_LEFT);
-      if (vAlign != 0) {
-        CRect measure = box;
-        DrawTextA(hDC, text, text.GetLength(), &measure, format | DT_CALCRECT);
-        const int half = (box.Height() - measure.Height()) / 2;
-        if (half >= 0) box.top += vAlign == 1 ? half : 2 * half;
-      }
-      DrawTextA(hDC, text, text.GetLength(), &box, format);
-      if (before != nullptr) SelectObject(hDC, before);
-      if (hDayFont != nullptr) DeleteObject(hDayFont);
-    }
-    SetTextAlign(hDC, dayAlign);
-  }
-
-  // Grid lines with the DC's pen.
-  auto line = [&](int x1, int y1, int x2, int y2) {
-    POINT points[2] = {{x1, y1}, {x2, y2}};
-    RotatePoints(points, 2, m_ptCentre, m_nAngle);
-    MoveToEx(hDC, points[0].x, points[0].y, nullptr);
-    LineTo(hDC, points[1].x, points[1].y);
-  };
-  const int grid = m_wGridStyle;
-  if (grid == 1 || grid == 3 || grid == 4)
-    for (int k = 0; k < m; k++) line(rect.left, D + k * r, rect.right, D + k * r);
-  if (grid == 1 || grid == 2 || grid == 4)
-    for (int k = 1; k <= 6; k++) line(rect.left + k * c, D, rect.left + k * c, rect.bottom);
-
-  SetTextAlign(hDC, oldAlign);
-  SetTextColor(hDC, oldColor);
-  SetBkMode(hDC, oldMode);
-  SelectObject(hDC, oldFont);
-  DeleteObject(font);
+  if ((lay.flags & 0x0002) != 0 && (lay.flags & 0x0200) == 0) painter.DrawWeekNames(y);
+  painter.DrawDayNumbers(nHighlighted);
+  if (lay.planner && m_pDayTexts != nullptr) painter.DrawPlannerTexts(pDC);
+  painter.DrawGrid();
 }
 
 // ---- the calendar commands

@@ -1,10 +1,13 @@
 #include "clippack.h"
 
 #include "dib.h"
+#include "metarecords.h"
 
 #include <string.h>
 
 #include <memory>
+
+#include "suite/win32_kit.h"
 
 IMPLEMENT_DYNAMIC(CMetaFilePack, CFile)
 
@@ -15,30 +18,9 @@ WORD ReadWord(const BYTE* p) { return (WORD)(p[0] | p[1] << 8); }
 
 constexpr DWORD kBmpFileHeader = 14;
 
-// A global block freed on every path unless handed on.
-class GlobalBlock {
- public:
-  explicit GlobalBlock(SIZE_T size) : m_h(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1)) {}
-  ~GlobalBlock() {
-    if (m_p != nullptr) GlobalUnlock(m_h);
-    if (m_h != nullptr) GlobalFree(m_h);
-  }
-  GlobalBlock(const GlobalBlock&) = delete;
-  GlobalBlock& operator=(const GlobalBlock&) = delete;
-
-  BYTE* Lock() {
-    if (m_p == nullptr && m_h != nullptr) m_p = static_cast<BYTE*>(GlobalLock(m_h));
-    return m_p;
-  }
-
- private:
-  HGLOBAL m_h;
-  BYTE* m_p = nullptr;
-};
-
 // The index of a pack held in memory, whole records only.
 struct PackIndex {
-  std::unique_ptr<GlobalBlock> block;
+  std::unique_ptr<suite::OwnedLockedGlobal> block;
   const ClipPackIndexEntry* entries = nullptr;
   DWORD count = 0;
 
@@ -47,8 +29,8 @@ struct PackIndex {
     DWORD length = file.GetLength();
     if (length > kMaxPackIndex) return FALSE;
     length -= length % sizeof(ClipPackIndexEntry);
-    block.reset(new GlobalBlock(length));
-    BYTE* bytes = block->Lock();
+    block.reset(new suite::OwnedLockedGlobal(length, GMEM_MOVEABLE | GMEM_ZEROINIT));
+    BYTE* bytes = block->get();
     if (bytes == nullptr) return FALSE;
     file.SeekToBegin();
     count = file.Read(bytes, length) / sizeof(ClipPackIndexEntry);
@@ -103,26 +85,6 @@ HGLOBAL LoadBitmapMember(LPCSTR lpszIndexPath, LPCSTR lpszDataPath, LPCSTR lpszN
   const DWORD rest = entry->length - kBmpFileHeader;
   if (data.Read(bytes.get() + kBmpFileHeader, rest) != rest) return nullptr;
   return PackedDibFromBmp(bytes.get(), entry->length);
-}
-
-// TRUE when the bytes are a metafile whose header and records all lie inside
-// them, ending with the end record.
-BOOL IsSoundMetafile(const BYTE* bits, DWORD size) {
-  const DWORD headerBytes = 18;
-  if (size < headerBytes) return FALSE;
-  WORD type = ReadWord(bits), headerWords = ReadWord(bits + 2);
-  DWORD totalWords = ReadDword(bits + 6);
-  if ((type != 1 && type != 2) || headerWords != headerBytes / 2) return FALSE;
-  if (totalWords > size / 2 || totalWords < (DWORD)headerWords + 3) return FALSE;
-  DWORD at = headerBytes, end = totalWords * 2;
-  while (at + 6 <= end) {
-    DWORD recordWords = ReadDword(bits + at);
-    WORD function = ReadWord(bits + at + 4);
-    if (recordWords < 3 || recordWords > (end - at) / 2) return FALSE;
-    if (function == 0) return TRUE;  // the end record
-    at += recordWords * 2;
-  }
-  return FALSE;
 }
 
 }  // namespace
@@ -217,10 +179,10 @@ DWORD CMetaFilePack::FindMember(LPCSTR lpszName) {
 HMETAFILE CMetaFilePack::LoadMetaFile(LPCSTR lpszName) {
   if (FindMember(lpszName) == 0) return nullptr;
   Seek((LONG)m_dwBitsStart, begin);
-  GlobalBlock block(m_dwBitsLength);
-  BYTE* bits = block.Lock();
+  suite::OwnedLockedGlobal block(m_dwBitsLength, GMEM_MOVEABLE | GMEM_ZEROINIT);
+  BYTE* bits = block.get();
   if (bits == nullptr) return nullptr;
   UINT got = Read(bits, m_dwBitsLength);
-  if (!IsSoundMetafile(bits, got)) return nullptr;
+  if (!metarecords::IsPlayableMetafile(bits, got)) return nullptr;
   return SetMetaFileBitsEx(got, bits);
 }

@@ -9,6 +9,7 @@
 #include "doccore.h"
 #include "docres.h"
 #include "dtppage.h"
+#include "outlineclip.h"
 #include "undo.h"
 
 IMPLEMENT_SERIAL(CDrawTable, CGraphObj, 0)
@@ -240,7 +241,7 @@ void CDrawTable::DrawGrid(CDC* pDC, CDtpViewBase* pView, BOOL bFlag, int nHighli
         int y = (int)(r * rowH + rc.top);
         CRect box(x + 4, y + 4, x + cellW - 4, (int)((r + 1) * rowH + rc.top - 4));
         m_strScratch = GetCellText(i);
-        if (m_strScratch.IsEmpty()) continue;
+        if (m_strScratch.IsEmpty() || !MayShow(hDC, box, m_ptCentre, m_nAngle)) continue;
         COLORREF colour = m_crDefault;
         LOGFONTA cellFont = m_defaultFont;
         if (CellTextAttr* pAttr = GetCellAttr(i)) {
@@ -299,11 +300,11 @@ void CDrawTable::DrawGrid(CDC* pDC, CDtpViewBase* pView, BOOL bFlag, int nHighli
   }
 
   // Grid lines with the caller's pen.
+  const int gridPen = SelectedPenWidth(hDC);
   auto line = [&](POINT a, POINT b) {
     POINT ends[2] = {a, b};
     RotatePoints(ends, 2, m_ptCentre, m_nAngle);
-    MoveToEx(hDC, ends[0].x, ends[0].y, nullptr);
-    LineTo(hDC, ends[1].x, ends[1].y);
+    SegmentWithin(hDC, ends[0], ends[1], gridPen);
   };
   auto horizontal = [&] {
     float y = (float)rc.top;

@@ -7,6 +7,8 @@
 #include "docres.h"
 #include "doccore.h"
 #include "dtppage.h"
+#include "textcommon.h"
+#include "outlineclip.h"
 #include "undo.h"
 
 IMPLEMENT_SERIAL(CDrawText, CGraphObj, 0)
@@ -168,6 +170,11 @@ void CTextLine::Draw(CDC* pDC) {
   const CString& layout = m_pOwner->m_strLayout;
   if (m_nLength <= 0 || m_nStart < 0 || m_nStart + m_nLength > layout.GetLength()) return;
   HDC hDC = pDC->m_hDC;
+  // Its glyphs reach a line's height around the line at most.
+  CRect reach = m_rect;
+  reach.NormalizeRect();
+  reach.InflateRect(reach.Height(), reach.Height());
+  if (!MayShow(hDC, reach, m_pOwner->m_ptCentre, m_pOwner->m_nAngle)) return;
   CString line = layout.Mid(m_nStart, m_nLength);
   const bool bottom = m_pOwner->m_nVAlign == 2;
   const int y = bottom ? m_rect.bottom : m_rect.top;
@@ -369,25 +376,7 @@ void CDrawText::Draw(CDC* pDC, CDtpViewBase* pView, BOOL bFlag) {
 
 void CDrawText::DrawPlaceholder(CDC* pDC) {
   CGraphObj::DrawPlaceholder(pDC);
-  HDC hDC = pDC->m_hDC;
-  HBITMAP marker = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kTextMarkerBitmap));
-  if (marker == nullptr) return;
-  POINT centre = m_ptCentre;
-  LPtoDP(hDC, &centre, 1);
-  int saved = SaveDC(hDC);
-  SetMapMode(hDC, MM_TEXT);
-  SetWindowOrgEx(hDC, 0, 0, nullptr);
-  SetViewportOrgEx(hDC, 0, 0, nullptr);
-  HDC memDC = CreateCompatibleDC(hDC);
-  if (memDC != nullptr) {
-    HGDIOBJ old = SelectObject(memDC, marker);
-    BitBlt(hDC, centre.x - kTextMarkerSize / 2, centre.y - kTextMarkerSize / 2, kTextMarkerSize, kTextMarkerSize,
-           memDC, 0, 0, SRCCOPY);
-    SelectObject(memDC, old);
-    DeleteDC(memDC);
-  }
-  RestoreDC(hDC, saved);
-  DeleteObject(marker);
+  DrawEmptyMarker(pDC->m_hDC, kTextMarkerBitmap, m_ptCentre, kTextMarkerSize, kTextMarkerSize);
 }
 
 void CDrawText::Rotate(POINT about, int nDegrees) {
@@ -442,20 +431,9 @@ void CDrawText::CopyFieldsFrom(const CDrawText& src) {
   }
 }
 
-CDtpObj* CDrawText::Clone(CDtpPage* pPage) {
-  CDrawText* pClone = new CDrawText(&m_rect, FALSE, 0);
-  pClone->CopyFieldsFrom(*this);
-  pClone->m_ptCentre = m_ptCentre;
-  if (pPage != nullptr) pPage->AddObject(pClone);
-  return pClone;
-}
+CDtpObj* CDrawText::Clone(CDtpPage* pPage) { return CloneByFields(*this, new CDrawText(&m_rect, FALSE, 0), pPage); }
 
-void CDrawText::CopyAttributes(CDtpObj* pOther) {
-  CDrawText* pSource = dynamic_cast<CDrawText*>(pOther);
-  if (pSource == nullptr || pSource == this) return;
-  CopyFieldsFrom(*pSource);
-  m_ptCentre = GetRectCenter(m_rect);
-}
+void CDrawText::CopyAttributes(CDtpObj* pOther) { CopyAttributesByFields(this, pOther); }
 
 void CDrawText::Serialize(CArchive& ar) {
   CGraphObj::Serialize(ar);

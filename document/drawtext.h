@@ -148,6 +148,10 @@ class CDrawText : public CGraphObj, public CTextLayoutObj {
   WORD m_wGridStyle;
 
  private:
+  template <class T>
+  friend CDtpObj* CloneByFields(const T& source, T* pClone, CDtpPage* pPage);
+  template <class T>
+  friend void CopyAttributesByFields(T* pTarget, CDtpObj* pOther);
   void CopyFieldsFrom(const CDrawText& src);
 };
 

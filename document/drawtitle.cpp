@@ -5,6 +5,8 @@
 #include "docres.h"
 #include "drawtext.h"
 #include "dtppage.h"
+#include "textcommon.h"
+#include "outlineclip.h"
 
 IMPLEMENT_SERIAL(CDrawTitle, CGraphObj, 0)
 
@@ -93,7 +95,7 @@ BOOL IsPrintPreviewDC(CDC* pDC) {
 void GlyphPolygonSet::DrawGlyph(HDC hDC, int nGlyph) const {
   const CaptionGlyph& glyph = glyphs[nGlyph];
   if (glyph.counts.empty()) return;
-  PolyPolygon(hDC, glyph.points.data(), glyph.counts.data(), (int)glyph.counts.size());
+  PolyPolygonWithin(hDC, glyph.points.data(), glyph.counts.data(), (int)glyph.counts.size(), SelectedPenWidth(hDC));
 }
 
 void GlyphPolygonSet::Draw(HDC hDC) const {
@@ -212,6 +214,9 @@ void CDrawTitle::Rebuild(CDC* pDC) {
         extent = 2 * deviceWidth;
       }
     }
+    // Glyph outlines come in 16.16 fixed point: a font past the printer's
+    // clamp would wrap their coordinates, so every shaping keeps to it.
+    if (height > 0x6FFF || extent > 0x6FFF) height = extent = 0x7000;
     font.lfHeight = height;
     font.lfWidth = extent / length;
     ShapeCaptionText(m_strText, font, m_nShape, &shape);
@@ -324,7 +329,7 @@ void CDrawTitle::DrawExtrusion(CDC* pDC, const GlyphPolygonSet& face) {
       for (int i = 0; i + 1 < count && first + i + 1 < glyph.points.size(); i++) {
         const POINT p = glyph.points[first + i], q = glyph.points[first + i + 1];
         POINT quad[4] = {p, q, {q.x + depth.x, q.y + depth.y}, {p.x + depth.x, p.y + depth.y}};
-        Polygon(hDC, quad, 4);
+        PolygonWithin(hDC, quad, 4, 0);
       }
       first += count;
     }
@@ -375,8 +380,18 @@ void CDrawTitle::DrawFace(CDC* pDC, const GlyphPolygonSet& face) {
     POINT corners[4];
     GetRectCorners(band, corners);
     if (m_nAngle != 0) RotatePoints(corners, 4, centre, m_nAngle);
-    LPtoDP(hDC, corners, 4);
-    HRGN region = CreatePolygonRgn(corners, 4, ALTERNATE);
+    // GDI builds a region line by line over the whole band: only the part
+    // around what can show is made.
+    std::vector<POINT> outline(corners, corners + 4);
+    ClipFrame visible;
+    if (VisibleFrame(hDC, 0, &visible) && !visible.HoldsAll(corners, 4)) outline = ClipPolygon(corners, 4, visible);
+    HRGN region = nullptr;
+    if (outline.size() >= 3) {
+      LPtoDP(hDC, outline.data(), (int)outline.size());
+      region = CreatePolygonRgn(outline.data(), (int)outline.size(), ALTERNATE);
+    } else {
+      region = CreateRectRgn(0, 0, 0, 0);
+    }
     if (region == nullptr) break;
     bands.push_back(region);
     colours.push_back(printing || i >= 128 ? BlendColor(i) : m_crBlend[i]);
@@ -400,7 +415,10 @@ void CDrawTitle::DrawFace(CDC* pDC, const GlyphPolygonSet& face) {
     for (size_t j = 0; j < bands.size(); j++) {
       HRGN part = CreateRectRgn(0, 0, 0, 0);
       if (part == nullptr) break;
-      CombineRgn(part, glyphRegion, bands[j], RGN_AND);
+      if (CombineRgn(part, glyphRegion, bands[j], RGN_AND) == NULLREGION) {
+        DeleteObject(part);
+        continue;  // this band has nothing of the glyph, or nothing that shows
+      }
       SelectClipRgn(hDC, part);
       HBRUSH brush = CreateSolidBrush(colours[j]);
       SelectObject(hDC, brush);
@@ -417,12 +435,13 @@ void CDrawTitle::DrawFace(CDC* pDC, const GlyphPolygonSet& face) {
 
   if (m_effect.nOutline) {
     const int a = Clamp(sh / 8, 6, 90);
-    HPEN pen = CreatePen(PS_SOLID, a / 8 > 3 ? a / 8 : 3, m_effect.crOutline);
+    const int width = a / 8 > 3 ? a / 8 : 3;
+    HPEN pen = CreatePen(PS_SOLID, width, m_effect.crOutline);
     SelectObject(hDC, pen);
     for (const CaptionGlyph& glyph : face.glyphs) {
       size_t first = 0;
       for (int count : glyph.counts) {
-        if (first + count <= glyph.points.size()) Polyline(hDC, &glyph.points[first], count);
+        if (first + count <= glyph.points.size()) PolylineWithin(hDC, &glyph.points[first], count, width);
         first += count;
       }
     }
@@ -505,25 +524,7 @@ void CDrawTitle::Draw(CDC* pDC, CDtpViewBase* pView, BOOL bFlag) {
 }
 
 void CDrawTitle::DrawPlaceholder(CDC* pDC) {
-  HDC hDC = pDC->m_hDC;
-  HBITMAP marker = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kCaptionMarkerBitmap));
-  if (marker == nullptr) return;
-  POINT centre = m_ptCentre;
-  LPtoDP(hDC, &centre, 1);
-  int saved = SaveDC(hDC);
-  SetMapMode(hDC, MM_TEXT);
-  SetWindowOrgEx(hDC, 0, 0, nullptr);
-  SetViewportOrgEx(hDC, 0, 0, nullptr);
-  HDC memDC = CreateCompatibleDC(hDC);
-  if (memDC != nullptr) {
-    HGDIOBJ old = SelectObject(memDC, marker);
-    BitBlt(hDC, centre.x - kCaptionMarkerWidth / 2, centre.y - kCaptionMarkerHeight / 2, kCaptionMarkerWidth,
-           kCaptionMarkerHeight, memDC, 0, 0, SRCCOPY);
-    SelectObject(memDC, old);
-    DeleteDC(memDC);
-  }
-  RestoreDC(hDC, saved);
-  DeleteObject(marker);
+  DrawEmptyMarker(pDC->m_hDC, kCaptionMarkerBitmap, m_ptCentre, kCaptionMarkerWidth, kCaptionMarkerHeight);
 }
 
 void CDrawTitle::InvalidateMove(CDtpViewBase* pView, BOOL bResized) {
@@ -549,20 +550,9 @@ void CDrawTitle::CopyFieldsFrom(const CDrawTitle& src) {
   ComputeBlendColors();
 }
 
-CDtpObj* CDrawTitle::Clone(CDtpPage* pPage) {
-  CDrawTitle* pClone = new CDrawTitle(&m_rect);
-  pClone->CopyFieldsFrom(*this);
-  pClone->m_ptCentre = m_ptCentre;
-  if (pPage != nullptr) pPage->AddObject(pClone);
-  return pClone;
-}
+CDtpObj* CDrawTitle::Clone(CDtpPage* pPage) { return CloneByFields(*this, new CDrawTitle(&m_rect), pPage); }
 
-void CDrawTitle::CopyAttributes(CDtpObj* pOther) {
-  CDrawTitle* pSource = dynamic_cast<CDrawTitle*>(pOther);
-  if (pSource == nullptr || pSource == this) return;
-  CopyFieldsFrom(*pSource);
-  m_ptCentre = GetRectCenter(m_rect);
-}
+void CDrawTitle::CopyAttributes(CDtpObj* pOther) { CopyAttributesByFields(this, pOther); }
 
 void CDrawTitle::Serialize(CArchive& ar) {
   CGraphObj::Serialize(ar);

@@ -131,6 +131,10 @@ class CDrawTitle : public CGraphObj {
 
  private:
   int m_nDeviceHeight;  // the rectangle's height on the DC of the drawing pass
+  template <class T>
+  friend CDtpObj* CloneByFields(const T& source, T* pClone, CDtpPage* pPage);
+  template <class T>
+  friend void CopyAttributesByFields(T* pTarget, CDtpObj* pOther);
   void CopyFieldsFrom(const CDrawTitle& src);
   void SetLayerWindow(HDC hDC, int dx, int dy, POINT centre) const;
   void DrawPlain(CDC* pDC, const GlyphPolygonSet& face);

@@ -188,3 +188,22 @@ void CFontList::GetSelectedHeight(CComboBox* pFaceCombo, CComboBox* pSizeCombo, 
   CFontSize* size = face->FindSize(ComboNumber(pSizeCombo));
   if (size != nullptr) *pHeight = size->m_lf.lfHeight;
 }
+
+CFontList* g_pFontList = nullptr;
+
+namespace {
+bool g_bAppFontListOpen = false;
+}  // namespace
+
+CFontList* AppFontList() {
+  if (g_pFontList == nullptr && g_bAppFontListOpen) g_pFontList = new CFontList;
+  return g_pFontList;
+}
+
+void OpenAppFontList() { g_bAppFontListOpen = true; }
+
+void CloseAppFontList() {
+  g_bAppFontListOpen = false;
+  delete g_pFontList;
+  g_pFontList = nullptr;
+}

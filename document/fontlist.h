@@ -105,3 +105,13 @@ class CFontList : public CObArray {
   static int CALLBACK AddStyle(const LOGFONTA* lpLogFont, const TEXTMETRICA* lpMetric, DWORD nFontType,
                                LPARAM lParam);
 };
+
+// The editor's shared font family list, which its dialogs list faces from. It
+// is open for the main frame's life and built at the first AppFontList() call
+// in that time, the first dialog that lists fonts: enumerating every font
+// family at start-up held up the first paint. NULL before that and once closed.
+extern CFontList* g_pFontList;
+CFontList* AppFontList();
+void OpenAppFontList();
+// Deletes the list.
+void CloseAppFontList();

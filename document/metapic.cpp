@@ -8,7 +8,9 @@
 
 #include "clippack.h"
 #include "geometry.h"
+#include "metarecords.h"
 #include "shapes.h"
+#include "suite/win32_kit.h"
 
 IMPLEMENT_DYNAMIC(CMetaFileCacheEntry, CObject)
 // Kind tests ask for the metafile source itself, never for the picture base.
@@ -21,13 +23,14 @@ namespace {
 
 constexpr DWORD kPlaceableKey = 0x9AC6CDD7;
 constexpr DWORD kPlaceableHeader = 22;
-constexpr DWORD kMetaHeader = 18;
-constexpr DWORD kRecordHead = 3;  // words: size (2) and function (1)
+constexpr DWORD kMetaHeader = metarecords::kHeaderBytes;
+constexpr DWORD kRecordHead = metarecords::kRecordHeadWords;
 
-constexpr WORD kSetMapMode = 0x103, kSetWindowOrg = 0x20B, kSetWindowExt = 0x20C, kSetViewportOrg = 0x20D,
-               kSetViewportExt = 0x20E, kCreatePen = 0x2FA, kCreateBrush = 0x2FC, kPolygon = 0x324,
-               kPolyline = 0x325, kIntersectClip = 0x416, kEllipse = 0x418, kRectangle = 0x41B,
-               kPolyPolygon = 0x538;
+constexpr WORD kSetMapMode = META_SETMAPMODE, kSetWindowOrg = META_SETWINDOWORG, kSetWindowExt = META_SETWINDOWEXT,
+               kSetViewportOrg = META_SETVIEWPORTORG, kSetViewportExt = META_SETVIEWPORTEXT,
+               kCreatePen = META_CREATEPENINDIRECT, kCreateBrush = META_CREATEBRUSHINDIRECT, kPolygon = META_POLYGON,
+               kPolyline = META_POLYLINE, kIntersectClip = META_INTERSECTCLIPRECT, kEllipse = META_ELLIPSE,
+               kRectangle = META_RECTANGLE, kPolyPolygon = META_POLYPOLYGON;
 
 const char kFormatError[] = "This file not standard placeable metafile! \n Or file format error!";
 const char kReadError[] = "Unable to read metafile bits";
@@ -37,67 +40,13 @@ DWORD Dword(const BYTE* p) { return Word(p) | ((DWORD)Word(p + 2) << 16); }
 
 BOOL IsRasterRecord(WORD function) {
   switch (function) {
-    case 0x521: case 0x61D: case 0x922: case 0x940: case 0xA32: case 0xB23: case 0xB41: case 0xF43:
+    case META_TEXTOUT: case META_PATBLT: case META_BITBLT: case META_DIBBITBLT: case META_EXTTEXTOUT:
+    case META_STRETCHBLT: case META_DIBSTRETCHBLT: case META_STRETCHDIB:
       return TRUE;
     default:
       return FALSE;
   }
 }
-
-// TRUE when a record of the function carries every parameter its counts name.
-BOOL ParamsFit(WORD function, const WORD* params, DWORD words) {
-  switch (function) {
-    case kSetWindowOrg: case kSetWindowExt: return words >= 2;
-    case kCreatePen: return words >= 5;
-    case kCreateBrush: return words >= 4;
-    case kEllipse: case kRectangle: return words >= 4;
-    case kPolygon: case kPolyline: return words >= 1 && (DWORD)params[0] <= (words - 1) / 2;
-    case kPolyPolygon: {
-      if (words < 1) return FALSE;
-      DWORD polygons = params[0];
-      if (polygons > words - 1) return FALSE;
-      unsigned long long points = 0;
-      for (DWORD i = 0; i < polygons; ++i) points += params[1 + i];
-      return points <= (words - 1 - polygons) / 2;
-    }
-    default: return TRUE;
-  }
-}
-
-// The records of metafile bits one by one; Next() is FALSE at the end record
-// or at the first record that does not fit.
-class RecordWalker {
- public:
-  RecordWalker(BYTE* bits, DWORD size) : m_bits(bits), m_end(0), m_at(kMetaHeader), m_sound(FALSE) {
-    if (size < kMetaHeader) return;
-    WORD type = Word(bits), headerWords = Word(bits + 2);
-    DWORD totalWords = Dword(bits + 6);
-    if ((type != 1 && type != 2) || headerWords != kMetaHeader / 2) return;
-    if (totalWords > size / 2 || totalWords < kMetaHeader / 2 + kRecordHead) return;
-    m_end = totalWords * 2;
-  }
-  BOOL Next(WORD* function, WORD** params, DWORD* words) {
-    if (m_end == 0 || m_at + kRecordHead * 2 > m_end) return FALSE;
-    DWORD recordWords = Dword(m_bits + m_at);
-    WORD fn = Word(m_bits + m_at + 4);
-    if (recordWords < kRecordHead || recordWords > (m_end - m_at) / 2) return FALSE;
-    if (fn == 0) {
-      m_sound = TRUE;
-      return FALSE;
-    }
-    *function = fn;
-    *params = reinterpret_cast<WORD*>(m_bits + m_at + kRecordHead * 2);
-    *words = recordWords - kRecordHead;
-    m_at += recordWords * 2;
-    return ParamsFit(fn, *params, *words);
-  }
-  BOOL Sound() const { return m_sound; }
-
- private:
-  BYTE* m_bits;
-  DWORD m_end, m_at;
-  BOOL m_sound;
-};
 
 void SetPair(WORD* params, int x, int y) {
   // Origins and extents are stored y first.
@@ -114,17 +63,7 @@ BOOL IsPreviewDC(const CDC* pDC) {
 
 }  // namespace
 
-BOOL IsSoundMetafileBits(const BYTE* bits, DWORD size) {
-  if (bits == nullptr) return FALSE;
-  // The walker only reads the bits here.
-  RecordWalker walker(const_cast<BYTE*>(bits), size);
-  WORD function;
-  WORD* params;
-  DWORD words;
-  while (walker.Next(&function, &params, &words)) {
-  }
-  return walker.Sound();
-}
+BOOL IsSoundMetafileBits(const BYTE* bits, DWORD size) { return metarecords::IsPlayableMetafile(bits, size); }
 
 CMetaFileCacheEntry::CMetaFileCacheEntry(LPCSTR lpszName, HMETAFILE hMetaFile, int nWidth, int nHeight)
     : m_strName(lpszName), m_hMetaFile(hMetaFile), m_nWidth(nWidth), m_nHeight(nHeight), m_nRefCount(1) {}
@@ -140,7 +79,7 @@ void CMetaFile::Register() { JoinSharedCache(s_pCache, s_nLive); }
       m_nHeight(DefaultObjectSize), m_nOriginX(0), m_nOriginY(0), m_bStretch(TRUE), m_nEditMode(kEditTurn),   \
       m_nEditAngle(0), m_centre(), m_turnedBounds(), m_target(), m_nDisplayWidth(0), m_nDisplayHeight(0),     \
       m_nPreparedWidth(0), m_nPreparedHeight(0), m_nPreparedAngle(0), m_xScale(1), m_yScale(1),               \
-      m_pDrawDC(nullptr), m_nScaledWidth(0), m_nScaledHeight(0)
+      m_pDrawDC(nullptr), m_pPlayer(nullptr), m_nScaledWidth(0), m_nScaledHeight(0)
 
 CMetaFile::CMetaFile(LPCSTR lpszName, int nLoadOption, BOOL bCacheable)
     : METAFILE_DEFAULT_FIELDS, m_nLoadOption(nLoadOption), m_bFlipped(FALSE), m_nExtentSignX(1),
@@ -236,17 +175,13 @@ CMetaFile::~CMetaFile() {
 }
 
 HMETAFILE CMetaFile::ReadPlaceableFile(LPCSTR lpszPath) {
-  HANDLE file = CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  struct Closer {
-    HANDLE h;
-    ~Closer() { CloseHandle(h); }
-  } closer{file};
+  suite::ScopedHandle file(CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.ok()) return nullptr;
   auto readAt = [&](DWORD offset, void* buffer, DWORD count) -> DWORD {
-    if (SetFilePointer(file, (LONG)offset, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return 0;
+    if (SetFilePointer(file.get(), (LONG)offset, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return 0;
     DWORD got = 0;
-    if (!ReadFile(file, buffer, count, &got, nullptr)) return 0;
+    if (!ReadFile(file.get(), buffer, count, &got, nullptr)) return 0;
     return got;
   };
 
@@ -271,7 +206,7 @@ HMETAFILE CMetaFile::ReadPlaceableFile(LPCSTR lpszPath) {
     AfxMessageBox(kFormatError, MB_ICONERROR);
     return nullptr;
   }
-  const DWORD fileSize = GetFileSize(file, nullptr);
+  const DWORD fileSize = GetFileSize(file.get(), nullptr);
   const unsigned long long bytes = (unsigned long long)Dword(meta + 6) * 2;
   if (fileSize == INVALID_FILE_SIZE || bytes > fileSize - start) {
     AfxMessageBox(kReadError, MB_ICONERROR);
@@ -301,12 +236,15 @@ BOOL CMetaFile::EditRecords(HMETAFILE* phMetaFile) {
   if (size == 0) return FALSE;
   std::unique_ptr<BYTE[]> bits(new BYTE[size]);
   if (GetMetaFileBitsEx(*phMetaFile, size, bits.get()) != size) return FALSE;
-  RecordWalker walker(bits.get(), size);
-  WORD function;
-  WORD* params;
-  DWORD words;
-  while (walker.Next(&function, &params, &words)) EditRecord(function, params, words);
-  if (!walker.Sound()) return FALSE;
+  metarecords::MetaRecordWalker walker(bits.get(), size);
+  while (walker.Next()) {
+    BYTE* params = bits.get() + walker.ParamsAt();
+    if (metarecords::CheckRecord(walker.Function(), params, walker.ParamWords(), walker.Header().objects) ==
+        metarecords::RecordUse::kRefuse)
+      return FALSE;
+    EditRecord(walker.Function(), reinterpret_cast<WORD*>(params), (DWORD)walker.ParamWords());
+  }
+  if (!walker.Ended()) return FALSE;
   HMETAFILE edited = SetMetaFileBitsEx(size, bits.get());
   if (edited == nullptr) return FALSE;
   DeleteMetaFile(*phMetaFile);
@@ -507,7 +445,10 @@ void CMetaFile::Draw(CDC* pDC, RECT* pRect) {
   SetViewportExtEx(hdc, device.right - device.left, device.bottom - device.top, nullptr);
   m_pDrawDC = pDC;
   if (IsPreviewDC(pDC)) m_nEditMode = kEditPreview;
+  metarecords::MetaRecordPlayer player;
+  m_pPlayer = &player;
   EnumMetaFile(hdc, playing, &CMetaFile::PlayRecord, reinterpret_cast<LPARAM>(this));
+  m_pPlayer = nullptr;
   RestoreDC(hdc, saved);
 }
 
@@ -519,7 +460,10 @@ int CMetaFile::Play(HDC hdc, HANDLETABLE* table, METARECORD* record, int objects
   const DWORD words = record->rdSize >= kRecordHead ? record->rdSize - kRecordHead : 0;
   WORD* params = record->rdParm;
   const WORD function = record->rdFunction;
-  if (!ParamsFit(function, params, words)) return 1;  // nothing of a record that does not fit
+  // Nothing of a record the player leaves out.
+  if (metarecords::CheckRecord(function, reinterpret_cast<const BYTE*>(params), words, (unsigned)objects) !=
+      metarecords::RecordUse::kPlay)
+    return 1;
   switch (function) {
     case kCreatePen: case kCreateBrush: {
       if (m_nLoadOption == 0) break;
@@ -532,7 +476,7 @@ int CMetaFile::Play(HDC hdc, HANDLETABLE* table, METARECORD* record, int objects
       const COLORREF light = PALETTERGB(Lighten(GetRValue(c)), Lighten(GetGValue(c)), Lighten(GetBValue(c)));
       copy->rdParm[at] = LOWORD(light);
       copy->rdParm[at + 1] = HIWORD(light);
-      PlayMetaFileRecord(hdc, table, copy, (UINT)objects);
+      m_pPlayer->Play(hdc, table, copy, (UINT)objects);
       return 1;
     }
     case kRectangle: case kEllipse: {
@@ -556,6 +500,6 @@ int CMetaFile::Play(HDC hdc, HANDLETABLE* table, METARECORD* record, int objects
       return 1;
     default: break;
   }
-  PlayMetaFileRecord(hdc, table, record, (UINT)objects);
+  m_pPlayer->Play(hdc, table, record, (UINT)objects);
   return 1;
 }

@@ -8,6 +8,10 @@
 
 #include "picture.h"
 
+namespace metarecords {
+class MetaRecordPlayer;
+}
+
 // One shared metafile. Deleting the entry deletes the metafile.
 class CMetaFileCacheEntry : public CObject {
   DECLARE_DYNAMIC(CMetaFileCacheEntry)
@@ -81,6 +85,7 @@ class CMetaFile : public CImage {
   double m_xScale;
   double m_yScale;
   CDC* m_pDrawDC;
+  metarecords::MetaRecordPlayer* m_pPlayer;  // while Draw plays the metafile
   int m_nScaledWidth;
   int m_nScaledHeight;
   int m_nLoadOption;
@@ -110,6 +115,6 @@ class CMetaFile : public CImage {
 };
 
 // TRUE when the bytes are a metafile (header, then records that all lie inside
-// the size the header gives, ending with the end record) whose geometry
-// records hold as many parameters as their counts ask for.
+// the size the header gives, ending with the end record) none of whose records
+// holds less than playback reads of it.
 BOOL IsSoundMetafileBits(const BYTE* bits, DWORD size);

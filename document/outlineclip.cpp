@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include "geometry.h"
+
 namespace {
 
 POINT Rounded(double x, double y) { return POINT{(LONG)floor(x + 0.5), (LONG)floor(y + 0.5)}; }
@@ -110,6 +112,25 @@ void PolygonWithin(HDC hDC, const POINT* pPoints, int nCount, int nPenWidth) {
   if (clipped.size() >= 2) Polygon(hDC, clipped.data(), (int)clipped.size());
 }
 
+void PolyPolygonWithin(HDC hDC, const POINT* pPoints, const INT* pCounts, int nPolygons, int nPenWidth) {
+  int total = 0;
+  for (int i = 0; i < nPolygons; i++) total += pCounts[i];
+  ClipFrame frame;
+  if (!VisibleFrame(hDC, nPenWidth, &frame) || frame.HoldsAll(pPoints, total)) {
+    PolyPolygon(hDC, pPoints, pCounts, nPolygons);
+    return;
+  }
+  std::vector<POINT> points;
+  std::vector<INT> counts;
+  for (int i = 0, first = 0; i < nPolygons; first += pCounts[i], i++) {
+    std::vector<POINT> clipped = ClipPolygon(pPoints + first, pCounts[i], frame);
+    if (clipped.size() < 3) continue;  // nothing of it inside the frame
+    points.insert(points.end(), clipped.begin(), clipped.end());
+    counts.push_back((INT)clipped.size());
+  }
+  if (!counts.empty()) PolyPolygon(hDC, points.data(), counts.data(), (int)counts.size());
+}
+
 void PolylineWithin(HDC hDC, const POINT* pPoints, int nCount, int nPenWidth) {
   ClipFrame frame;
   if (!VisibleFrame(hDC, nPenWidth, &frame) || frame.HoldsAll(pPoints, nCount)) {
@@ -136,4 +157,23 @@ void SegmentWithin(HDC hDC, POINT from, POINT to, int nPenWidth) {
   if (VisibleFrame(hDC, nPenWidth, &frame) && !ClipSegment(from, to, frame, &from, &to)) return;
   MoveToEx(hDC, from.x, from.y, nullptr);
   LineTo(hDC, to.x, to.y);
+}
+
+bool MayShow(HDC hDC, const RECT& rect, POINT centre, int nAngle) {
+  RECT box;
+  const int kind = GetClipBox(hDC, &box);
+  if (kind == ERROR) return true;
+  if (kind == NULLREGION) return false;
+  POINT corners[4];
+  GetRectCorners(rect, corners);
+  if (nAngle != 0) RotatePoints(corners, 4, centre, nAngle);
+  LONG left = corners[0].x, top = corners[0].y, right = left, bottom = top;
+  for (const POINT& p : corners) {
+    left = p.x < left ? p.x : left;
+    top = p.y < top ? p.y : top;
+    right = p.x > right ? p.x : right;
+    bottom = p.y > bottom ? p.y : bottom;
+  }
+  // Edges count as inside: a rectangle of no width still draws.
+  return left <= box.right && right >= box.left && top <= box.bottom && bottom >= box.top;
 }

@@ -29,8 +29,16 @@ std::vector<POINT> ClipPolygon(const POINT* pPoints, int nCount, const ClipFrame
 // The part of segment a-b inside the frame; false when none.
 bool ClipSegment(const POINT& a, const POINT& b, const ClipFrame& f, POINT* pFrom, POINT* pTo);
 
-// Polygon, Polyline and a single segment (MoveToEx, LineTo) as GDI draws
-// them, with the outline cut to the visible frame when it reaches past it.
+// Polygon, PolyPolygon, Polyline and a single segment (MoveToEx, LineTo) as
+// GDI draws them, with the outline cut to the visible frame when it reaches
+// past it (each polygon of a PolyPolygon on its own: a winding or even-odd fill
+// inside the frame stays as it was).
 void PolygonWithin(HDC hDC, const POINT* pPoints, int nCount, int nPenWidth);
+void PolyPolygonWithin(HDC hDC, const POINT* pPoints, const INT* pCounts, int nPolygons, int nPenWidth);
 void PolylineWithin(HDC hDC, const POINT* pPoints, int nCount, int nPenWidth);
 void SegmentWithin(HDC hDC, POINT from, POINT to, int nPenWidth);
+
+// False when no part of the rectangle, turned by the angle about the centre,
+// lies in the DC's clip box: text is measured and drawn only where it can
+// show, for GDI renders a glyph whole, however little of it shows.
+bool MayShow(HDC hDC, const RECT& rect, POINT centre, int nAngle);

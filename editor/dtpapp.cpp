@@ -53,14 +53,18 @@ BOOL CDtpApp::OpenMainWindow() {
   CString strLine = m_lpCmdLine != nullptr ? m_lpCmdLine : "";
   strLine.TrimLeft();
   strLine.TrimRight();
-  if (strLine.IsEmpty()) {
-    OnFileNew();
-  } else if (ParseCommandLine()) {
-    if (m_nMode < kModeCard || m_nMode > kModePoster) return FALSE;
-    OnFileNew();
-  } else {
-    OpenDocumentFile(CommandLinePath(m_lpCmdLine));
-    if (m_nMode == kModeNone) m_nMode = ModeForKind(g_nCurDocKind);
+  {
+    // The first document's flow, as the commands' flows run.
+    CFileFlow flow;
+    if (strLine.IsEmpty()) {
+      OnFileNew();
+    } else if (ParseCommandLine()) {
+      if (m_nMode < kModeCard || m_nMode > kModePoster) return FALSE;
+      OnFileNew();
+    } else {
+      OpenDocumentFile(CommandLinePath(m_lpCmdLine));
+      if (m_nMode == kModeNone) m_nMode = ModeForKind(g_nCurDocKind);
+    }
   }
 
   if (m_pMainWnd == nullptr) return FALSE;
@@ -87,6 +91,10 @@ BOOL CDtpApp::ParseCommandLine() {
 }
 
 BOOL CDtpApp::ReadListFile(const CString& path) { return ReadImageListFile(path, g_strProgDir, m_strListImage); }
+
+BOOL CDtpApp::IsFileFlowCommand(UINT nID) const {
+  return nID == ID_FILE_OPEN_TEMPLATE || CWinApp::IsFileFlowCommand(nID);
+}
 
 namespace {
 

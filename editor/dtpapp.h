@@ -28,6 +28,8 @@ class CDtpApp : public CWinApp, public CDtpAppCore, public CDtpAppLink {
   // kind of the next page build, places the pending list picture (not into a
   // sticker sheet) and turns the printer to the document's orientation.
   CDocument* OpenDocumentFile(LPCSTR lpszFileName) override;
+  // Open Template starts a new-document flow as File New does.
+  BOOL IsFileFlowCommand(UINT nID) const override;
   // The command line: "/TYPE=" sets the application mode and "/LST=" reads a
   // list file; TRUE when the line has switches. A line without switches writes
   // its existing files into "select.lst" in the program folder.

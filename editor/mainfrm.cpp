@@ -7,6 +7,7 @@
 #include "editor_res.h"
 #include "fontlist.h"
 #include "imaging.h"
+#include "skin.h"
 #include "viewmath.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -25,17 +26,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(ID_VIEW_TOOLBAR, OnViewToolbar)
   ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateViewToolbar)
 END_MESSAGE_MAP()
-
-CFontList* g_pFontList = nullptr;
-
-namespace {
-bool g_bFrameAlive = false;  // between the main frame's creation and its end
-}  // namespace
-
-CFontList* AppFontList() {
-  if (g_pFontList == nullptr && g_bFrameAlive) g_pFontList = new CFontList;
-  return g_pFontList;
-}
 
 namespace {
 
@@ -58,7 +48,7 @@ CMainFrame::CMainFrame() : m_pPalette(nullptr), m_hBackground(LoadLibBitmap("bac
 
 CMainFrame::~CMainFrame() {
   if (m_hBackground != nullptr) GlobalFree(m_hBackground);
-  delete m_pPalette;  // normally gone with the window already
+  DropPalette();  // normally gone with the window already
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
@@ -106,7 +96,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   }
 
   CreatePalette();
-  g_bFrameAlive = true;
+  OpenAppFontList();
   return 0;
 }
 
@@ -141,16 +131,21 @@ BOOL CMainFrame::CreatePalette() {
     return FALSE;
   }
   m_pPalette = pPalette;
+  SetSkinPalette((HPALETTE)pPalette->GetSafeHandle());
   return TRUE;
+}
+
+void CMainFrame::DropPalette() {
+  if (m_pPalette == nullptr) return;
+  if (SkinPalette() == (HPALETTE)m_pPalette->GetSafeHandle()) SetSkinPalette(nullptr);
+  delete m_pPalette;
+  m_pPalette = nullptr;
 }
 
 void CMainFrame::OnDestroy() {
   CFrameWnd::OnDestroy();
-  delete m_pPalette;
-  m_pPalette = nullptr;
-  g_bFrameAlive = false;
-  delete g_pFontList;
-  g_pFontList = nullptr;
+  DropPalette();
+  CloseAppFontList();
 }
 
 BOOL CMainFrame::RealizeFramePalette(BOOL bBackground) {

@@ -7,7 +7,6 @@
 #include "framework.h"
 #include "pagebar.h"
 
-class CFontList;
 class CDtpView;
 
 class CMainToolBar : public CToolBar {};
@@ -40,7 +39,10 @@ class CMainFrame : public CFrameWnd {
   // Realises the palette in the frame; TRUE when any colour changed.
   BOOL RealizeFramePalette(BOOL bBackground);
   void TrimMenus();
+  // The palette made, and handed to the skinned windows (SetSkinPalette);
+  // taken back and deleted.
   BOOL CreatePalette();
+  void DropPalette();
 
   void ShowPage(int nPage);
   void OnFrontPage() { ShowPage(0); }
@@ -56,8 +58,3 @@ class CMainFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 
-// The shared font family list of the main frame (NULL outside its life). It
-// is built by AppFontList() at the first dialog that lists fonts: enumerating
-// every font family at start-up held up the first paint.
-extern CFontList* g_pFontList;
-CFontList* AppFontList();

@@ -10,7 +10,7 @@
 #include "wnd/fwapp.h"
 #include "doc/fwbars.h"
 #include "doc/fwdoc.h"
-#include "doc/fwoledoc.h"
+#include "ole/fwoledoc.h"
 #include "doc/fwdataobj.h"
 #include "doc/fwsheet.h"
 #include "doc/fwfiledlg.h"

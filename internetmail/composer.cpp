@@ -1,7 +1,6 @@
 #include "composer.h"
 
 #include <ctime>
-#include <utility>
 #include <vector>
 
 #include "settings.h"
@@ -14,43 +13,38 @@ const char kBoundary[] = "---gc0p4Jq0M2Yt08jU534c0p__unique_boundary";
 using suite::CreateForWriting;
 using suite::OpenForReading;
 
-// One file handle, closed on every path, with the reads and writes of the mail.
-class FileHandle {
- public:
-  explicit FileHandle(suite::ScopedHandle handle) : m_handle(std::move(handle)) {}
-  BOOL IsOpen() const { return m_handle.ok(); }
-  BOOL Write(const void* data, DWORD size) {
-    DWORD written = 0;
-    return IsOpen() && WriteFile(m_handle.get(), data, size, &written, nullptr) && written == size;
-  }
-  BOOL Write(const CString& text) { return Write(static_cast<LPCSTR>(text), static_cast<DWORD>(text.GetLength())); }
-  // Reads as much as `size` (less only at the end); FALSE on a read error.
-  BOOL Read(void* data, DWORD size, DWORD* got) {
-    *got = 0;
-    while (*got < size) {
-      DWORD chunk = 0;
-      if (!ReadFile(m_handle.get(), static_cast<char*>(data) + *got, size - *got, &chunk, nullptr)) return FALSE;
-      if (chunk == 0) break;
-      *got += chunk;
-    }
-    return TRUE;
-  }
-  HANDLE Get() const { return m_handle.get(); }
+using suite::ScopedHandle;
 
- private:
-  suite::ScopedHandle m_handle;
-};
+// The reads and writes of the mail: all of `size` or a failure.
+BOOL WriteAll(const ScopedHandle& file, const void* data, DWORD size) {
+  DWORD written = 0;
+  return file.ok() && WriteFile(file.get(), data, size, &written, nullptr) && written == size;
+}
+BOOL WriteAll(const ScopedHandle& file, const CString& text) {
+  return WriteAll(file, static_cast<LPCSTR>(text), static_cast<DWORD>(text.GetLength()));
+}
+// Reads as much as `size` (less only at the end); FALSE on a read error.
+BOOL ReadUpTo(const ScopedHandle& file, void* data, DWORD size, DWORD* got) {
+  *got = 0;
+  while (*got < size) {
+    DWORD chunk = 0;
+    if (!ReadFile(file.get(), static_cast<char*>(data) + *got, size - *got, &chunk, nullptr)) return FALSE;
+    if (chunk == 0) break;
+    *got += chunk;
+  }
+  return TRUE;
+}
 
 BOOL ReadWholeFile(LPCSTR path, CString& text) {
-  FileHandle file(OpenForReading(path));
-  if (!file.IsOpen()) return FALSE;
+  ScopedHandle file = OpenForReading(path);
+  if (!file.ok()) return FALSE;
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7FFFFFF0) return FALSE;
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFF0) return FALSE;
   CString content;
   int length = static_cast<int>(size.QuadPart);
   LPSTR buffer = content.GetBuffer(length);
   DWORD got = 0;
-  BOOL ok = file.Read(buffer, static_cast<DWORD>(length), &got);
+  BOOL ok = ReadUpTo(file, buffer, static_cast<DWORD>(length), &got);
   content.ReleaseBuffer(static_cast<int>(got));
   if (!ok) return FALSE;
   text = content;
@@ -58,15 +52,15 @@ BOOL ReadWholeFile(LPCSTR path, CString& text) {
 }
 
 // Appends the whole of `path` to `out`; FALSE on any read or write error.
-BOOL CopyFileInto(LPCSTR path, FileHandle& out) {
-  FileHandle in(OpenForReading(path));
-  if (!in.IsOpen()) return FALSE;
+BOOL CopyFileInto(LPCSTR path, const ScopedHandle& out) {
+  ScopedHandle in = OpenForReading(path);
+  if (!in.ok()) return FALSE;
   std::vector<char> buffer(65536);
   for (;;) {
     DWORD got = 0;
-    if (!in.Read(buffer.data(), static_cast<DWORD>(buffer.size()), &got)) return FALSE;
+    if (!ReadUpTo(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) return FALSE;
     if (got == 0) return TRUE;
-    if (!out.Write(buffer.data(), got)) return FALSE;
+    if (!WriteAll(out, buffer.data(), got)) return FALSE;
   }
 }
 
@@ -149,10 +143,10 @@ CBase64Encoder::~CBase64Encoder() {
 
 BOOL CBase64Encoder::EncodeFile(const CString& strPath) {
   if (strPath.IsEmpty() || m_strOutputFile.IsEmpty()) return FALSE;
-  FileHandle in(OpenForReading(strPath));
-  if (!in.IsOpen()) return FALSE;
-  FileHandle out(CreateForWriting(m_strOutputFile));
-  if (!out.IsOpen()) return FALSE;
+  ScopedHandle in = OpenForReading(strPath);
+  if (!in.ok()) return FALSE;
+  ScopedHandle out = CreateForWriting(m_strOutputFile);
+  if (!out.ok()) return FALSE;
 
   // Whole lines of 54 input bytes at a time, so only the last read leaves a rest.
   const DWORD kLineBytes = 54;
@@ -161,7 +155,7 @@ BOOL CBase64Encoder::EncodeFile(const CString& strPath) {
   std::vector<char> output(kLinesPerRead * 74 + 8);
   for (;;) {
     DWORD got = 0;
-    if (!in.Read(input.data(), static_cast<DWORD>(input.size()), &got)) return FALSE;
+    if (!ReadUpTo(in, input.data(), static_cast<DWORD>(input.size()), &got)) return FALSE;
     size_t used = 0;
     DWORD pos = 0;
     while (pos + 3 <= got) {
@@ -190,7 +184,7 @@ BOOL CBase64Encoder::EncodeFile(const CString& strPath) {
       output[used++] = m_szAlphabet[(value >> 6) & 63];
       output[used++] = '=';
     }
-    if (used > 0 && !out.Write(output.data(), static_cast<DWORD>(used))) return FALSE;
+    if (used > 0 && !WriteAll(out, output.data(), static_cast<DWORD>(used))) return FALSE;
     if (got < input.size()) return TRUE;
   }
 }
@@ -200,9 +194,9 @@ BOOL CBase64Encoder::EncodeText(const CString& strText, CString& strResult) {
   if (textFile.IsEmpty()) return FALSE;
   BOOL written = FALSE;
   {
-    FileHandle file(CreateForWriting(textFile));
-    if (!file.IsOpen()) return FALSE;
-    written = file.Write(strText);
+    ScopedHandle file = CreateForWriting(textFile);
+    if (!file.ok()) return FALSE;
+    written = WriteAll(file, strText);
   }
   if (!written) {
     DeleteFileA(textFile);
@@ -291,9 +285,9 @@ int CSmtpMailComposer::Send(int& nTotal) {
   } else {
     fileArgument = m_strMailFile;
     nTotal = 0;
-    FileHandle mail(OpenForReading(m_strMailFile));
+    ScopedHandle mail = OpenForReading(m_strMailFile);
     LARGE_INTEGER size;
-    if (mail.IsOpen() && GetFileSizeEx(mail.Get(), &size)) nTotal = static_cast<int>(size.QuadPart);
+    if (mail.ok() && GetFileSizeEx(mail.get(), &size)) nTotal = static_cast<int>(size.QuadPart);
   }
   text = StringArgument(textArgument);
   file = StringArgument(fileArgument);
@@ -309,8 +303,8 @@ void CSmtpMailComposer::WriteMailFile() {
   m_strBoundary = kBoundary;
   m_strMailFile = ChooseTempFileName("mail", ".txt");
   if (m_strMailFile.IsEmpty()) return;
-  FileHandle mail(CreateForWriting(m_strMailFile));
-  if (!mail.IsOpen()) return;
+  ScopedHandle mail = CreateForWriting(m_strMailFile);
+  if (!mail.ok()) return;
   CBase64Encoder encoder;
 
   if (!m_strBody.IsEmpty()) {
@@ -322,7 +316,7 @@ void CSmtpMailComposer::WriteMailFile() {
                 static_cast<LPCSTR>(m_strBoundary), static_cast<LPCSTR>(TextMimeTypeOf(settings)),
                 static_cast<LPCSTR>(settings.GetCharsetValue(settings.GetTextCharSet())),
                 static_cast<LPCSTR>(encoding));
-    if (!mail.Write(part) || !mail.Write(partText) || !mail.Write("\r\n", 2)) return;
+    if (!WriteAll(mail, part) || !WriteAll(mail, partText) || !WriteAll(mail, "\r\n", 2)) return;
   }
 
   for (POSITION pos = m_attachments.GetHeadPosition(); pos != nullptr;) {
@@ -340,10 +334,10 @@ void CSmtpMailComposer::WriteMailFile() {
     part.Format("%s%s\r\nContent-Type: %s; name=\"%s\"\r\nContent-Transfer-Encoding: %s\r\n\r\n", "\r\n--",
                 static_cast<LPCSTR>(m_strBoundary), static_cast<LPCSTR>(mimeType), static_cast<LPCSTR>(fileName),
                 "base64");
-    if (!mail.Write(part) || !CopyFileInto(encoder.GetOutputFile(), mail)) return;
+    if (!WriteAll(mail, part) || !CopyFileInto(encoder.GetOutputFile(), mail)) return;
   }
 
   CString end;
   end.Format("\r\n--%s--\r\n", static_cast<LPCSTR>(m_strBoundary));
-  mail.Write(end);
+  WriteAll(mail, end);
 }

@@ -6,6 +6,7 @@
 #include "framework.h"
 #include "iconlistbox.h"
 #include "slidelists.h"
+#include "talvosetup/talvosetup_api.h"
 
 class CTalvoSetupApp : public CWinApp {
  public:
@@ -100,6 +101,3 @@ class CTalvoSetupDlg : public CDialog {
   void OnApply();
   DECLARE_MESSAGE_MAP()
 };
-
-// Runs the preference dialog modally with the library's resources.
-extern "C" void ShowTalvoSetupDlg();

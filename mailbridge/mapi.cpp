@@ -6,6 +6,7 @@
 #include "bridge.h"
 #include "mailbridge/mailbridge.h"
 #include "mailbridge/simple_mapi.h"
+#include "suite/win32_kit.h"
 
 namespace bridge {
 
@@ -40,13 +41,9 @@ bool Load(const char* library32) {
   MapiLibrary loaded;
   loaded.module = module;
   loaded.name = library32;
-  loaded.logon = reinterpret_cast<simplemapi::LogonProc>(
-      reinterpret_cast<void*>(GetProcAddress(module, simplemapi::kLogonName)));
-  loaded.logoff = reinterpret_cast<simplemapi::LogoffProc>(
-      reinterpret_cast<void*>(GetProcAddress(module, simplemapi::kLogoffName)));
-  loaded.sendDocuments = reinterpret_cast<simplemapi::SendDocumentsProc>(
-      reinterpret_cast<void*>(GetProcAddress(module, simplemapi::kSendDocumentsName)));
-  if (!loaded.logon || !loaded.logoff || !loaded.sendDocuments) {
+  if (!suite::BindExport(module, simplemapi::kLogonName, &loaded.logon) ||
+      !suite::BindExport(module, simplemapi::kLogoffName, &loaded.logoff) ||
+      !suite::BindExport(module, simplemapi::kSendDocumentsName, &loaded.sendDocuments)) {
     FreeLibrary(module);
     return false;
   }

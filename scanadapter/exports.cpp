@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "settings.h"
 #include "suite/modal_owner.h"
+#include "suite/win32_kit.h"
 #include "tq/tq_api.h"
 #include "tqtwain/tqtwain_api.h"
 
@@ -33,8 +34,7 @@ std::string LoadText(UINT id) {
 // library is not held or lacks it.
 template <typename Function>
 Function Bind(UINT nameId) {
-  if (!g_library) return nullptr;
-  return reinterpret_cast<Function>(GetProcAddress(g_library, LoadText(nameId).c_str()));
+  return suite::GetExport<Function>(g_library, LoadText(nameId).c_str());
 }
 #define TQ(name, id) Bind<decltype(&name)>(id)
 
@@ -74,9 +74,7 @@ class Library : public tqtwain::TransferServices, public tqtwain::CapabilityServ
   int SetADFEnable(int enable) override { return Call(TQ(tqSetADFEnable, IDS_TQ_SETADFENABLE), enable); }
   int SetPixelType(WORD flag) override { return Call(TQ(tqSetPixelType, IDS_TQ_SETPIXELTYPE), flag); }
   int SetBitDepth(WORD depth) override {
-    return Call(reinterpret_cast<decltype(&tqSetBitDepth)>(g_library ? GetProcAddress(g_library, "tqSetBitDepth")
-                                                                     : nullptr),
-                depth);
+    return Call(suite::GetExport<decltype(&tqSetBitDepth)>(g_library, "tqSetBitDepth"), depth);
   }
   int SetXResolution(short dpi) override { return Call(TQ(tqSetXResolution, IDS_TQ_SETXRESOLUTION), dpi); }
   int SetYResolution(short dpi) override { return Call(TQ(tqSetYResolution, IDS_TQ_SETYRESOLUTION), dpi); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "suite/win32_kit.h"
 #include "tq/tq_api.h"
 #include "tq/tqscan_api.h"
 
@@ -60,18 +61,13 @@ LRESULT CALLBACK ScanWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 // The scanning library beside this one.
-HMODULE LoadScanningLibrary() {
+bool LoadScanningLibrary(suite::Library& library) {
   char path[MAX_PATH] = {};
   DWORD length = GetModuleFileNameA(g_instance, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
+  if (length == 0 || length >= MAX_PATH) return false;
   std::string folder(path, length);
   folder.erase(folder.find_last_of('\\') + 1);
-  return LoadLibraryA((folder + "TQ.dll").c_str());
-}
-
-template <typename F>
-F Bind(HMODULE library, const char* name) {
-  return reinterpret_cast<F>(GetProcAddress(library, name));
+  return library.Load((folder + "TQ.dll").c_str());
 }
 
 }  // namespace
@@ -87,16 +83,14 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 extern "C" int WINAPI TQScanToFile(int pixelTypeFlag, const char* path, int showSourceUI, HWND owner) {
   if (!path || !path[0] || std::strlen(path) > 255) return kBadPath;
   if (g_scan) return kBusy;
-  HMODULE tq = LoadScanningLibrary();
-  if (!tq) return kNoScanner;
-  auto vimbleScan = Bind<decltype(&tqVimbleScan)>(tq, "tqVimbleScan");
-  auto isDSEvent = Bind<decltype(&tqIsDSEvent)>(tq, "tqIsDSEvent");
-  auto disableDS = Bind<decltype(&tqDisableDS)>(tq, "tqDisableDS");
-  auto closeDS = Bind<decltype(&tqCloseDS)>(tq, "tqCloseDS");
-  if (!vimbleScan || !isDSEvent || !disableDS || !closeDS) {
-    FreeLibrary(tq);
+  suite::Library tq;
+  decltype(&tqVimbleScan) vimbleScan;
+  decltype(&tqIsDSEvent) isDSEvent;
+  decltype(&tqDisableDS) disableDS;
+  decltype(&tqCloseDS) closeDS;
+  if (!LoadScanningLibrary(tq) || !tq.Bind("tqVimbleScan", &vimbleScan) || !tq.Bind("tqIsDSEvent", &isDSEvent) ||
+      !tq.Bind("tqDisableDS", &disableDS) || !tq.Bind("tqCloseDS", &closeDS))
     return kNoScanner;
-  }
 
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = ScanWindowProc;
@@ -105,10 +99,7 @@ extern "C" int WINAPI TQScanToFile(int pixelTypeFlag, const char* path, int show
   RegisterClassA(&windowClass);  // already there from an earlier scan: fine
   HWND window = CreateWindowExA(0, kWindowClass, kProductName, WS_POPUP, 0, 0, 0, 0,
                                 owner && IsWindow(owner) ? owner : nullptr, nullptr, g_instance, nullptr);
-  if (!window) {
-    FreeLibrary(tq);
-    return kNoScanner;
-  }
+  if (!window) return kNoScanner;
 
   Scan scan;
   scan.path = path;
@@ -155,6 +146,5 @@ extern "C" int WINAPI TQScanToFile(int pixelTypeFlag, const char* path, int show
   }
   g_scan = nullptr;
   DestroyWindow(window);
-  FreeLibrary(tq);
   return result;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scan_module.h"
+#include "suite/win32_kit.h"
 #include "trace.h"
 
 #define TQ_UNIT "TQ_1"
@@ -127,8 +128,7 @@ void TScanModule::LoadTWAIN() {
     if (!dsmLibrary) {
       TQ_WARN("LoadLibrary fails in TScanModule::LoadTWAIN");
     } else {
-      dsmEntry = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(dsmLibrary, "DSM_Entry"));
-      if (dsmEntry) {
+      if (suite::BindExport(dsmLibrary, "DSM_Entry", &dsmEntry)) {
         state = kStateManagerLoaded;
       } else {
         TQ_WARN("GetProcAddress fails in TScanModule::LoadTWAIN");

@@ -21,13 +21,6 @@ namespace {
 
 std::string Out(const std::string& name) { return testkit::JoinPath(testkit::TestOut(), name); }
 
-HGLOBAL Filled(size_t size, uint8_t value) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  std::memset(GlobalLock(block), value, size);
-  GlobalUnlock(block);
-  return block;
-}
-
 // A 500 x 352 card: a plain background, a 200 x 200 frame at (100, 50) whose
 // 40-pixel border is opaque and whose window is open, a photo rectangle that
 // reaches into the border, the stamp at the top right and one text field.
@@ -35,7 +28,7 @@ void MakeEditCard() {
   ResetCard();
   Card.width = 500;
   Card.height = 352;
-  Card.wallpaperImage = Filled(CanvasStride(500) * 352, 200);
+  Card.wallpaperImage = FilledBlock(CanvasStride(500) * 352, 200);
   Card.wallpaperTile = {};
   Card.wallpaperTile.width = Card.wallpaperTile.height = 1;
   Card.wallpaperTile.bytesPerLine = 4;
@@ -46,20 +39,13 @@ void MakeEditCard() {
   Card.frameDesc.width = Card.frameDesc.height = 200;
   Card.frameDesc.bytesPerLine = 600;
   Card.frameDesc.bitsPerPixel = 24;
-  Card.frameImage = Filled(600 * 200, 40);
-  Card.frameMaskDesc = Card.frameDesc;
-  Card.frameMaskDesc.bytesPerLine = 200;
-  Card.frameMaskDesc.bitsPerPixel = 8;
-  Card.frameMaskImage = Filled(200 * 200, 0);
-  auto* mask = static_cast<uint8_t*>(GlobalLock(Card.frameMaskImage));
-  for (int y = 40; y < 160; ++y) std::memset(mask + 200 * y + 40, 255, 120);
-  GlobalUnlock(Card.frameMaskImage);
+  FillFrameWithOpenWindow();
   Card.photoDesc = {};
   Card.photoDesc.fileType = 3;
   Card.photoDesc.width = Card.photoDesc.height = 60;
   Card.photoDesc.bytesPerLine = 180;
   Card.photoDesc.bitsPerPixel = 24;
-  Card.photoImage = Filled(180 * 60, 90);
+  Card.photoImage = FilledBlock(180 * 60, 90);
   Card.photoRect = {130, 80, 269, 219};
   Card.stampDesc = {};
   Card.stampDesc.fileType = 3;
@@ -67,7 +53,7 @@ void MakeEditCard() {
   Card.stampDesc.height = 88;
   Card.stampDesc.bytesPerLine = 292;
   Card.stampDesc.bitsPerPixel = 24;
-  Card.stampImage = Filled(292 * 88, 120);
+  Card.stampImage = FilledBlock(292 * 88, 120);
   Card.stampRect = {380, 20, 477, 108};
   ApplyStampMaskRule();
   uint16_t index = AddTextField("FIELD1", {"Hi"}, {20, 260, 120, 290});
@@ -76,15 +62,6 @@ void MakeEditCard() {
   field.font.lfHeight = 12;
   lstrcpyA(field.font.lfFaceName, "Liberation Sans");
   SetField(index, &field);
-}
-
-// Runs what was posted to this thread, until nothing is left.
-void Drain() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
 }
 
 void Post(UINT message, int x, int y) {
@@ -98,7 +75,7 @@ void Drag(const std::vector<POINT>& path) {
   Post(WM_LBUTTONDOWN, path.front().x, path.front().y);
   for (size_t i = 1; i < path.size(); ++i) Post(WM_MOUSEMOVE, path[i].x, path[i].y);
   Post(WM_LBUTTONUP, path.back().x, path.back().y);
-  Drain();
+  DrainMessages();
 }
 
 RECT Placed(HWND child) {
@@ -111,21 +88,12 @@ RECT Placed(HWND child) {
 class CanvasTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    InitComposerForTest();
-    ASSERT_TRUE(CreateMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
-    // Above whatever other tests show on the shared screen.
-    SetWindowPos(MainWindow, HWND_TOPMOST, 0, 0, 640, 480, 0);
-    // The desk's lists look into an empty folder.
-    const std::string empty = Out("empty");
-    CreateDirectoryA(empty.c_str(), nullptr);
-    for (char* folder : {Settings.cardPath, Settings.stampPath, Settings.photoPath, Settings.framePath,
-                         Settings.wallPaperPath}) {
-      lstrcpyA(folder, (empty + "\\").c_str());
-    }
+    ASSERT_TRUE(OpenMainWindowForTest());
+    UseEmptyFolderForDesk();
   }
   void SetUp() override {
     ASSERT_TRUE(IsWindow(MainWindow));
-    Drain();
+    DrainMessages();
     ClearSelection(0);
     DragMode = kNoDrag;
     cardModified = 0;
@@ -214,11 +182,11 @@ TEST_F(CanvasTest, DragsAndResizesReachTheSavedCard) {
     cardModified = 0;
     Post(WM_LBUTTONDOWN, c.path.front().x, c.path.front().y);
     for (size_t i = 1; i < c.path.size(); ++i) Post(WM_MOUSEMOVE, c.path[i].x, c.path[i].y);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(DragMode, c.dragMode);
     EXPECT_EQ(GetCapture(), CanvasWindow) << "a drag holds the mouse";
     Post(WM_LBUTTONUP, c.path.back().x, c.path.back().y);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(DragMode, kNoDrag);
     EXPECT_NE(GetCapture(), CanvasWindow);
     EXPECT_EQ(cardModified, 1);
@@ -253,10 +221,10 @@ TEST_F(CanvasTest, PressesChangeTheSelection) {
   GlobalFree(Card.frameMaskImage);
   Card.frameMaskImage = nullptr;
   Post(WM_LBUTTONDOWN, 200, 150);
-  Drain();
+  DrainMessages();
   EXPECT_EQ(DragMode, kDragFrame);
   Post(WM_LBUTTONUP, 200, 150);
-  Drain();
+  DrainMessages();
   ResetCard();
 }
 
@@ -272,7 +240,7 @@ TEST_F(CanvasTest, DoubleClickOpensTheListOfWhatIsUnderThePointer) {
     Drag({{200, 150}});  // the photo is selected...
     Post(WM_LBUTTONDBLCLK, c.x, c.y);
     Post(WM_LBUTTONUP, c.x, c.y);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(DeskMode, c.mode) << c.x << "," << c.y;
     EXPECT_FALSE(PhotoSelected) << "...and no longer after the double-click";
     HWND list = GetDlgItem(DeskWindow, 903);

@@ -27,12 +27,6 @@ int Gradient24(int x, int y) { return (x * 9) | ((y * 17) << 8) | (((x + y) * 5)
 int Blue24(int, int) { return 0xC00000; }  // red 192 in the top byte: (b, g, r) = (0, 0, 192)
 int Index8(int x, int y) { return (x + y * 7) & 255; }
 
-std::string Folder(const std::string& name) {
-  std::string path = Out(name);
-  CreateDirectoryA(path.c_str(), nullptr);
-  return path + "\\";
-}
-
 void WriteBmp(const std::string& path, int width, int height, int bits, int (*pixel)(int, int)) {
   testkit::WriteFile(path, MakeBmp(width, height, bits, 3780, pixel));
 }
@@ -104,17 +98,8 @@ void WriteCarriedTemplate(const std::string& path, const std::string& framePath)
 class DeskTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    InitComposerForTest();
-    ASSERT_TRUE(CreateMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
-    // Above whatever other tests show, so that the list's entries are drawn.
-    SetWindowPos(MainWindow, HWND_TOPMOST, 0, 0, 640, 480, 0);
-    lstrcpynA(ProgramFolder, (testkit::InstallDir() + "\\").c_str(), sizeof ProgramFolder);
-    LoadThumbIndex(Folder("thumbs").c_str());
-    lstrcpyA(Settings.cardPath, Folder("cards").c_str());
-    lstrcpyA(Settings.stampPath, Folder("stamps").c_str());
-    lstrcpyA(Settings.photoPath, Folder("photos").c_str());
-    lstrcpyA(Settings.framePath, Folder("frames").c_str());
-    lstrcpyA(Settings.wallPaperPath, Folder("walls").c_str());
+    ASSERT_TRUE(OpenMainWindowForTest());
+    UseOutputFoldersForDesk();
   }
   void SetUp() override {
     CloseList();
@@ -425,9 +410,9 @@ bool AnyThumbnailFileIn(const std::string& folder) {
 // An index that takes no more entries still shows every photo: a thumbnail it
 // cannot record is made for the drawing and deleted after it.
 TEST_F(DeskTest, AFullThumbnailIndexStillShowsEveryPhoto) {
-  const std::string photo = Folder("full photos") + "FULL.BMP";
+  const std::string photo = OutFolder("full photos") + "FULL.BMP";
   WriteBmp(photo, 30, 20, 24, Blue24);
-  const std::string full = Folder("full thumbs");
+  const std::string full = OutFolder("full thumbs");
   testkit::WriteFile(full + "THUMBTAB.LIB", ThumbIndexFileOf(full, 65520));
   SaveThumbIndex();
   LoadThumbIndex(full.c_str());
@@ -450,7 +435,7 @@ TEST_F(DeskTest, AFullThumbnailIndexStillShowsEveryPhoto) {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
-  LoadThumbIndex(Folder("thumbs").c_str());
+  LoadThumbIndex(OutFolder("thumbs").c_str());
 }
 
 TEST_F(DeskTest, TheCardCastsAShadow) {

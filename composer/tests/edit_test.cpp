@@ -24,22 +24,9 @@ namespace {
 
 std::string Out(const std::string& name) { return testkit::JoinPath(testkit::TestOut(), name); }
 
-std::string Folder(const std::string& name) {
-  const std::string path = Out(name);
-  CreateDirectoryA(path.c_str(), nullptr);
-  return path + "\\";
-}
-
 int Gradient24(int x, int y) { return (x * 9) | ((y * 17) << 8) | (((x + y) * 5) << 16); }
 int Index8(int x, int y) { return (x * 3 + y * 7) & 255; }
 int Checker1(int x, int y) { return (x / 2 + y) % 2; }
-
-HGLOBAL Filled(size_t size, uint8_t value) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  std::memset(GlobalLock(block), value, size);
-  GlobalUnlock(block);
-  return block;
-}
 
 ImageDesc Desc24(int width, int height, uint8_t type) {
   ImageDesc desc = {};
@@ -61,26 +48,19 @@ void MakeCard() {
   ResetCard();
   Card.width = 500;
   Card.height = 352;
-  Card.wallpaperImage = Filled(CanvasStride(500) * 352, 200);
+  Card.wallpaperImage = FilledBlock(CanvasStride(500) * 352, 200);
   Card.wallpaperTile = Desc24(1, 1, 3);
   lstrcpyA(Card.wallpaperPath, (std::string(Settings.wallPaperPath) + "SKY.WPR").c_str());
   Card.frameRect = {100, 50, 299, 249};
   Card.frameDesc = Desc24(200, 200, 5);
-  Card.frameImage = Filled(600 * 200, 40);
-  Card.frameMaskDesc = Card.frameDesc;
-  Card.frameMaskDesc.bytesPerLine = 200;
-  Card.frameMaskDesc.bitsPerPixel = 8;
-  Card.frameMaskImage = Filled(200 * 200, 0);
-  auto* mask = static_cast<uint8_t*>(GlobalLock(Card.frameMaskImage));
-  for (int y = 40; y < 160; ++y) std::memset(mask + 200 * y + 40, 255, 120);
-  GlobalUnlock(Card.frameMaskImage);
+  FillFrameWithOpenWindow();
   lstrcpyA(Card.framePath, (std::string(Settings.framePath) + "GOLD.FRM").c_str());
   Card.photoDesc = Desc24(60, 60, 3);
-  Card.photoImage = Filled(180 * 60, 90);
+  Card.photoImage = FilledBlock(180 * 60, 90);
   Card.photoRect = {130, 80, 269, 219};
   lstrcpyA(Card.photoPath, (std::string(Settings.photoPath) + "A.BMP").c_str());
   Card.stampDesc = Desc24(97, 88, 3);
-  Card.stampImage = Filled(292 * 88, 120);
+  Card.stampImage = FilledBlock(292 * 88, 120);
   Card.stampRect = {380, 20, 477, 108};
   lstrcpyA(Card.stampPath, (std::string(Settings.stampPath) + "WIDE.STP").c_str());
   ApplyStampMaskRule();
@@ -95,15 +75,6 @@ void MakeCard() {
   cardModified = 0;
 }
 
-// Runs what was posted to this thread, until nothing is left.
-void Drain() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
 void Post(UINT message, int x, int y) {
   const WPARAM keys = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
   PostMessageA(CanvasWindow, message, keys, MAKELPARAM(x, y));
@@ -114,7 +85,7 @@ void Drag(POINT from, POINT to) {
   Post(WM_LBUTTONDOWN, from.x, from.y);
   Post(WM_MOUSEMOVE, to.x, to.y);
   Post(WM_LBUTTONUP, to.x, to.y);
-  Drain();
+  DrainMessages();
 }
 
 void SelectField(uint16_t index) {
@@ -159,17 +130,8 @@ std::string State() { return DumpCard(0); }
 class EditTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    InitComposerForTest();
-    ASSERT_TRUE(CreateMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
-    SetWindowPos(MainWindow, HWND_TOPMOST, 0, 0, 640, 480, 0);
-    // The installed plug-ins read the kit's pictures.
-    lstrcpynA(ProgramFolder, (testkit::InstallDir() + "\\").c_str(), sizeof ProgramFolder);
-    LoadThumbIndex(Folder("thumbs").c_str());
-    lstrcpyA(Settings.cardPath, Folder("cards").c_str());
-    lstrcpyA(Settings.stampPath, Folder("stamps").c_str());
-    lstrcpyA(Settings.photoPath, Folder("photos").c_str());
-    lstrcpyA(Settings.framePath, Folder("frames").c_str());
-    lstrcpyA(Settings.wallPaperPath, Folder("walls").c_str());
+    ASSERT_TRUE(OpenMainWindowForTest());
+    UseOutputFoldersForDesk();
     auto kit = [](const char* from, const char* to) {
       ASSERT_TRUE(CopyFileA(testkit::JoinPath(testkit::InstallDir(), from).c_str(), to, FALSE)) << from;
     };
@@ -187,7 +149,7 @@ class EditTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(IsWindow(MainWindow));
-    Drain();
+    DrainMessages();
     if (TextSetupDialog) DestroyWindow(TextSetupDialog);
     if (DeskMode != kDeskButtons) SendMessageA(DeskWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 10));
     DragMode = kNoDrag;
@@ -265,7 +227,7 @@ TEST_F(EditTest, EveryUndoKindGoesBackAndForthBetweenTheTwoCards) {
     SetUp();
     const std::string before = State();
     c.act();
-    Drain();
+    DrainMessages();
     ASSERT_EQ(UndoKind(), c.kind);
     const std::string after = State();
     ASSERT_NE(after, before);
@@ -728,7 +690,7 @@ TEST_F(EditTest, RemoveDeletesThePhotoAndItsThumbnailOnly) {
   const std::string before = State();
   char stamps[256];
   lstrcpyA(stamps, Settings.stampPath);
-  lstrcpyA(Settings.stampPath, Folder("nostamps").c_str());
+  lstrcpyA(Settings.stampPath, OutFolder("nostamps").c_str());
   ChangeRun empty{"", IDOK, {}};
   RunChange(IDM_CHANGE_STAMP, &empty);
   lstrcpyA(Settings.stampPath, stamps);

@@ -6,6 +6,7 @@
 #include "fieldlist.h"
 #include "glenvo.h"
 #include "testkit.h"
+#include "thumbs.h"
 
 namespace {
 
@@ -190,4 +191,61 @@ std::string ThumbIndexFileOf(const std::string& folder, int count) {
     file += entry;
   }
   return file;
+}
+
+void DrainMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+HGLOBAL FilledBlock(size_t size, uint8_t value) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  std::memset(GlobalLock(block), value, size);
+  GlobalUnlock(block);
+  return block;
+}
+
+std::string OutFolder(const std::string& name) {
+  const std::string path = testkit::JoinPath(testkit::TestOut(), name);
+  CreateDirectoryA(path.c_str(), nullptr);
+  return path + "\\";
+}
+
+void FillFrameWithOpenWindow() {
+  Card.frameImage = FilledBlock(600 * 200, 40);
+  Card.frameMaskDesc = Card.frameDesc;
+  Card.frameMaskDesc.bytesPerLine = 200;
+  Card.frameMaskDesc.bitsPerPixel = 8;
+  Card.frameMaskImage = FilledBlock(200 * 200, 0);
+  auto* mask = static_cast<uint8_t*>(GlobalLock(Card.frameMaskImage));
+  for (int y = 40; y < 160; ++y) std::memset(mask + 200 * y + 40, 255, 120);
+  GlobalUnlock(Card.frameMaskImage);
+}
+
+bool OpenMainWindowForTest() {
+  InitComposerForTest();
+  if (!CreateMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL)) return false;
+  SetWindowPos(MainWindow, HWND_TOPMOST, 0, 0, 640, 480, 0);
+  return true;
+}
+
+void UseOutputFoldersForDesk() {
+  lstrcpynA(ProgramFolder, (testkit::InstallDir() + "\\").c_str(), sizeof ProgramFolder);
+  LoadThumbIndex(OutFolder("thumbs").c_str());
+  lstrcpyA(Settings.cardPath, OutFolder("cards").c_str());
+  lstrcpyA(Settings.stampPath, OutFolder("stamps").c_str());
+  lstrcpyA(Settings.photoPath, OutFolder("photos").c_str());
+  lstrcpyA(Settings.framePath, OutFolder("frames").c_str());
+  lstrcpyA(Settings.wallPaperPath, OutFolder("walls").c_str());
+}
+
+void UseEmptyFolderForDesk() {
+  const std::string empty = OutFolder("empty");
+  for (char* folder : {Settings.cardPath, Settings.stampPath, Settings.photoPath, Settings.framePath,
+                       Settings.wallPaperPath}) {
+    lstrcpyA(folder, empty.c_str());
+  }
 }

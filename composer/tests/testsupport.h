@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // The folder of the test cards, given to the test program as --fixtures=<folder>.
@@ -27,3 +28,31 @@ bool CaptureClient(HWND window, const std::string& bmpPath);
 // An index file THUMBTAB.LIB of `count` entries: source "c:\\photos\\p<i>.bmp",
 // thumbnail "<folder>~P<i in hex>.THM" (the folder ends with a backslash).
 std::string ThumbIndexFileOf(const std::string& folder, int count);
+
+// Runs what was posted to this thread, until nothing is left.
+void DrainMessages();
+
+// A movable block of `size` bytes, each `value`.
+HGLOBAL FilledBlock(size_t size, uint8_t value);
+
+// A folder of that name in the test's output folder (made when missing), with
+// its closing backslash.
+std::string OutFolder(const std::string& name);
+
+// The current card's 200 x 200 frame (of grey 40, 24 bits a pixel as its
+// description says) and its mask: the 40-pixel border opaque, the window
+// inside it open.
+void FillFrameWithOpenWindow();
+
+// The composer's strings loaded and its main window made, 640 x 480 above
+// whatever other tests show on the shared screen (so that the lists' entries
+// are drawn); false when the window cannot be made.
+bool OpenMainWindowForTest();
+
+// The desk's lists look into the folders "cards", "stamps", "photos", "frames"
+// and "walls" of the test's output, its thumbnails into "thumbs", and the
+// installed plug-ins read the kit's pictures.
+void UseOutputFoldersForDesk();
+
+// The desk's lists all look into one empty folder of the test's output.
+void UseEmptyFolderForDesk();

@@ -19,14 +19,6 @@ namespace {
 
 std::string Out(const std::string& name) { return testkit::JoinPath(testkit::TestOut(), name); }
 
-void Drain() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
 HWND Toolbar() { return TextSetupDialog ? GetDlgItem(TextSetupDialog, IDC_TEXT_TOOLBAR) : nullptr; }
 HWND ToolList(int id) { return GetDlgItem(Toolbar(), id); }
 
@@ -91,18 +83,11 @@ int FontPixels(const LOGFONTA& font) {
 class TextToolsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    InitComposerForTest();
-    ASSERT_TRUE(CreateMainWindow(GetModuleHandleA(nullptr), SW_SHOWNORMAL));
-    SetWindowPos(MainWindow, HWND_TOPMOST, 0, 0, 640, 480, 0);
-    const std::string empty = Out("empty");
-    CreateDirectoryA(empty.c_str(), nullptr);
-    for (char* folder : {Settings.cardPath, Settings.stampPath, Settings.photoPath, Settings.framePath,
-                         Settings.wallPaperPath}) {
-      lstrcpyA(folder, (empty + "\\").c_str());
-    }
+    ASSERT_TRUE(OpenMainWindowForTest());
+    UseEmptyFolderForDesk();
   }
   void SetUp() override {
-    Drain();
+    DrainMessages();
     if (TextSetupDialog) DestroyWindow(TextSetupDialog);
     ResetCard();
     Card.width = 500;
@@ -255,7 +240,7 @@ TEST_F(TextToolsTest, TheDialogOpensInTheScreenCornerWithItsToolbar) {
 
   // Escape (Cancel) closes it through the main window.
   SendMessageA(TextSetupDialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-  Drain();
+  DrainMessages();
   EXPECT_EQ(TextSetupDialog, nullptr);
   EXPECT_FALSE(IsWindow(open));
   SendMessageA(MainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(text), MAKELPARAM(2, FALSE));
@@ -429,7 +414,7 @@ TEST_F(TextToolsTest, NewFieldsFollowThePlacementPointAndTheAlignment) {
   EXPECT_EQ(EditText(), "Hi");
   PostMessageA(CanvasWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 300));
   PostMessageA(CanvasWindow, WM_LBUTTONUP, 0, MAKELPARAM(400, 300));
-  Drain();
+  DrainMessages();
   EXPECT_EQ(SelectedField, kNoField);
   EXPECT_EQ(EditText(), "");
   EXPECT_EQ(NewTextPoint.x, 400);
@@ -470,7 +455,7 @@ TEST_F(TextToolsTest, ADoubleClickOpensTheDialogOnTheFieldsWords) {
   SetField(index, &field);
   ClearSelection(0);
   PostMessageA(CanvasWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(field.rect.left + 2, field.rect.top + 2));
-  Drain();
+  DrainMessages();
   ASSERT_NE(TextSetupDialog, nullptr);
   EXPECT_EQ(SelectedField, index);
   EXPECT_EQ(EditText(), "Hi\r\nthere");

@@ -107,30 +107,19 @@ struct ZoomedView : FakeView {
 // its largest zoom (16 times), and as printing does (no view); false when that
 // had not returned within the ceiling.
 bool PaintsWithin(CDtpDocument& doc, DWORD ceilingMs) {
-  struct Job {
-    CDtpDocument* doc;
-    static DWORD WINAPI Run(void* p) {
-      Job* job = static_cast<Job*>(p);
-      CDtpPage* page = job->doc->GetPage(0);
-      for (int viewport : {96, 1536}) {
-        Canvas canvas(640, 480);
-        HDC dc = canvas.dc();
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetWindowExtEx(dc, 100, 100, nullptr);
-        SetViewportExtEx(dc, viewport, viewport, nullptr);
-        ZoomedView view(page, viewport);
-        page->Draw(canvas.cdc(), &view);
-        page->Draw(canvas.cdc(), nullptr);
-      }
-      return 0;
+  return FinishesWithin(ceilingMs, [&doc] {
+    CDtpPage* page = doc.GetPage(0);
+    for (int viewport : {96, 1536}) {
+      Canvas canvas(640, 480);
+      HDC dc = canvas.dc();
+      SetMapMode(dc, MM_ANISOTROPIC);
+      SetWindowExtEx(dc, 100, 100, nullptr);
+      SetViewportExtEx(dc, viewport, viewport, nullptr);
+      ZoomedView view(page, viewport);
+      page->Draw(canvas.cdc(), &view);
+      page->Draw(canvas.cdc(), nullptr);
     }
-  } job{&doc};
-  HANDLE thread = CreateThread(nullptr, 0, Job::Run, &job, 0, nullptr);
-  if (thread == nullptr) return false;
-  bool done = WaitForSingleObject(thread, ceilingMs) == WAIT_OBJECT_0;
-  if (!done) TerminateThread(thread, 1);
-  CloseHandle(thread);
-  return done;
+  });
 }
 
 TEST(DamagedDocument, GroupWithANullChildIsRefusedAndLeavesNothing) {

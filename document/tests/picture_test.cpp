@@ -562,6 +562,15 @@ TEST_F(MetafilePicture, UncachedMetafilesAndTheirCopies) {
   EXPECT_EQ(canvas.At(75, 75), kRed);
 }
 
+// A metafile with `records` inserted at byte `at`, its size field kept true.
+std::string Inserted(std::string bits, size_t at, const std::string& records) {
+  bits.insert(at, records);
+  std::string size;
+  Put32(size, (DWORD)(bits.size() / 2));
+  bits.replace(6, 4, size);
+  return bits;
+}
+
 std::string Record(WORD function, const std::vector<WORD>& params, DWORD sizeWords = 0) {
   std::string s;
   Put32(s, sizeWords ? sizeWords : (DWORD)(3 + params.size()));
@@ -570,12 +579,13 @@ std::string Record(WORD function, const std::vector<WORD>& params, DWORD sizeWor
   return s;
 }
 
-// A metafile header over the records (the size field counts the whole metafile).
-std::string Metafile(const std::string& records, long sizeWords = -1) {
+// A metafile header over the records (the size field counts the whole
+// metafile), with an object table of `objects` slots.
+std::string Metafile(const std::string& records, long sizeWords = -1, WORD objects = 0) {
   std::string s;
   Put16(s, 1); Put16(s, 9); Put16(s, 0x300);
   Put32(s, sizeWords >= 0 ? (DWORD)sizeWords : (DWORD)((18 + records.size()) / 2));
-  Put16(s, 0); Put32(s, 8); Put16(s, 0);
+  Put16(s, objects); Put32(s, 8); Put16(s, 0);
   return s + records;
 }
 
@@ -608,6 +618,11 @@ TEST_F(MetafilePicture, MalformedFilesAreRefusedWithAMessage) {
        "This file not standard placeable metafile! \n Or file format error!"},
       {"pen without colour", Placeable(Metafile(Record(0x2FA, {0, 1}) + end)),
        "This file not standard placeable metafile! \n Or file format error!"},
+      // Records whose slot or handle would take the system's player outside the file.
+      {"palette selected from past the object table", Placeable(Metafile(Record(0x234, {0x7FFF}) + end, -1, 1)),
+       "This file not standard placeable metafile! \n Or file format error!"},
+      {"brush naming a bitmap block", Placeable(Metafile(Record(0x2FC, {5, 0, 0, 0x1234}) + end, -1, 1)),
+       "This file not standard placeable metafile! \n Or file format error!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -632,6 +647,43 @@ TEST_F(MetafilePicture, MalformedFilesAreRefusedWithAMessage) {
   CMetaFile picture(path.c_str(), 0, TRUE);
   EXPECT_TRUE(picture.IsLoaded());
   EXPECT_EQ(picture.GetWidth(), 100);
+}
+
+TEST_F(MetafilePicture, APaletteIsSelectedFromTheSlotItsRecordNames) {
+  // The quarters, then a palette made in the slot after theirs and selected
+  // by a record with a word after its slot (the system's player took the
+  // slot from there).
+  std::string bits = QuartersMetafile();
+  const WORD slots = (WORD)((BYTE)bits[10] | ((BYTE)bits[11] << 8));
+  const std::string palette = Record(0xF7, {0x300, 1, 0xFF, 0}) + Record(0x234, {slots, 0x7FFF});
+  bits = Inserted(bits, bits.size() - 6, palette);  // before the end record
+  std::string count;
+  Put16(count, slots + 1);
+  bits.replace(10, 2, count);
+  std::string path = Write("palette.wmf", Placeable(bits));
+  testkit::DialogWatcher watcher;
+  CMetaFile picture(path.c_str(), 0, TRUE);
+  ASSERT_TRUE(picture.IsLoaded());
+  Canvas canvas(100, 100);
+  Show(picture, canvas, {0, 0, 100, 100}, 0);
+  EXPECT_EQ(canvas.At(25, 25), kRed);
+  EXPECT_EQ(canvas.At(75, 25), kBlue);
+  EXPECT_TRUE(watcher.Seen().empty());
+}
+
+TEST_F(MetafilePicture, APictureRestoresOnlyTheStatesItSaved) {
+  // The quarters, after a restore of a state the picture never saved.
+  std::string path = Write("restore.wmf", Placeable(Inserted(QuartersMetafile(), 18, Record(0x127, {0xFFFF}))));
+  CMetaFile picture(path.c_str(), 0, TRUE);
+  ASSERT_TRUE(picture.IsLoaded());
+  // Drawn at half size, it keeps to its frame: the frame's mapping holds
+  // for every record.
+  Canvas canvas(100, 100);
+  Show(picture, canvas, {0, 0, 50, 50}, 0);
+  EXPECT_EQ(canvas.At(12, 12), kRed);
+  EXPECT_EQ(canvas.At(37, 12), kBlue);
+  EXPECT_EQ(canvas.At(12, 40), kWhite);
+  EXPECT_EQ(canvas.At(60, 10), kWhite);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "card_files.h"
 #include "docfile_json.h"
 #include "drawtable.h"
 #include "dtpdoc.h"
@@ -158,21 +159,10 @@ TEST(CardmainStickers, TheSheetLaysOutOneLabelPerCellAndTheSheetIsSavedAndOpened
 TEST(CardmainTables, TheTableSettingDialogChangesATableThatIsSavedAndOpenedAgain) {
   Installed app;
   const std::string card = testkit::JoinPath(testkit::TestOut(), "timetable.crd");
-  {
-    CDtpDocument doc;
-    ASSERT_TRUE(doc.OnNewDocument());
-    doc.m_nKind = kDocCard;
-    doc.m_nPageWidth = 827;
-    doc.m_nPageHeight = 1169;
-    auto* page = new CDtpPage(827, 1169, CPoint(0, 0), FALSE);
-    page->m_pDocument = &doc;
-    doc.m_pages.AddTail(page);
-    CRect rect(100, 100, 700, 900);
-    auto* table = new CDrawTable(&rect, 7, 8);
-    table->FillHeaderCells();
-    page->AddObject(table);
-    ASSERT_TRUE(doc.OnSaveDocument(card.c_str()));
-  }
+  const CRect place(100, 100, 700, 900);
+  auto* written = new CDrawTable(&place, 7, 8);
+  written->FillHeaderCells();
+  editortest::SaveCard(card, {written}, 827, 1169);
   const std::string before = testkit::ReadFile(card);
 
   testkit::DialogWatcher watcher([](const testkit::SeenDialog& d) {

@@ -20,6 +20,7 @@
 #include "editor_res.h"
 #include "dtppage.h"
 #include "dtpdoc.h"
+#include "card_files.h"
 #include "installed_copy.h"
 #include "screenshot.h"
 #include "testkit.h"
@@ -28,6 +29,7 @@ namespace {
 
 const char kWindowClass[] = "Cardwright32";
 using editortest::CloseAndWait;
+using editortest::SaveCard;
 
 struct Installed : editortest::InstalledCopy {
   Installed() : InstalledCopy(testkit::JoinPath(testkit::InstallDir(), "cardmain.exe"), "cardpics", "pics", true) {
@@ -121,20 +123,6 @@ TEST(CardmainPictures, AQuarterTurnShowsTheFileTurnedThatWay) {
     for (int x = left; x <= right; x++) crop.push_back(s.At(x, y));
   ASSERT_TRUE(testkit::WriteFile(testkit::JoinPath(testkit::TestOut(), "view_turned.bmp"), shot::BmpFile(width, height, crop)));
   EXPECT_EQ(CloseAndWait(program), 0u);
-}
-
-// A card of one page holding the given pictures, saved where the test says.
-void SaveCard(const std::string& path, const std::vector<CDrawImage*>& pictures) {
-  CDtpDocument doc;
-  ASSERT_TRUE(doc.OnNewDocument());
-  doc.m_nKind = 2;
-  doc.m_nPageWidth = 1169;
-  doc.m_nPageHeight = 827;
-  CDtpPage* page = new CDtpPage(1169, 827, CPoint(0, 0), FALSE);
-  page->m_pDocument = &doc;
-  doc.m_pages.AddTail(page);
-  for (CDrawImage* picture : pictures) page->AddObject(picture);
-  ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
 }
 
 CDrawImage* Frame(const CRect& rect, int kind, const char* category = "") {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "fwcore.h"
+#include "core/fwarchive.h"
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void*)
     : m_pDocument(nullptr),

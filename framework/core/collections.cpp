@@ -1,5 +1,6 @@
 // Serialization of the collections: a count, then the elements.
-#include "fwcore.h"
+#include "core/fwarchive.h"
+#include "core/fwcoll.h"
 
 IMPLEMENT_SERIAL(CObList, CObject, 0)
 IMPLEMENT_DYNAMIC(CPtrList, CObject)

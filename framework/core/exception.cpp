@@ -1,5 +1,5 @@
 // Exceptions and the helpers that throw them.
-#include "fwcore.h"
+#include "core/fwexcept.h"
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "fwcore.h"
+#include "core/fwfile.h"
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)

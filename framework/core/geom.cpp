@@ -1,7 +1,7 @@
 // Rectangle operations that need more than one line.
 #include <algorithm>
 
-#include "fwcore.h"
+#include "core/fwgeom.h"
 
 void CRect::NormalizeRect() {
   if (left > right) std::swap(left, right);

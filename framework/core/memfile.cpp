@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "fwcore.h"
+#include "core/fwfile.h"
 
 IMPLEMENT_DYNAMIC(CMemFile, CFile)
 IMPLEMENT_DYNAMIC(CSharedFile, CMemFile)

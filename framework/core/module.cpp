@@ -1,6 +1,6 @@
 // The module's own state. Every module links its own copy of the framework, so
 // __ImageBase names the program or the library this copy was linked into.
-#include "fwcore.h"
+#include "core/fwmodule.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 

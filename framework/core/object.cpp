@@ -1,7 +1,7 @@
 // Run-time class records and the chain of registered classes.
 #include <string.h>
 
-#include "fwcore.h"
+#include "core/fwarchive.h"
 
 namespace {
 // Constant-initialised, so registrations made during static construction of

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "fwcore.h"
+#include "core/fwfile.h"
 
 IMPLEMENT_DYNAMIC(COleStreamFile, CFile)
 

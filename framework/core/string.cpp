@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <new>
 
-#include "fwcore.h"
+#include "core/fwexcept.h"
+#include "core/fwmodule.h"
+#include "core/fwstring.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Control bars and the status bar over the system's status window.
-#include "framework.h"
+#include "doc/fwbars.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)

@@ -2,8 +2,12 @@
 #include <shlobj.h>
 #include <string.h>
 
-#include "framework.h"
 #include "doc/fwdataobj.h"
+
+BOOL AfxOleInit() {
+  static HRESULT hrInit = ::OleInitialize(nullptr);
+  return SUCCEEDED(hrInit);
+}
 
 namespace {
 

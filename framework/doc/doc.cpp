@@ -1,5 +1,5 @@
 // Documents, views and the single-document template.
-#include "framework.h"
+#include "doc/fwdoc.h"
 #include "suite/win32_kit.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
@@ -260,8 +260,7 @@ int CView::OnCreate(LPCREATESTRUCT lpcs) {
 }
 
 void CView::OnDestroy() {
-  if (auto* pDoc = dynamic_cast<COleDocument*>(m_pDocument))
-    if (COleClientItem* pItem = pDoc->GetInPlaceActiveItem(this)) pItem->Deactivate();
+  if (m_pDocument != nullptr) m_pDocument->OnDestroyView(this);
   CWnd::OnDestroy();
 }
 

@@ -1,5 +1,4 @@
 // The common file dialog with the framework's hook.
-#include "framework.h"
 #include "doc/fwfiledlg.h"
 
 IMPLEMENT_DYNAMIC(CFileDialog, CDialog)

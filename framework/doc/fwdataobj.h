@@ -3,12 +3,18 @@
 // (or any other source) offers.
 #pragma once
 
+#include <windows.h>
 #include <objidl.h>
 
 #include <vector>
 
 #include "core/fwfile.h"
 #include "wnd/fwcmd.h"
+
+// OLE for the calling thread, once, for the program's whole run; FALSE when it fails.
+// The framework's own OLE users (the clipboard, embedded items, the Insert Object
+// dialog) call it before their first OLE call, so a program may start OLE late.
+BOOL AfxOleInit();
 
 // The blocks a program puts on the clipboard. The source is reference-counted
 // as the clipboard's data object: once SetClipboard succeeded the clipboard

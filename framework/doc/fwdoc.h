@@ -39,6 +39,8 @@ class CDocument : public CCmdTarget {
   // Views, in the order they were added; views need no frame.
   void AddView(CView* pView);
   virtual void RemoveView(CView* pView);
+  // A view of the document is being destroyed, its window still there.
+  virtual void OnDestroyView(CView*) {}
   POSITION GetFirstViewPosition() const;
   CView* GetNextView(POSITION& rPosition) const;
   // OnUpdate of every view but the sender.

@@ -3,6 +3,7 @@
 // hears the dialog's notifications through its virtual handlers.
 #pragma once
 
+#include <windows.h>
 #include <commdlg.h>
 
 #include <vector>

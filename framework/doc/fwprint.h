@@ -2,6 +2,7 @@
 // and the application's printer settings.
 #pragma once
 
+#include <windows.h>
 #include <commdlg.h>
 
 #include "wnd/fwdlg.h"

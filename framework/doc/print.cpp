@@ -1,5 +1,6 @@
 // The print dialog, the application's printer settings and the views' print loop.
-#include "framework.h"
+#include "doc/fwdoc.h"
+#include "doc/fwfiledlg.h"
 
 IMPLEMENT_DYNAMIC(CPrintDialog, CDialog)
 

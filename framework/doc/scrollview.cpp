@@ -1,5 +1,5 @@
 // Scroll views.
-#include "framework.h"
+#include "doc/fwdoc.h"
 
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 

@@ -1,5 +1,5 @@
 // Property sheets over the system's property sheet control.
-#include "framework.h"
+#include "doc/fwsheet.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
 IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)

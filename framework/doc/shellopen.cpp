@@ -1,7 +1,7 @@
 // Shell open: the file type in the registry and the DDE commands of the shell.
 #include <dde.h>
 
-#include "framework.h"
+#include "doc/fwdoc.h"
 
 namespace {
 
@@ -66,6 +66,8 @@ void CWinApp::RegisterShellFileTypes(BOOL bCompat) {
 }
 
 BOOL CWinApp::OnDDECommand(LPSTR lpszCommand) {
+  CFileFlow flow;
+  if (!flow.IsStarted()) return FALSE;
   CString strCommand(lpszCommand);
   strCommand.TrimLeft();
   strCommand.TrimRight();

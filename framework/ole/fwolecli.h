@@ -6,7 +6,7 @@
 // that shows an item's state around it.
 #pragma once
 
-#include "fwcore.h"
+#include "core/fwarchive.h"
 #include "wnd/fwgdi.h"
 
 #include <oledlg.h>

@@ -14,22 +14,13 @@
 //   is reloaded from what it saved.
 #include <string>
 
-#include "framework.h"
-#include "doc/fwoledoc.h"
+#include "ole/fwoledoc.h"
+#include "ole/olestr.h"
 #include "ole/olesite.h"
 
 IMPLEMENT_SERIAL(COleClientItem, CObject, 0)
 
 namespace {
-
-std::wstring Wide(LPCSTR lpsz) {
-  if (lpsz == nullptr) return std::wstring();
-  int nLen = ::MultiByteToWideChar(CP_ACP, 0, lpsz, -1, nullptr, 0);
-  std::wstring str(nLen > 0 ? nLen : 1, L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, lpsz, -1, &str[0], nLen);
-  str.resize(nLen > 0 ? nLen - 1 : 0);
-  return str;
-}
 
 // Classes whose objects are pictures drawn by OLE itself: loading one starts no
 // program of anybody's.
@@ -399,7 +390,7 @@ void COleClientItem::FinishCreate(IUnknown* lpUnknown, BOOL bStatic) {
   m_bStatic = bStatic;
   ::OleSetContainedObject(m_lpObject, TRUE);
   CString strTitle = m_pDocument != nullptr ? m_pDocument->GetTitle() : CString();
-  m_lpObject->SetHostNames(Wide(AfxGetAppName()).c_str(), Wide(strTitle).c_str());
+  m_lpObject->SetHostNames(AfxWideOf(AfxGetAppName()).c_str(), AfxWideOf(strTitle).c_str());
   m_lpObject->Advise(m_pSite->AdviseSink(), &m_dwConnection);
   if (m_lpViewObject != nullptr) m_lpViewObject->SetAdvise(m_dwDrawAspect, 0, m_pSite->AdviseSink());
   m_nItemState = loadedState;
@@ -502,7 +493,7 @@ BOOL COleClientItem::CreateFromFile(LPCSTR lpszFileName, OLERENDER render, CLIPF
   FORMATETC format = {cfFormat, nullptr, DVASPECT_CONTENT, -1, TymedOf(cfFormat)};
   if (lpFormatEtc == nullptr && cfFormat != 0) lpFormatEtc = &format;
   IUnknown* lpUnknown = nullptr;
-  HRESULT hr = ::OleCreateFromFile(CLSID_NULL, Wide(lpszFileName).c_str(), IID_IUnknown, render, lpFormatEtc,
+  HRESULT hr = ::OleCreateFromFile(CLSID_NULL, AfxWideOf(lpszFileName).c_str(), IID_IUnknown, render, lpFormatEtc,
                                    m_pSite->ClientSite(), lpStorage, reinterpret_cast<void**>(&lpUnknown));
   return TakeCreated(hr, lpUnknown);
 }

@@ -2,23 +2,14 @@
 // an embedded object from, and items made from what a data object offers.
 #include <string>
 
-#include "framework.h"
+#include "ole/fwoledoc.h"
+#include "ole/olestr.h"
 #include "doc/fwdataobj.h"
-#include "doc/fwoledoc.h"
 
 namespace {
 
 CLIPFORMAT EmbeddedObjectFormat() { return (CLIPFORMAT)::RegisterClipboardFormatA("Embedded Object"); }
 CLIPFORMAT ObjectDescriptorFormat() { return (CLIPFORMAT)::RegisterClipboardFormatA("Object Descriptor"); }
-
-std::wstring WideOf(LPCSTR lpsz) {
-  if (lpsz == nullptr) return std::wstring();
-  int nLen = ::MultiByteToWideChar(CP_ACP, 0, lpsz, -1, nullptr, 0);
-  std::wstring str(nLen > 0 ? nLen : 1, L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, lpsz, -1, &str[0], nLen);
-  str.resize(nLen > 0 ? nLen - 1 : 0);
-  return str;
-}
 
 IDataObject* InterfaceOf(const COleDataObject* pDataObject) {
   return pDataObject != nullptr ? pDataObject->m_lpDataObject : nullptr;
@@ -84,7 +75,7 @@ void COleClientItem::GetClipboardData(COleDataSource* pDataSource, BOOL, LPPOINT
     ::OleRegGetUserType(clsid, USERCLASSTYPE_FULL, &lpszType);
   std::wstring type = lpszType != nullptr ? lpszType : L"";
   ::CoTaskMemFree(lpszType);
-  std::wstring source = WideOf(AfxGetAppName());
+  std::wstring source = AfxWideOf(AfxGetAppName());
   size_t nBytes = sizeof(OBJECTDESCRIPTOR) + (type.size() + 1 + source.size() + 1) * sizeof(WCHAR);
   HGLOBAL hDescriptor = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nBytes);
   auto* pDescriptor = hDescriptor != nullptr ? static_cast<OBJECTDESCRIPTOR*>(::GlobalLock(hDescriptor)) : nullptr;

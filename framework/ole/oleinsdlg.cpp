@@ -1,7 +1,8 @@
 // The Insert Object dialog is the system's: it lists the classes registered as
 // insertable and hands back the one chosen (or a file).
-#include "framework.h"
+#include "doc/fwdataobj.h"
 #include "ole/fwolecli.h"
+#include "wnd/fwwnd.h"
 
 COleInsertDialog::COleInsertDialog(DWORD dwFlags, CWnd* pParentWnd) : m_pParentWnd(pParentWnd) {
   memset(&m_io, 0, sizeof(m_io));

@@ -3,7 +3,7 @@
 // in-place frame a server is handed while it is active in place.
 #pragma once
 
-#include "framework.h"
+#include "ole/fwoledoc.h"
 
 // Lives as long as the server holds it; the item lets go of it when the item
 // goes, and from then on every call answers that the container is gone.

@@ -1,5 +1,5 @@
 // The rectangle tracker's picture: border and hatching in device pixels.
-#include "framework.h"
+#include "ole/fwolecli.h"
 
 void CRectTracker::Draw(CDC* pDC) const {
   if (pDC == nullptr || pDC->m_hDC == nullptr) return;

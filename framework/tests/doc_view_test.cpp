@@ -167,6 +167,52 @@ TEST(DocumentView, NewEditSaveOpenAndCloseWithTheirPrompts) {
   EXPECT_TRUE(CloseMainFrameAndTemplate());
 }
 
+// A flow waiting in a message box runs what the box's loop hands out: the
+// file commands among them are refused until the flow ends, others run.
+TEST(DocumentView, FileCommandsThatArriveWhileAFlowWaitsAreRefused) {
+  CToyApp& app = TheApp();
+  ASSERT_EQ(app.m_pMainWnd, nullptr);
+  app.AddDocTemplate(new CSingleDocTemplate(IDR_TOYDOC, RUNTIME_CLASS(CToyDoc), RUNTIME_CLASS(CFrameWnd),
+                                            RUNTIME_CLASS(CToyView)));
+  app.m_boxes.clear();
+  app.m_bRecordBoxes = true;
+  const std::string path = testkit::JoinPath(testkit::TestOut(), "flows.toy");
+  auto* pDoc = static_cast<CToyDoc*>(app.OpenDocumentFile(nullptr));
+  ASSERT_NE(pDoc, nullptr);
+  CWnd* pFrame = app.m_pMainWnd;
+  pFrame->SendMessage(WM_COMMAND, ID_TOY_EDIT);
+  ASSERT_TRUE(pDoc->DoSave(path.c_str()));
+  const std::string saved = FileBytes(path);
+  pFrame->SendMessage(WM_COMMAND, ID_TOY_EDIT);
+
+  // Save, as the menu sends it, fails and says so; meanwhile every file
+  // command arrives, and an edit.
+  testkit::DialogWatcher watcher([](const testkit::SeenDialog&) { return IDCANCEL; });
+  pDoc->m_bDiskFull = true;
+  app.m_onBox = [&] {
+    for (UINT nID : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_CLOSE})
+      pFrame->SendMessage(WM_COMMAND, nID);
+    pFrame->SendMessage(WM_COMMAND, ID_TOY_EDIT);
+  };
+  pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+  pDoc->m_bDiskFull = false;
+  EXPECT_EQ(app.m_boxes, (std::vector<std::string>{"Failed to save document."}));
+  EXPECT_TRUE(watcher.Seen().empty());  // no file dialog came up
+  EXPECT_EQ(app.m_pMainWnd, pFrame);
+  EXPECT_STREQ(pDoc->m_strText, "edit 3");
+  EXPECT_TRUE(pDoc->IsModified());
+  EXPECT_EQ(FileBytes(path), saved);
+
+  // Once the flow is over, the commands run again.
+  app.m_answers = {IDNO};
+  pFrame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+  EXPECT_TRUE(pDoc->m_strText.IsEmpty());
+  EXPECT_FALSE(pDoc->IsModified());
+  app.m_bRecordBoxes = false;
+  app.m_answers.clear();
+  EXPECT_TRUE(CloseMainFrameAndTemplate());
+}
+
 TEST(DocumentView, TheStartUpShowCommandIsForTheFirstShowingOnly) {
   CToyApp& app = TheApp();
   ASSERT_EQ(app.m_pMainWnd, nullptr);

@@ -1,6 +1,7 @@
 // Shared by the window-side tests: the test program's application object.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,18 @@ class CToyApp : public CWinApp {
   bool m_bRecordBoxes = false;
   std::vector<std::string> m_boxes;
   std::vector<int> m_answers;
+  // Run once at the next recorded box, as the box's message loop would run
+  // what was posted meanwhile.
+  std::function<void()> m_onBox;
 
   int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) override {
     if (!m_bRecordBoxes) return CWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
     m_boxes.push_back(lpszPrompt);
+    if (m_onBox) {
+      std::function<void()> meanwhile = std::move(m_onBox);
+      m_onBox = nullptr;
+      meanwhile();
+    }
     if (m_answers.empty()) return IDOK;
     int nAnswer = m_answers.front();
     m_answers.erase(m_answers.begin());

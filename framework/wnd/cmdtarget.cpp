@@ -1,6 +1,6 @@
 // Command targets: the message-map search and the calls of command, update and
 // notification handlers; CCmdUI for menu items and controls.
-#include "framework.h"
+#include "wnd/fwapp.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 

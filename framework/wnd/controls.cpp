@@ -1,7 +1,7 @@
 // Control wrappers, menus and image lists.
 #include <map>
 
-#include "framework.h"
+#include "wnd/fwapp.h"
 
 IMPLEMENT_DYNCREATE(CMenu, CObject)
 IMPLEMENT_DYNAMIC(CButton, CWnd)

@@ -1,6 +1,6 @@
 // Dialog boxes: creation from a template of the current resource module, the
 // modal loop, keyboard handling for nested dialogs and the dialog colours.
-#include "framework.h"
+#include "wnd/fwapp.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 

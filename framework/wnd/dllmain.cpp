@@ -1,7 +1,7 @@
 // A library built on the framework: its application object starts when the library
 // is loaded and ends when it is freed. Taken from the framework when the library
 // defines no DllMain of its own.
-#include "framework.h"
+#include "wnd/fwapp.h"
 
 void AfxInitModuleApp(CWinApp* pApp);
 

@@ -2,6 +2,7 @@
 // command updates, accelerators, the profile file and the recent-file list.
 #pragma once
 
+#include <windows.h>
 #include <commdlg.h>
 
 #include "wnd/fwdlg.h"
@@ -31,6 +32,9 @@ class CWinApp : public CCmdTarget {
   virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
   // Through the document template; NULL when the file did not open.
   virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+  // Commands that start an open, save or new-document flow (see CFileFlow):
+  // File New, Open, Close, Save, Save As and the recent files.
+  virtual BOOL IsFileFlowCommand(UINT nID) const;
   // The application owns the template from now on.
   void AddDocTemplate(CDocTemplate* pTemplate);
   CDocTemplate* m_pDocTemplate = nullptr;
@@ -102,6 +106,26 @@ class CWinApp : public CCmdTarget {
   CString m_strAppName, m_strExeName, m_strProfileName;
   friend BOOL AfxWinInit(HINSTANCE, HINSTANCE, LPSTR, int);
   friend void AfxInitModuleApp(CWinApp*);
+};
+
+// One open, save or new-document flow at a time. A flow waits in dialogs and
+// message boxes whose message loops would hand it a command posted meanwhile
+// (File Open once more, Save As): while one flow runs, another is refused.
+class CFileFlow {
+ public:
+  CFileFlow() : m_bStarted(!s_bRunning) { s_bRunning = TRUE; }
+  ~CFileFlow() {
+    if (m_bStarted) s_bRunning = FALSE;
+  }
+  CFileFlow(const CFileFlow&) = delete;
+  CFileFlow& operator=(const CFileFlow&) = delete;
+  // FALSE: another flow runs, and this one must not start.
+  BOOL IsStarted() const { return m_bStarted; }
+  static BOOL IsRunning() { return s_bRunning; }
+
+ private:
+  BOOL m_bStarted;
+  static BOOL s_bRunning;
 };
 
 // Recent files, shown as numbered items in place of the menu item ID_FILE_MRU_FILE1.

@@ -3,9 +3,15 @@
 // messages its members handle; the table ends with a pointer to the base class's.
 #pragma once
 
-#include "core/fwobject.h"
-#include "core/fwstring.h"
+// The window layer stands on the whole core.
+#include "core/fwarchive.h"
+#include "core/fwcoll.h"
+#include "core/fwexcept.h"
 #include "core/fwgeom.h"
+#include "core/fwmodule.h"
+#include "core/fwobject.h"
+#include "core/fwresid.h"
+#include "core/fwstring.h"
 
 class CCmdTarget;
 class CCmdUI;

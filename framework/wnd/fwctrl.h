@@ -3,9 +3,10 @@
 // size them in MeasureItem): the parent reflects those messages to the control.
 #pragma once
 
-#include <commctrl.h>
-
+// The window layer first: it brings the Windows headers commctrl.h needs.
 #include "wnd/fwwnd.h"
+
+#include <commctrl.h>
 
 class CMenu : public CObject {
   DECLARE_DYNCREATE(CMenu)

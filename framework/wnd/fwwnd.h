@@ -2,6 +2,7 @@
 // notifications to the control that sent them, and command routing.
 #pragma once
 
+#include <windows.h>
 #include <shellapi.h>
 
 #include "wnd/fwcmd.h"
@@ -391,6 +392,9 @@ class CFrameWnd : public CWnd {
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  // A file flow command (CWinApp::IsFileFlowCommand) runs as a CFileFlow:
+  // refused while another flow runs.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
   void PostNcDestroy() override;  // frames delete themselves

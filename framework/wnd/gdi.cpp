@@ -1,7 +1,7 @@
 // GDI wrappers and their temporary objects.
 #include <map>
 
-#include "framework.h"
+#include "wnd/fwapp.h"
 
 IMPLEMENT_DYNAMIC(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)

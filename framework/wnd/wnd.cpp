@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "framework.h"
+#include "wnd/fwapp.h"
 #include "suite/modal_owner.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -593,6 +593,179 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
   }
 }
 
+namespace {
+
+// A message and the handler its map entry names.
+struct HandlerCall {
+  CCmdTarget* pTarget;
+  AFX_PMSG pfn;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+
+  template <class F>
+  F Handler() const {
+    return As<F>(pfn);
+  }
+  // The point of a mouse message: the signed halves of lParam.
+  CPoint Point() const { return CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)); }
+  // The kind of control of a colour message (CTLCOLOR_EDIT, ...); 0 for any other.
+  UINT CtlColorKind() const { return IsCtlColor(message) ? message - WM_CTLCOLORMSGBOX : 0; }
+};
+
+// Handlers of numbers, points and the records the message points at. FALSE
+// for a signature of another group.
+bool CallValueHandler(const HandlerCall& call, UINT_PTR nSig, LRESULT& lResult) {
+  CCmdTarget* const p = call.pTarget;
+  const WPARAM wParam = call.wParam;
+  const LPARAM lParam = call.lParam;
+  switch (nSig) {
+    case AfxSig_vv: (p->*call.pfn)(); break;
+    case AfxSig_bv: lResult = (p->*call.Handler<BOOL (CCmdTarget::*)()>())(); break;
+    case AfxSig_lwl: lResult = (p->*call.Handler<LRESULT (CCmdTarget::*)(WPARAM, LPARAM)>())(wParam, lParam); break;
+    case AfxSig_is:
+      lResult = (p->*call.Handler<int (CCmdTarget::*)(LPCREATESTRUCT)>())(reinterpret_cast<LPCREATESTRUCT>(lParam));
+      break;
+    case AfxSig_vwii:
+      (p->*call.Handler<void (CCmdTarget::*)(UINT, int, int)>())((UINT)wParam, (short)LOWORD(lParam),
+                                                                 (short)HIWORD(lParam));
+      break;
+    case AfxSig_vii:
+      (p->*call.Handler<void (CCmdTarget::*)(int, int)>())((short)LOWORD(lParam), (short)HIWORD(lParam));
+      break;
+    case AfxSig_vwp: (p->*call.Handler<void (CCmdTarget::*)(UINT, CPoint)>())((UINT)wParam, call.Point()); break;
+    case AfxSig_vwww:
+      (p->*call.Handler<void (CCmdTarget::*)(UINT, UINT, UINT)>())((UINT)wParam, LOWORD(lParam), HIWORD(lParam));
+      break;
+    case AfxSig_vww:
+      (p->*call.Handler<void (CCmdTarget::*)(UINT, UINT)>())(LOWORD(wParam), (UINT)(short)HIWORD(wParam));
+      break;
+    case AfxSig_vt: (p->*call.Handler<void (CCmdTarget::*)(UINT_PTR)>())((UINT_PTR)wParam); break;
+    case AfxSig_vbw: (p->*call.Handler<void (CCmdTarget::*)(BOOL, UINT)>())((BOOL)wParam, (UINT)lParam); break;
+    case AfxSig_vbh: (p->*call.Handler<void (CCmdTarget::*)(BOOL, DWORD)>())((BOOL)wParam, (DWORD)lParam); break;
+    case AfxSig_vwwh:
+      (p->*call.Handler<void (CCmdTarget::*)(UINT, UINT, HMENU)>())(LOWORD(wParam), HIWORD(wParam),
+                                                                    reinterpret_cast<HMENU>(lParam));
+      break;
+    case AfxSig_vwl: (p->*call.Handler<void (CCmdTarget::*)(UINT, LPARAM)>())((UINT)wParam, lParam); break;
+    case AfxSig_wp: lResult = (p->*call.Handler<LRESULT (CCmdTarget::*)(CPoint)>())(call.Point()); break;
+    case AfxSig_wv: lResult = (p->*call.Handler<UINT (CCmdTarget::*)()>())(); break;
+    case AfxSig_vh: (p->*call.Handler<void (CCmdTarget::*)(HDROP)>())(reinterpret_cast<HDROP>(wParam)); break;
+    case AfxSig_vpv:
+      if (call.message == WM_GETMINMAXINFO)
+        (p->*call.Handler<void (CCmdTarget::*)(MINMAXINFO*)>())(reinterpret_cast<MINMAXINFO*>(lParam));
+      else
+        (p->*call.Handler<void (CCmdTarget::*)(WINDOWPOS*)>())(reinterpret_cast<WINDOWPOS*>(lParam));
+      break;
+    case AfxSig_bwsp:
+      lResult = (p->*call.Handler<BOOL (CCmdTarget::*)(UINT, short, CPoint)>())(LOWORD(wParam), (short)HIWORD(wParam),
+                                                                                call.Point());
+      break;
+    default: return false;
+  }
+  return true;
+}
+
+// Handlers given the framework's objects for the handles the message carries
+// (windows, device contexts, menus). FALSE for a signature of another group.
+bool CallObjectHandler(const HandlerCall& call, UINT_PTR nSig, LRESULT& lResult) {
+  CCmdTarget* const p = call.pTarget;
+  const WPARAM wParam = call.wParam;
+  const LPARAM lParam = call.lParam;
+  const auto WndOf = [](UINT_PTR handle) { return CWnd::FromHandle(reinterpret_cast<HWND>(handle)); };
+  switch (nSig) {
+    case AfxSig_vwwx:
+      (p->*call.Handler<void (CCmdTarget::*)(UINT, UINT, CScrollBar*)>())(LOWORD(wParam), (UINT)(short)HIWORD(wParam),
+                                                                          static_cast<CScrollBar*>(WndOf(lParam)));
+      break;
+    case AfxSig_bD:
+      lResult = (p->*call.Handler<BOOL (CCmdTarget::*)(CDC*)>())(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
+      break;
+    case AfxSig_hDWw:
+      lResult = reinterpret_cast<LRESULT>((p->*call.Handler<HBRUSH (CCmdTarget::*)(CDC*, CWnd*, UINT)>())(
+          CDC::FromHandle(reinterpret_cast<HDC>(wParam)), WndOf(lParam), call.CtlColorKind()));
+      break;
+    case AfxSig_vW:
+      // The window that takes the capture comes in lParam, every other one in wParam.
+      (p->*call.Handler<void (CCmdTarget::*)(CWnd*)>())(
+          WndOf(call.message == WM_CAPTURECHANGED ? (UINT_PTR)lParam : wParam));
+      break;
+    case AfxSig_bWww:
+      lResult =
+          (p->*call.Handler<BOOL (CCmdTarget::*)(CWnd*, UINT, UINT)>())(WndOf(wParam), LOWORD(lParam), HIWORD(lParam));
+      break;
+    case AfxSig_iWww:
+      lResult =
+          (p->*call.Handler<int (CCmdTarget::*)(CWnd*, UINT, UINT)>())(WndOf(wParam), LOWORD(lParam), HIWORD(lParam));
+      break;
+    case AfxSig_vwWb:
+      (p->*call.Handler<void (CCmdTarget::*)(UINT, CWnd*, BOOL)>())(LOWORD(wParam), WndOf(lParam),
+                                                                    (BOOL)HIWORD(wParam));
+      break;
+    case AfxSig_vMwb:
+      (p->*call.Handler<void (CCmdTarget::*)(CMenu*, UINT, BOOL)>())(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)),
+                                                                     LOWORD(lParam), (BOOL)HIWORD(lParam));
+      break;
+    case AfxSig_vWp: (p->*call.Handler<void (CCmdTarget::*)(CWnd*, CPoint)>())(WndOf(wParam), call.Point()); break;
+    default: return false;
+  }
+  return true;
+}
+
+// Handlers of owner-drawn items, in the parent (with the control's id) or
+// reflected to the control. FALSE for a signature of another group.
+bool CallOwnerDrawHandler(const HandlerCall& call, UINT_PTR nSig, LRESULT& lResult) {
+  CCmdTarget* const p = call.pTarget;
+  const int nIDCtl = (int)call.wParam;
+  const LPARAM lParam = call.lParam;
+  const UINT message = call.message;
+  switch (nSig) {
+    case AfxSig_vOWNER:
+      if (message == WM_DRAWITEM)
+        (p->*call.Handler<void (CCmdTarget::*)(int, LPDRAWITEMSTRUCT)>())(nIDCtl,
+                                                                          reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      else if (message == WM_MEASUREITEM)
+        (p->*call.Handler<void (CCmdTarget::*)(int, LPMEASUREITEMSTRUCT)>())(
+            nIDCtl, reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+      else
+        (p->*call.Handler<void (CCmdTarget::*)(int, LPDELETEITEMSTRUCT)>())(
+            nIDCtl, reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+      lResult = TRUE;
+      break;
+    case AfxSig_iis:
+      lResult = (p->*call.Handler<int (CCmdTarget::*)(int, LPCOMPAREITEMSTRUCT)>())(
+          nIDCtl, reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+      break;
+    case AfxSig_vs:
+      if (message == WM_REFLECT_BASE + WM_DRAWITEM)
+        (p->*call.Handler<void (CCmdTarget::*)(LPDRAWITEMSTRUCT)>())(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      else if (message == WM_REFLECT_BASE + WM_MEASUREITEM)
+        (p->*call.Handler<void (CCmdTarget::*)(LPMEASUREITEMSTRUCT)>())(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+      else
+        (p->*call.Handler<void (CCmdTarget::*)(LPDELETEITEMSTRUCT)>())(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+      lResult = TRUE;
+      break;
+    case AfxSig_is2:
+      lResult =
+          (p->*call.Handler<int (CCmdTarget::*)(LPCOMPAREITEMSTRUCT)>())(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+      break;
+    default: return false;
+  }
+  return true;
+}
+
+// The handler of a registered message in a map or its bases, or NULL.
+const AFX_MSGMAP_ENTRY* FindRegisteredEntry(const AFX_MSGMAP* pMap, UINT message) {
+  for (; pMap != nullptr; pMap = pMap->pBaseMap) {
+    for (const AFX_MSGMAP_ENTRY* p = pMap->pfnGetEntries(); p->nSig != AfxSig_end; ++p) {
+      if (p->nMessage == AFX_REGISTERED_MESSAGE && *reinterpret_cast<const UINT*>(p->nSig) == message) return p;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT lResult = 0;
   if (message == WM_COMMAND) {
@@ -606,28 +779,19 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (pResult != nullptr) *pResult = lResult;
     return TRUE;
   }
+  if (message >= AFX_REGISTERED_MESSAGE && message <= 0xFFFF) {
+    const AFX_MSGMAP_ENTRY* lpEntry = FindRegisteredEntry(GetMessageMap(), message);
+    if (lpEntry == nullptr) return FALSE;
+    lResult = (this->*As<LRESULT (CCmdTarget::*)(WPARAM, LPARAM)>(lpEntry->pfn))(wParam, lParam);
+    if (pResult != nullptr) *pResult = lResult;
+    return TRUE;
+  }
 
-  UINT nLookup = message;
-  UINT nCtlColor = 0;
-  if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
-    nLookup = WM_CTLCOLOR;
-    nCtlColor = message - WM_CTLCOLORMSGBOX;
-  }
+  // Every colour message is one entry; its handler learns the kind of control.
+  const UINT nLookup = IsCtlColor(message) ? WM_CTLCOLOR : message;
   const AFX_MSGMAP_ENTRY* lpEntry = nullptr;
-  for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap != nullptr && lpEntry == nullptr; pMap = pMap->pBaseMap) {
-    const AFX_MSGMAP_ENTRY* entries = pMap->pfnGetEntries();
-    if (message >= AFX_REGISTERED_MESSAGE && message <= 0xFFFF) {
-      for (const AFX_MSGMAP_ENTRY* p = entries; p->nSig != AfxSig_end; ++p) {
-        if (p->nMessage == AFX_REGISTERED_MESSAGE && *reinterpret_cast<const UINT*>(p->nSig) == message) {
-          lResult = (this->*As<LRESULT (CCmdTarget::*)(WPARAM, LPARAM)>(p->pfn))(wParam, lParam);
-          if (pResult != nullptr) *pResult = lResult;
-          return TRUE;
-        }
-      }
-    } else {
-      lpEntry = FindMessageEntry(entries, nLookup, 0, 0);
-    }
-  }
+  for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap != nullptr && lpEntry == nullptr; pMap = pMap->pBaseMap)
+    lpEntry = FindMessageEntry(pMap->pfnGetEntries(), nLookup, 0, 0);
 
   if (lpEntry == nullptr) {
     // Nobody here handles an owner-draw, colour or scroll message of a control:
@@ -635,147 +799,15 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (IsReflectable(message)) {
       HWND hWndCtrl = ControlOfMessage(m_hWnd, message, wParam, lParam);
       CWnd* pChild = hWndCtrl != nullptr ? FromHandlePermanent(hWndCtrl) : nullptr;
-      if (pChild != nullptr && pChild != this && pChild->OnChildNotify(message, wParam, lParam, pResult))
-        return TRUE;
+      if (pChild != nullptr && pChild != this && pChild->OnChildNotify(message, wParam, lParam, pResult)) return TRUE;
     }
     return FALSE;
   }
 
-  AFX_PMSG pfn = lpEntry->pfn;
-  CPoint point((short)LOWORD(lParam), (short)HIWORD(lParam));
-  switch (lpEntry->nSig) {
-    case AfxSig_vv:
-      (this->*pfn)();
-      break;
-    case AfxSig_bv:
-      lResult = (this->*As<BOOL (CCmdTarget::*)()>(pfn))();
-      break;
-    case AfxSig_lwl:
-      lResult = (this->*As<LRESULT (CCmdTarget::*)(WPARAM, LPARAM)>(pfn))(wParam, lParam);
-      break;
-    case AfxSig_is:
-      lResult = (this->*As<int (CCmdTarget::*)(LPCREATESTRUCT)>(pfn))(reinterpret_cast<LPCREATESTRUCT>(lParam));
-      break;
-    case AfxSig_vwii:
-      (this->*As<void (CCmdTarget::*)(UINT, int, int)>(pfn))((UINT)wParam, (short)LOWORD(lParam),
-                                                            (short)HIWORD(lParam));
-      break;
-    case AfxSig_vii:
-      (this->*As<void (CCmdTarget::*)(int, int)>(pfn))((short)LOWORD(lParam), (short)HIWORD(lParam));
-      break;
-    case AfxSig_vwp:
-      (this->*As<void (CCmdTarget::*)(UINT, CPoint)>(pfn))((UINT)wParam, point);
-      break;
-    case AfxSig_vwww:
-      (this->*As<void (CCmdTarget::*)(UINT, UINT, UINT)>(pfn))((UINT)wParam, LOWORD(lParam), HIWORD(lParam));
-      break;
-    case AfxSig_vwwx:
-      (this->*As<void (CCmdTarget::*)(UINT, UINT, CScrollBar*)>(pfn))(
-          LOWORD(wParam), (UINT)(short)HIWORD(wParam),
-          static_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam))));
-      break;
-    case AfxSig_vww:
-      (this->*As<void (CCmdTarget::*)(UINT, UINT)>(pfn))(LOWORD(wParam), (UINT)(short)HIWORD(wParam));
-      break;
-    case AfxSig_bD:
-      lResult = (this->*As<BOOL (CCmdTarget::*)(CDC*)>(pfn))(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
-      break;
-    case AfxSig_hDWw:
-      lResult = reinterpret_cast<LRESULT>((this->*As<HBRUSH (CCmdTarget::*)(CDC*, CWnd*, UINT)>(pfn))(
-          CDC::FromHandle(reinterpret_cast<HDC>(wParam)), FromHandle(reinterpret_cast<HWND>(lParam)), nCtlColor));
-      break;
-    case AfxSig_vOWNER:
-      if (message == WM_DRAWITEM) {
-        (this->*As<void (CCmdTarget::*)(int, LPDRAWITEMSTRUCT)>(pfn))((int)wParam,
-                                                                      reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        lResult = TRUE;
-      } else if (message == WM_MEASUREITEM) {
-        (this->*As<void (CCmdTarget::*)(int, LPMEASUREITEMSTRUCT)>(pfn))(
-            (int)wParam, reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        lResult = TRUE;
-      } else {
-        (this->*As<void (CCmdTarget::*)(int, LPDELETEITEMSTRUCT)>(pfn))(
-            (int)wParam, reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
-        lResult = TRUE;
-      }
-      break;
-    case AfxSig_iis:
-      lResult = (this->*As<int (CCmdTarget::*)(int, LPCOMPAREITEMSTRUCT)>(pfn))(
-          (int)wParam, reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
-      break;
-    case AfxSig_vs:
-      if (message == WM_REFLECT_BASE + WM_DRAWITEM)
-        (this->*As<void (CCmdTarget::*)(LPDRAWITEMSTRUCT)>(pfn))(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-      else if (message == WM_REFLECT_BASE + WM_MEASUREITEM)
-        (this->*As<void (CCmdTarget::*)(LPMEASUREITEMSTRUCT)>(pfn))(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-      else
-        (this->*As<void (CCmdTarget::*)(LPDELETEITEMSTRUCT)>(pfn))(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
-      lResult = TRUE;
-      break;
-    case AfxSig_is2:
-      lResult = (this->*As<int (CCmdTarget::*)(LPCOMPAREITEMSTRUCT)>(pfn))(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
-      break;
-    case AfxSig_vt:
-      (this->*As<void (CCmdTarget::*)(UINT_PTR)>(pfn))((UINT_PTR)wParam);
-      break;
-    case AfxSig_vW:
-      (this->*As<void (CCmdTarget::*)(CWnd*)>(pfn))(
-          FromHandle(reinterpret_cast<HWND>(message == WM_CAPTURECHANGED ? (WPARAM)lParam : wParam)));
-      break;
-    case AfxSig_bWww:
-      lResult = (this->*As<BOOL (CCmdTarget::*)(CWnd*, UINT, UINT)>(pfn))(
-          FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
-      break;
-    case AfxSig_iWww:
-      lResult = (this->*As<int (CCmdTarget::*)(CWnd*, UINT, UINT)>(pfn))(
-          FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));
-      break;
-    case AfxSig_vwWb:
-      (this->*As<void (CCmdTarget::*)(UINT, CWnd*, BOOL)>(pfn))(
-          LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), (BOOL)HIWORD(wParam));
-      break;
-    case AfxSig_vbw:
-      (this->*As<void (CCmdTarget::*)(BOOL, UINT)>(pfn))((BOOL)wParam, (UINT)lParam);
-      break;
-    case AfxSig_vbh:
-      (this->*As<void (CCmdTarget::*)(BOOL, DWORD)>(pfn))((BOOL)wParam, (DWORD)lParam);
-      break;
-    case AfxSig_vMwb:
-      (this->*As<void (CCmdTarget::*)(CMenu*, UINT, BOOL)>(pfn))(
-          CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam), (BOOL)HIWORD(lParam));
-      break;
-    case AfxSig_vwwh:
-      (this->*As<void (CCmdTarget::*)(UINT, UINT, HMENU)>(pfn))(LOWORD(wParam), HIWORD(wParam),
-                                                               reinterpret_cast<HMENU>(lParam));
-      break;
-    case AfxSig_vwl:
-      (this->*As<void (CCmdTarget::*)(UINT, LPARAM)>(pfn))((UINT)wParam, lParam);
-      break;
-    case AfxSig_vWp:
-      (this->*As<void (CCmdTarget::*)(CWnd*, CPoint)>(pfn))(FromHandle(reinterpret_cast<HWND>(wParam)), point);
-      break;
-    case AfxSig_wp:
-      lResult = (this->*As<LRESULT (CCmdTarget::*)(CPoint)>(pfn))(point);
-      break;
-    case AfxSig_wv:
-      lResult = (this->*As<UINT (CCmdTarget::*)()>(pfn))();
-      break;
-    case AfxSig_vh:
-      (this->*As<void (CCmdTarget::*)(HDROP)>(pfn))(reinterpret_cast<HDROP>(wParam));
-      break;
-    case AfxSig_vpv:
-      if (message == WM_GETMINMAXINFO)
-        (this->*As<void (CCmdTarget::*)(MINMAXINFO*)>(pfn))(reinterpret_cast<MINMAXINFO*>(lParam));
-      else
-        (this->*As<void (CCmdTarget::*)(WINDOWPOS*)>(pfn))(reinterpret_cast<WINDOWPOS*>(lParam));
-      break;
-    case AfxSig_bwsp:
-      lResult = (this->*As<BOOL (CCmdTarget::*)(UINT, short, CPoint)>(pfn))(LOWORD(wParam),
-                                                                             (short)HIWORD(wParam), point);
-      break;
-    default:
-      return FALSE;
-  }
+  const HandlerCall call = {this, lpEntry->pfn, message, wParam, lParam};
+  if (!CallValueHandler(call, lpEntry->nSig, lResult) && !CallObjectHandler(call, lpEntry->nSig, lResult) &&
+      !CallOwnerDrawHandler(call, lpEntry->nSig, lResult))
+    return FALSE;
   if (pResult != nullptr) *pResult = lResult;
   return TRUE;
 }

@@ -313,13 +313,14 @@ def pcx_header(bits, planes, xmax, ymax, bytes_per_line, encoding=1, xmin=0):
     return h
 
 
-def wmf(records):
-    """A placeable metafile of the given (function, parameters) records."""
+def wmf(records, objects=0):
+    """A placeable metafile of the given (function, parameters) records, its
+    object table `objects` slots long."""
     body = b"".join(struct.pack("<IH", 3 + len(params) // 2, function) + params for function, params in records)
     body += struct.pack("<IH", 3, 0)
     words = 9 + len(body) // 2
     return (struct.pack("<IHhhhhHIH", 0x9AC6CDD7, 0, 0, 0, 100, 100, 1440, 0, 0) +
-            struct.pack("<HHHIHIH", 1, 9, 0x300, words, 0, 3, 0) + body)
+            struct.pack("<HHHIHIH", 1, 9, 0x300, words, objects, 3, 0) + body)
 
 
 def broken(folder):
@@ -382,6 +383,20 @@ def broken(folder):
         ("wmf_object_index.wmf", wmf([(0x12D, struct.pack("<H", 0xFF00))]), -9),
         ("wmf_region_scans.wmf", wmf([(0x6FF, struct.pack("<hhihhhhhhh", 0, 6, 0, 0, 50, 0, 0, 0, 9, 9) +
                                        struct.pack("<hhhhhh", 2, 0, 9, 0, 9, 2))]), -9),
+        # Records whose parameters hold less than playback reads of them.
+        ("wmf_palette_slot.wmf", wmf([(0x234, struct.pack("<H", 0x7FFF))], objects=1), -9),
+        ("wmf_brush_dib_pattern.wmf", wmf([(0x2FC, struct.pack("<HIH", 5, 0, 0x1234))], objects=1), -9),
+        ("wmf_brush_pattern_pointer.wmf", wmf([(0x2FC, struct.pack("<HIH", 6, 0, 0x1234))], objects=1), -9),
+        ("wmf_frame_region_short.wmf", wmf([(0x429, struct.pack("<HH", 0, 0))], objects=2), -9),
+        ("wmf_font_short.wmf", wmf([(0x2FB, struct.pack("<hhh", -20, 0, 0))], objects=1), -9),
+        ("wmf_textout_negative_length.wmf", wmf([(0x521, struct.pack("<H", 0x8000) + bytes(0x8000) +
+                                                 struct.pack("<hh", 0, 0))]), -9),
+        ("wmf_exttextout_glyph_indexes.wmf", wmf([(0xA32, struct.pack("<hhHH", 0, 0, 4, 0x10) + b"abcd")]), -9),
+        ("wmf_dibbitblt_short.wmf", wmf([(0x940, struct.pack("<IHHHH", 0xCC0020, 0, 0, 4, 4))]), -9),
+        ("wmf_bitblt_bits_short.wmf", wmf([(0x922, struct.pack("<IHHHHHHHHHH", 0xCC0020, 0, 0, 8, 8, 0, 64, 64, 0,
+                                                                 1, 8) + bytes(8))]), -9),
+        ("wmf_region_band_past_record.wmf", wmf([(0x6FF, struct.pack("<hhihhhhhhh", 0, 6, 0, 0, 1, 0, 0, 0, 9, 9) +
+                                                  struct.pack("<hhhhh", 2, 0, 9, 0, 9))]), -9),
         ("jpeg_cut.jpg", b"\xff\xd8\xff\xe0" + bytes(10), -9),
         ("tiff_cut.tif", b"II*\x00\x08\x00\x00\x00" + bytes(4), -9),
     ]

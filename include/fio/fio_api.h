@@ -1,7 +1,8 @@
 // The entries of the image file plug-ins, declared once: the plug-ins define
 // them against these prototypes, and hosts bind them by name to pointers of
 // the same type, e.g.
-//   auto readHeader = reinterpret_cast<decltype(&fioReadHeader)>(GetProcAddress(plugin, "fioReadHeader"));
+//   decltype(&fioReadHeader) readHeader;
+//   if (plugin.Bind("fioReadHeader", &readHeader)) ...   (suite::Library)
 //
 // A "file" is the handle the host opened (OpenFile's number widened to a
 // handle); a short count travels in an int of which the low 16 bits count.
@@ -49,7 +50,7 @@ int WINAPI fioSaveHeaderExt(HANDLE file, const FioImageInfo* info, int withPalet
                             int subformat, int startOffset, int unused);
 }  // extern "C"
 
-// Entry types as hosts bind them with GetProcAddress.
+// Entry types as hosts bind them.
 using FioReadPaletteProc = decltype(&fioReadPalette);
 using FioReadHeaderProc = decltype(&fioReadHeader);
 using FioReadImgProc = decltype(&fioReadImg);

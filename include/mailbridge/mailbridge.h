@@ -21,17 +21,7 @@ constexpr const char kLibraryFile[] = "Quenmail32.dll";
 // msMail_SendFiles and Load_MAPI, and answers its MAPI sends 1 (sent) or 0.
 constexpr const char kMapiMailFolder[] = "variant";
 
-// Bound with GetProcAddress under these names. The file list is the mail file
-// list (paths joined by "^") in a writable buffer: the bridge changes it in place.
-using IsMailSystemExistProc = int(__cdecl*)();
-using MailSvrSendFilesProc = int(__cdecl*)(BYTE type, char* fileList);
-using MailSvrTerminateProc = int(__cdecl*)(BYTE type);
-using MailSvrLaunchMailProc = int(__cdecl*)(BYTE type);
-using MsMailSendFilesProc = int(__cdecl*)(char* fileList);
-using LoadMapiProc = int(__cdecl*)(const char* library16, const char* library32);
-using MapiMailSendFilesProc = int(__cdecl*)(char* fileList, const char* library32,
-                                            const char* library16);
-
+// The names the exports below are bound by.
 constexpr const char kIsMailSystemExist[] = "IsMailSystemExist";
 constexpr const char kMailSvrSendFiles[] = "MailSvr_SendFiles";
 constexpr const char kMailSvrTerminate[] = "MailSvr_Terminate";
@@ -41,3 +31,20 @@ constexpr const char kLoadMapi[] = "Load_MAPI";
 constexpr const char kMapiMailSendFiles[] = "mapiMail_SendFiles";
 
 }  // namespace mailbridge
+
+// The exports, declared once: the bridge compiles against them, and a program
+// that loads it binds them by name with their type:
+//   decltype(&MailSvr_SendFiles) sendFiles;
+//   if (library.Bind(mailbridge::kMailSvrSendFiles, &sendFiles)) ...
+// The file list is the mail file list (paths joined by "^") in a writable
+// buffer: the bridge changes it in place. msMail_SendFiles and Load_MAPI are
+// the main build's, mapiMail_SendFiles the second build's.
+extern "C" {
+int __cdecl IsMailSystemExist();
+int __cdecl MailSvr_SendFiles(BYTE type, char* fileList);
+int __cdecl MailSvr_Terminate(BYTE type);
+int __cdecl MailSvr_LaunchMail(BYTE type);
+int __cdecl msMail_SendFiles(char* fileList);
+int __cdecl Load_MAPI(const char* library16, const char* library32);
+int __cdecl mapiMail_SendFiles(char* fileList, const char* library32, const char* library16);
+}

@@ -1,6 +1,6 @@
 // Small holders for the Win32 resources every program and library of the suite
-// uses: a kernel handle, a global-memory block (owned, or locked for a scope), a
-// loaded library whose exports are bound with the type of their declared
+// uses: a kernel handle, a file search, a global-memory block (owned, locked for
+// a scope, or both), a loaded library whose exports are bound with the type of their declared
 // prototype, and a file written beside its target and then moved over it.
 //
 // Header-only, so that each module carries its own copy and no library of the
@@ -51,6 +51,23 @@ class ScopedHandle {
 
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// A FindFirstFile search, closed when the holder goes.
+class ScopedFind {
+ public:
+  explicit ScopedFind(HANDLE search) : search_(search) {}
+  ~ScopedFind() {
+    if (ok()) FindClose(search_);
+  }
+  ScopedFind(const ScopedFind&) = delete;
+  ScopedFind& operator=(const ScopedFind&) = delete;
+
+  bool ok() const { return search_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return search_; }
+
+ private:
+  HANDLE search_;
 };
 
 // Opens a file the usual ways; the holder is empty when the open fails.
@@ -136,6 +153,35 @@ class OwnedGlobal {
   HGLOBAL block_ = nullptr;
 };
 
+// A movable block of the holder's own for one piece of work, locked for as long
+// as the holder lives (the lock goes before the block is freed). Asked for no
+// bytes, it still has one, so that an empty piece of work is no failure.
+class OwnedLockedGlobal {
+ public:
+  explicit OwnedLockedGlobal(size_t bytes, UINT flags = GMEM_MOVEABLE)
+      : block_(bytes ? bytes : 1, flags), lock_(block_.get()) {}
+  uint8_t* get() const { return lock_.data(); }
+  explicit operator bool() const { return lock_.ok(); }
+
+ private:
+  OwnedGlobal block_;
+  LockedGlobal lock_;
+};
+
+// The export `name` of a loaded module as a pointer of type `Entry` (the
+// type of its declared prototype), null when the module or the export is
+// missing. For a module whose holder is not a Library (one kept loaded past
+// the holder's scope on purpose); a Library binds its own exports.
+template <typename Entry>
+Entry GetExport(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+template <typename Entry>
+bool BindExport(HMODULE module, const char* name, Entry* entry) {
+  *entry = GetExport<Entry>(module, name);
+  return *entry != nullptr;
+}
+
 // A library loaded for as long as the holder lives. Exports are bound to
 // pointers of the type of their declared prototype:
 //   decltype(&fioReadHeader) readHeader;
@@ -143,14 +189,16 @@ class OwnedGlobal {
 class Library {
  public:
   Library() = default;
-  explicit Library(const char* path) { Load(path); }
+  explicit Library(const char* path, DWORD flags = 0) { Load(path, flags); }
   ~Library() { Free(); }
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
 
-  bool Load(const char* path) {
+  // `flags` as LoadLibraryEx takes them (LOAD_WITH_ALTERED_SEARCH_PATH: the
+  // library's own dependencies are looked for beside it).
+  bool Load(const char* path, DWORD flags = 0) {
     Free();
-    module_ = LoadLibraryA(path);
+    module_ = LoadLibraryExA(path, nullptr, flags);
     return module_ != nullptr;
   }
   void Free() {
@@ -164,13 +212,11 @@ class Library {
   // export is missing.
   template <typename Entry>
   Entry Get(const char* name) const {
-    return module_ ? reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module_, name)))
-                   : nullptr;
+    return GetExport<Entry>(module_, name);
   }
   template <typename Entry>
   bool Bind(const char* name, Entry* entry) const {
-    *entry = Get<Entry>(name);
-    return *entry != nullptr;
+    return BindExport(module_, name, entry);
   }
 
  private:

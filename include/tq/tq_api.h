@@ -1,6 +1,7 @@
 // The exported functions of the TWAIN scanning library TQ.dll. Hosts load the
-// library by name and bind these with GetProcAddress, for example
-//   auto openDS = reinterpret_cast<decltype(&tqOpenDS)>(GetProcAddress(tq, "tqOpenDS"));
+// library by name and bind these with their type (suite/win32_kit.h), for example
+//   decltype(&tqOpenDS) openDS;
+//   if (tq.Bind("tqOpenDS", &openDS)) ...
 // 16-bit arguments travel in a full argument slot, of which the low half is read.
 #pragma once
 #include <windows.h>

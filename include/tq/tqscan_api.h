@@ -1,6 +1,7 @@
 // The scan-to-file library TQScan.dll: one call scans one page into a BMP file.
-// Hosts load it by name and bind the export with GetProcAddress, for example
-//   auto scan = reinterpret_cast<decltype(&TQScanToFile)>(GetProcAddress(lib, "TQScanToFile"));
+// Hosts load it by name and bind the export with its type (suite/win32_kit.h):
+//   decltype(&TQScanToFile) scan;
+//   if (library.Bind("TQScanToFile", &scan)) ...
 #pragma once
 #include <windows.h>
 

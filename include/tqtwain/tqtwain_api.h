@@ -1,5 +1,5 @@
-// The TWAIN scan adapter TQTwain.dll: what a host program binds by name with
-// GetProcAddress. The functions use the C calling convention.
+// The TWAIN scan adapter TQTwain.dll: what a host program binds by name, with
+// the type of these prototypes. The functions use the C calling convention.
 //
 // A host scans like this:
 //   1. optionally TQTwain_SelectScanner(window);

@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include "launcher.h"
+#include "suite/win32_kit.h"
+#include "talvosetup/talvosetup_api.h"
 
 LauncherState g_launcher;
 
@@ -265,12 +267,9 @@ void OnButtonDown(POINT point) {
 }
 
 void RunPreferenceDialog() {
-  HMODULE library = LoadLibraryA("TalvoSetup.dll");
-  if (!library) return;
-  typedef void(WINAPI * ShowProc)();
-  auto show = reinterpret_cast<ShowProc>(reinterpret_cast<void*>(GetProcAddress(library, "ShowTalvoSetupDlg")));
-  if (show) show();
-  FreeLibrary(library);
+  suite::Library library("TalvoSetup.dll");
+  decltype(&ShowTalvoSetupDlg) show;
+  if (library.Bind("ShowTalvoSetupDlg", &show)) show();
 }
 
 void OnButtonUp(POINT point) {

@@ -6,12 +6,13 @@
 #include <string.h>
 
 #include "launcher.h"
+#include "suite/win32_kit.h"
+#include "tq/tq_api.h"
 #include "tq/tqscan_api.h"
 
 namespace {
 
-HMODULE g_scanModule = nullptr;
-int g_scanModuleLoaded = 0;
+suite::Library g_scanModule;  // the scanning library, while a press looks for its source
 unsigned g_scanCounter = 1;
 
 // Known sources beyond this are not looked at: no installer lists that many, and a
@@ -43,25 +44,16 @@ std::string ReadInstallValue(const char* name) {
   return value;
 }
 
-BOOL LoadScanModule(HWND) {
-  g_scanModule = LoadLibraryA("tq.dll");
-  g_scanModuleLoaded = reinterpret_cast<UINT_PTR>(g_scanModule) > 32 ? 1 : 0;
-  return g_scanModuleLoaded;
-}
+BOOL LoadScanModule(HWND) { return g_scanModule.Load("tq.dll"); }
 
 BOOL FreeScanModule(HWND) {
-  if (reinterpret_cast<UINT_PTR>(g_scanModule) > 32 && FreeLibrary(g_scanModule)) {
-    g_scanModule = nullptr;
-    g_scanModuleLoaded = 0;
-  }
-  return !g_scanModuleLoaded;
+  g_scanModule.Free();
+  return TRUE;
 }
 
 BOOL FindSelectedSource(HWND parent) {
-  if (!g_scanModuleLoaded) return FALSE;
-  typedef BOOL(WINAPI * FindProc)(HWND, char*);
-  auto find = reinterpret_cast<FindProc>(reinterpret_cast<void*>(GetProcAddress(g_scanModule, "tqFindDataSource")));
-  if (!find) return FALSE;
+  decltype(&tqFindDataSource) find;
+  if (!g_scanModule.Bind("tqFindDataSource", &find)) return FALSE;
   // The library copies the full product name back: at least 34 bytes.
   char name[256] = {};
   GetPrivateProfileStringA("Twain", "SelDataSource", "", name, sizeof name, g_launcher.settingsPath);
@@ -285,14 +277,14 @@ void ScanAndDispatch() {
     return;
   }
   FreeScanModule(panel);
-  HMODULE scanToFile = LoadLibraryA("TQScan.dll");
-  if (!scanToFile) return;
+  suite::Library scanToFile("TQScan.dll");
+  if (!scanToFile.ok()) return;
   EnableWindow(panel, FALSE);
-  auto scan = reinterpret_cast<decltype(&TQScanToFile)>(reinterpret_cast<void*>(GetProcAddress(scanToFile, "TQScanToFile")));
+  decltype(&TQScanToFile) scan;
   char path[MAX_PATH] = {};
   bool named = MakeScanFileName(path, sizeof path);
-  int result = scan && named ? scan(2, path, 1, panel) : -1;
-  FreeLibrary(scanToFile);
+  int result = scanToFile.Bind("TQScanToFile", &scan) && named ? scan(2, path, 1, panel) : -1;
+  scanToFile.Free();
   if (result != 0) {
     if (named) DeleteFileA(path);
   } else {

@@ -2,6 +2,7 @@
 // the test's output (settings file, FIODLL with the real BMP plug-in, button
 // pictures), BMP files made byte by byte, and the panel created in this process.
 #pragma once
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <stdint.h>
@@ -113,6 +114,16 @@ inline std::string WaitForFile(const std::string& path, DWORD timeoutMs) {
     if (!text.empty() || GetTickCount() - start > timeoutMs) return text;
     testkit::PumpMessages(50);
   }
+}
+
+// A value of the suite's install key, as the setup writes it.
+inline void SetInstallValue(const char* name, const std::string& value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quenlor\\TalvoShuttle", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(key);
 }
 
 }  // namespace launchertest

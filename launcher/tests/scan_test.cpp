@@ -16,15 +16,6 @@ namespace {
 
 std::string Out(const std::string& name) { return testkit::JoinPath(testkit::TestOut(), name); }
 
-void SetInstallValue(const char* name, const std::string& value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quenlor\\TalvoShuttle", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(value.size() + 1));
-  RegCloseKey(key);
-}
-
 std::string DesktopValue(const char* name) {
   char value[MAX_PATH] = {};
   DWORD size = sizeof value;

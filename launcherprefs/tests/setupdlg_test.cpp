@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "dialog_script.h"
+#include "suite/win32_kit.h"
+#include "talvosetup/talvosetup_api.h"
 #include "testkit.h"
 
 using namespace dialogscript;
@@ -118,16 +120,12 @@ class PreferenceDialog : public ::testing::Test {
   // Runs the dialog through the export; false when it never showed.
   bool Show(const std::function<void(HWND)>& script) {
     std::string library = testkit::JoinPath(testkit::InstallDir(), "TalvoSetup.dll");
-    HMODULE module = LoadLibraryA(library.c_str());
-    if (module == nullptr) return false;
-    auto show = reinterpret_cast<void (*)()>(GetProcAddress(module, "ShowTalvoSetupDlg"));
-    bool shown = false;
-    if (show != nullptr) {
-      Runner runner(kCaption);
-      shown = runner.Run(show, script);
-      boxes_ = runner.Boxes();
-    }
-    FreeLibrary(module);
+    suite::Library module(library.c_str());
+    decltype(&ShowTalvoSetupDlg) show;
+    if (!module.Bind("ShowTalvoSetupDlg", &show)) return false;
+    Runner runner(kCaption);
+    bool shown = runner.Run(show, script);
+    boxes_ = runner.Boxes();
     return shown;
   }
   std::vector<testkit::SeenDialog> boxes_;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "suite/win32_kit.h"
 #include "testkit.h"
 
 namespace bridgetest {
@@ -25,11 +26,6 @@ void RemoveTree(const std::string& folder) {
     FindClose(search);
   }
   RemoveDirectoryA(folder.c_str());
-}
-
-template <typename Proc>
-Proc Bind(HMODULE module, const char* name) {
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
 }  // namespace
@@ -73,19 +69,16 @@ Bridge::Bridge(const std::string& folder, Build build) : folder_(folder) {
   if (!CopyInto(installed, folder, mailbridge::kLibraryFile)) return;
   module_ = LoadLibraryA(File(mailbridge::kLibraryFile).c_str());
   if (!module_) return;
-  isMailSystemExist_ = Bind<mailbridge::IsMailSystemExistProc>(module_, mailbridge::kIsMailSystemExist);
-  sendFiles_ = Bind<mailbridge::MailSvrSendFilesProc>(module_, mailbridge::kMailSvrSendFiles);
-  terminate_ = Bind<mailbridge::MailSvrTerminateProc>(module_, mailbridge::kMailSvrTerminate);
-  launchMail_ = Bind<mailbridge::MailSvrLaunchMailProc>(module_, mailbridge::kMailSvrLaunchMail);
-  bool complete = isMailSystemExist_ && sendFiles_ && terminate_ && launchMail_;
+  using suite::BindExport;
+  bool complete = BindExport(module_, mailbridge::kIsMailSystemExist, &isMailSystemExist_) &&
+                  BindExport(module_, mailbridge::kMailSvrSendFiles, &sendFiles_) &&
+                  BindExport(module_, mailbridge::kMailSvrTerminate, &terminate_) &&
+                  BindExport(module_, mailbridge::kMailSvrLaunchMail, &launchMail_);
   if (build == Build::kMain) {
-    msMailSendFiles_ = Bind<mailbridge::MsMailSendFilesProc>(module_, mailbridge::kMsMailSendFiles);
-    loadMapi_ = Bind<mailbridge::LoadMapiProc>(module_, mailbridge::kLoadMapi);
-    complete = complete && msMailSendFiles_ && loadMapi_;
+    complete = complete && BindExport(module_, mailbridge::kMsMailSendFiles, &msMailSendFiles_) &&
+               BindExport(module_, mailbridge::kLoadMapi, &loadMapi_);
   } else {
-    mapiMailSendFiles_ =
-        Bind<mailbridge::MapiMailSendFilesProc>(module_, mailbridge::kMapiMailSendFiles);
-    complete = complete && mapiMailSendFiles_;
+    complete = complete && BindExport(module_, mailbridge::kMapiMailSendFiles, &mapiMailSendFiles_);
   }
   if (!complete) {
     FreeLibrary(module_);

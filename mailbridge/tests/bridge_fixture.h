@@ -56,13 +56,13 @@ class Bridge {
  private:
   std::string folder_;
   HMODULE module_ = nullptr;
-  mailbridge::IsMailSystemExistProc isMailSystemExist_ = nullptr;
-  mailbridge::MailSvrSendFilesProc sendFiles_ = nullptr;
-  mailbridge::MailSvrTerminateProc terminate_ = nullptr;
-  mailbridge::MailSvrLaunchMailProc launchMail_ = nullptr;
-  mailbridge::MsMailSendFilesProc msMailSendFiles_ = nullptr;
-  mailbridge::LoadMapiProc loadMapi_ = nullptr;
-  mailbridge::MapiMailSendFilesProc mapiMailSendFiles_ = nullptr;
+  decltype(&::IsMailSystemExist) isMailSystemExist_ = nullptr;
+  decltype(&MailSvr_SendFiles) sendFiles_ = nullptr;
+  decltype(&MailSvr_Terminate) terminate_ = nullptr;
+  decltype(&MailSvr_LaunchMail) launchMail_ = nullptr;
+  decltype(&msMail_SendFiles) msMailSendFiles_ = nullptr;
+  decltype(&Load_MAPI) loadMapi_ = nullptr;
+  decltype(&mapiMail_SendFiles) mapiMailSendFiles_ = nullptr;
 };
 
 // WIN.INI keys set for one test and put back afterwards.

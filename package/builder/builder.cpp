@@ -164,15 +164,11 @@ int WINAPI ZipProgress(LONG) { return 0; }
 int RunZip(const std::string& archive, const std::vector<std::string>& names, LONG singleFile,
            LONG recurse, LONG createNew) {
   std::string dll = std::string(libraryFolder) + "pack.dll";
-  HMODULE pack = LoadLibraryExA(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  auto version = pack ? reinterpret_cast<GetZipDllVersionProc>(
-                            reinterpret_cast<void*>(GetProcAddress(pack, "GetZipDllVersion")))
-                      : nullptr;
-  auto exec = pack ? reinterpret_cast<ZipDllExecProc>(
-                         reinterpret_cast<void*>(GetProcAddress(pack, "ZipDllExec")))
-                   : nullptr;
-  if (!version || !exec) {
-    if (pack) FreeLibrary(pack);
+  suite::Library pack(dll.c_str(), LOAD_WITH_ALTERED_SEARCH_PATH);
+  GetZipDllVersionProc version = nullptr;
+  ZipDllExecProc exec = nullptr;
+  if (!pack.Bind("GetZipDllVersion", &version) || !pack.Bind("ZipDllExec", &exec)) {
+    pack.Free();
     MessageBoxA(nullptr, dll.c_str(), kCouldNotOpen, MB_OK);
     return kPackNoSuchFile;
   }
@@ -188,9 +184,7 @@ int RunZip(const std::string& archive, const std::vector<std::string>& names, LO
   block->archivePath = archive.c_str();
   block->layoutMark = kBlockLayoutMark;
   for (size_t i = 0; i < names.size(); ++i) block->names[i] = names[i].c_str();
-  int result = exec(block);
-  FreeLibrary(pack);
-  return result;
+  return exec(block);
 }
 
 // Reads SrcDir, DestDir and the list count into the library state.
@@ -318,8 +312,9 @@ int BuildPackage32(const std::string& settings, int zipOption) {
   bool appended =
       AppendFile(out.get(), archive, FileNameOf(archive), package::kEntryZipArchive);
   DeleteFileA(archive.c_str());
-  if (!appended) return fail();
-  out.Close();
+  // The last of the package may reach the disk only at its close: a close
+  // that fails is a failed write.
+  if (!appended || !out.Close()) return fail();
   previous.Close();
   if (!replacing.Commit(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
   return 1;
@@ -355,6 +350,7 @@ int BuildPackage16(const std::string& settings) {
         if (!ok) break;
       }
     }
+    if (ok) ok = out.Close();
     if (!ok) {
       out.Close();
       DeleteFileA(temporary.c_str());

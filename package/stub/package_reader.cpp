@@ -155,13 +155,8 @@ bool LoadUnzipLibrary(const std::string& folder, UnzipLibrary* unzip) {
   if (!MoveFileA(carried.c_str(), path.c_str())) return false;
   unzip->path = path;
   unzip->module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (unzip->module) {
-    unzip->version = reinterpret_cast<GetUnzDllVersionProc>(
-        reinterpret_cast<void*>(GetProcAddress(unzip->module, "GetUnzDllVersion")));
-    unzip->exec = reinterpret_cast<UnzDllExecProc>(
-        reinterpret_cast<void*>(GetProcAddress(unzip->module, "UnzDllExec")));
-  }
-  return unzip->version && unzip->exec;
+  return suite::BindExport(unzip->module, "GetUnzDllVersion", &unzip->version) &&
+         suite::BindExport(unzip->module, "UnzDllExec", &unzip->exec);
 }
 
 void ReleaseUnzipLibrary(UnzipLibrary* unzip) {

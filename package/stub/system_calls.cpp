@@ -2,12 +2,11 @@
 
 namespace viewer {
 
-FARPROC SystemEntry(const char* library, const char* name) {
+HMODULE SystemLibrary(const char* library) {
   HMODULE module = GetModuleHandleA(library);
   if (!module) module = LoadLibraryA(library);
-  FARPROC entry = module ? GetProcAddress(module, name) : nullptr;
-  if (!entry) ExitProcess(1);
-  return entry;
+  if (!module) ExitProcess(1);
+  return module;
 }
 
 }  // namespace viewer

@@ -6,15 +6,26 @@
 #pragma once
 #include <windows.h>
 
+#include "suite/win32_kit.h"
+
 namespace viewer {
 
-// The entry `name` of the system library `library`, loaded if need be. A
-// system library that cannot be loaded ends the viewer.
-FARPROC SystemEntry(const char* library, const char* name);
+// The system library `library`, loaded if need be. One that cannot be loaded
+// ends the viewer.
+HMODULE SystemLibrary(const char* library);
+
+// The entry `name` of the system library `library`, typed as its declared
+// prototype. A system library that cannot be loaded, or lacks the entry, ends
+// the viewer.
+template <typename Entry>
+Entry SystemEntry(const char* library, const char* name) {
+  Entry entry = suite::GetExport<Entry>(SystemLibrary(library), name);
+  if (!entry) ExitProcess(1);
+  return entry;
+}
 
 }  // namespace viewer
 
 // VIEWER_CALL("user32.dll", MessageBoxA)(...) calls MessageBoxA without
 // importing it.
-#define VIEWER_CALL(library, function) \
-  (reinterpret_cast<decltype(&function)>(reinterpret_cast<void*>(::viewer::SystemEntry(library, #function))))
+#define VIEWER_CALL(library, function) (::viewer::SystemEntry<decltype(&function)>(library, #function))

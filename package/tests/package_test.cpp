@@ -98,6 +98,7 @@ class Builder {
     if (module_) FreeLibrary(module_);
   }
   bool ok() const { return makeExe32_ && makeExe_; }
+  HMODULE module() const { return module_; }
   int Make32(const std::string& settings, int zipOption = 0) {
     return makeExe32_(settings.empty() ? nullptr : settings.c_str(), zipOption, 1);
   }
@@ -529,6 +530,23 @@ TEST_F(Layers, AnArchiveWhoseCloseFailsIsNeitherKeptNorPutInPlace) {
   EXPECT_EQ(Zip(replaced, {Out("closing\\one.txt")}, 0), kPackCannotWrite);
   EXPECT_EQ(testkit::ReadFile(replaced), "the old archive");
   EXPECT_EQ(Listing(folder), std::vector<std::string>{"replaced.zip"});  // no temporary left
+}
+
+TEST_F(BuilderTest, APackageWhoseCloseFailsIsNeitherKeptNorPutInPlace) {
+  ImportPatch patch(builder_.module(), "CloseHandle", reinterpret_cast<void*>(&CloseFailingInItsFolder));
+  ASSERT_TRUE(patch.ok()) << "Bindoro32.dll imports CloseHandle";
+  std::string folder = Out(std::string("builder ") + kCloseFails);
+  MakeFolders(folder);
+  Settings settings{"", "", "", {source_ + "\\empty.txt"}};
+  settings.output = folder + "\\created.exe";
+  EXPECT_EQ(builder_.Make32(WriteSettings(Out("closing.ini"), settings)), 0);
+  EXPECT_FALSE(Exists(settings.output));
+
+  settings.output = folder + "\\replaced.exe";
+  Put(settings.output, "the old package");
+  EXPECT_EQ(builder_.Make32(WriteSettings(Out("closing.ini"), settings)), 0);
+  EXPECT_EQ(testkit::ReadFile(settings.output), "the old package");
+  EXPECT_EQ(Listing(folder), std::vector<std::string>{"replaced.exe"});  // no temporary left
 }
 
 TEST_F(Layers, ZipFailuresLeaveNoArchiveAndKeepOtherFiles) {

@@ -486,16 +486,12 @@ struct Walk {
 void AddFolderContents(Walk& walk, const std::string& folder, const std::string& stored,
                        const std::string& pattern) {
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(JoinName(folder.empty() ? "." : folder, "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
+  suite::ScopedFind search(FindFirstFileA(JoinName(folder.empty() ? "." : folder, "*").c_str(), &found));
+  if (!search.ok()) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return;
     throw ArchiveError{error == ERROR_PATH_NOT_FOUND ? kPackNoSuchFile : kPackCannotRead};
   }
-  struct Closer {
-    HANDLE h;
-    ~Closer() { FindClose(h); }
-  } closer{search};
   do {
     std::string name = found.cFileName;
     if (name == "." || name == "..") continue;
@@ -508,7 +504,7 @@ void AddFolderContents(Walk& walk, const std::string& folder, const std::string&
     } else if (PathMatchSpecA(name.c_str(), pattern.c_str())) {
       walk.writer.AddFile(diskPath, storedName, &found);
     }
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileA(search.get(), &found));
 }
 
 void AddName(ZipWriter& writer, const std::string& name, bool singleFile, bool recurse) {

@@ -99,7 +99,7 @@ bool SavePaletteAt(HANDLE file, HPALETTE palette, LONG start) {
   if (!palette) return true;
   WORD count = 0;
   if (!GetObjectA(palette, sizeof count, &count) || count == 0) return true;
-  fio::OwnedBlock quads(4u * count);
+  suite::OwnedLockedGlobal quads(4u * count);
   if (!quads) return false;
   PALETTEENTRY entries[256];
   uint8_t* out = quads.get();
@@ -128,7 +128,7 @@ bool ReadHeaderAt(HANDLE file, FioImageInfo* info, int wantPalette, LONG startOf
   BmpState& state = State();
   state.invertPixels = false;
   uint8_t* table = nullptr;
-  fio::OwnedBlock work(wantPalette ? kTableBytes : 0);
+  suite::OwnedLockedGlobal work(wantPalette ? kTableBytes : 0);
   if (wantPalette) {
     if (!work) return false;
     table = work.get();
@@ -287,7 +287,7 @@ int WINAPI fioReadHeaderExt(HANDLE file, FioImageInfo* info, int wantPalette, in
 
 HPALETTE WINAPI fioReadPalette(HANDLE file) {
   if (fio::IsNoFile(file) || SeekFile(file, 0, FILE_BEGIN) < 0) return nullptr;
-  fio::OwnedBlock work(bmp::kTableBytes);
+  suite::OwnedLockedGlobal work(bmp::kTableBytes);
   if (!work) return nullptr;
   memset(work.get(), 0, bmp::kTableBytes);
   bmp::BmpHeader header;

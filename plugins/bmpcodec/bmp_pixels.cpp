@@ -246,7 +246,7 @@ bool ReadBmpRows(HANDLE file, uint8_t* rows, size_t capacity) {
 bool CopyFileChunks(HANDLE target, HANDLE source, uint32_t count, bool invert) {
   int last = static_cast<int16_t>(count / kCopyChunk);
   ProgressBegin(0, last);
-  fio::OwnedBlock block(kCopyChunk);
+  suite::OwnedLockedGlobal block(kCopyChunk);
   if (!block) return false;
   ProgressBegin(0, last);
   uint8_t* chunk = block.get();
@@ -381,7 +381,7 @@ int WINAPI fioDecodeImg(HANDLE file, int, int, FioRowCallback rowCallback, INT_P
   if (!bmp::ReadBmpHeader(file, &header, nullptr, &facts)) return 0;
   uint64_t stride = bmp::RowStride(header.info.biBitCount, header.info.biWidth);
   if (stride > 0x7FFFFFFF) return 0;
-  fio::OwnedBlock row(static_cast<size_t>(stride));
+  suite::OwnedLockedGlobal row(static_cast<size_t>(stride));
   if (!row) return 0;
   LONG pixels = SeekFile(file, 0, FILE_CURRENT);
   int rows = header.info.biHeight;

@@ -85,7 +85,7 @@ bool MemoryRows::Open(const FioImageData& image, int skip, bool memoryMode) {
 HPALETTE CreatePaletteFrom(const uint8_t* entries, int count, int entryBytes, int redAt,
                            int greenAt, int blueAt) {
   if (count <= 0) return nullptr;
-  OwnedBlock block(8 + 4 * static_cast<size_t>(count));
+  suite::OwnedLockedGlobal block(8 + 4 * static_cast<size_t>(count));
   if (!block) return nullptr;
   auto* logical = reinterpret_cast<LOGPALETTE*>(block.get());
   logical->palVersion = 0x300;

@@ -68,20 +68,6 @@ inline void Put32(uint8_t* p, uint32_t v) {
 // A skip count travels in the low 16 bits of its slot, as a signed number.
 inline int ShortArg(int value) { return static_cast<int16_t>(value & 0xFFFF); }
 
-// A movable global block the plug-in owns for one call, locked while held
-// (the lock goes before the block is freed). Asked for no bytes, it still has one.
-class OwnedBlock {
- public:
-  explicit OwnedBlock(size_t bytes, UINT flags = GMEM_MOVEABLE)
-      : block_(bytes ? bytes : 1, flags), lock_(block_.get()) {}
-  uint8_t* get() const { return lock_.data(); }
-  explicit operator bool() const { return lock_.ok(); }
-
- private:
-  suite::OwnedGlobal block_;
-  suite::LockedGlobal lock_;
-};
-
 // The rows of a transfer in memory (mode 1 locked block, or the caller's buffer),
 // with the number of bytes that may be touched from `rows` on.
 class MemoryRows {

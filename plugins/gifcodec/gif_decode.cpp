@@ -143,11 +143,11 @@ bool Decoder::Run() {
   width_ = state_.imageWidth;
   // Long enough for the packing step, and for one pixel of a picture of no width.
   const size_t rowSize = static_cast<size_t>(width_ > 2 * state_.rowStride ? width_ : 2 * state_.rowStride) + 1;
-  fio::OwnedBlock prefixBlock(sizeof(uint16_t) * kMaxCodes);
-  fio::OwnedBlock suffixBlock(kMaxCodes);
-  fio::OwnedBlock lengthBlock(sizeof(uint16_t) * kMaxCodes);
-  fio::OwnedBlock stackBlock(kMaxCodes);
-  fio::OwnedBlock rowBlock(rowSize, GMEM_MOVEABLE | GMEM_ZEROINIT);
+  suite::OwnedLockedGlobal prefixBlock(sizeof(uint16_t) * kMaxCodes);
+  suite::OwnedLockedGlobal suffixBlock(kMaxCodes);
+  suite::OwnedLockedGlobal lengthBlock(sizeof(uint16_t) * kMaxCodes);
+  suite::OwnedLockedGlobal stackBlock(kMaxCodes);
+  suite::OwnedLockedGlobal rowBlock(rowSize, GMEM_MOVEABLE | GMEM_ZEROINIT);
   if (!prefixBlock || !suffixBlock || !lengthBlock || !stackBlock || !rowBlock) return false;
   auto* prefix = reinterpret_cast<uint16_t*>(prefixBlock.get());
   uint8_t* suffix = suffixBlock.get();

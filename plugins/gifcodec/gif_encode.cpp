@@ -263,9 +263,9 @@ bool Encoder::Run() {
   const int width = state_.imageWidth;
   const int height = state_.imageHeight;
   if (state_.codeSize < 1 || state_.codeSize > 8 || width <= 0 || !out_.ok()) return false;
-  fio::OwnedBlock table(sizeof(uint32_t) * kTableSlots);
-  fio::OwnedBlock row(static_cast<size_t>(width));
-  fio::OwnedBlock sourceRow(static_cast<size_t>(state_.rowStride));
+  suite::OwnedLockedGlobal table(sizeof(uint32_t) * kTableSlots);
+  suite::OwnedLockedGlobal row(static_cast<size_t>(width));
+  suite::OwnedLockedGlobal sourceRow(static_cast<size_t>(state_.rowStride));
   if (!table || !row || !sourceRow) return false;
   table_ = reinterpret_cast<uint32_t*>(table.get());
   pixelRow_ = row.get();

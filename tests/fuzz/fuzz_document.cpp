@@ -3,7 +3,8 @@
 // guard page. A document that loads is painted as the editing view paints it
 // (100 % and the largest zoom, pages turned over too), its objects are hit,
 // traced and cloned, and it is written back: the bytes written must load
-// again. Seeds are documents made here with every drawing class, in the
+// again. Seeds are documents made here with every drawing class (texts,
+// captions, month calendars, tables and picture frames among them), in the
 // current layout and the older 16-bit one.
 #include <windows.h>
 
@@ -13,45 +14,20 @@
 #include <vector>
 
 #include "drawgroup.h"
+#include "drawimage.h"
 #include "drawline.h"
 #include "drawpoly.h"
 #include "drawrect.h"
+#include "drawtable.h"
+#include "drawtext.h"
+#include "drawtitle.h"
 #include "dtpdoc.h"
+#include "fuzzcanvas.h"
 #include "fuzzkit.h"
 
 namespace {
 
-// A 32-bit DIB section selected into a memory DC.
-class Canvas {
- public:
-  Canvas(int width, int height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    dc_ = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-    cdc_.Attach(dc_);
-  }
-  ~Canvas() {
-    cdc_.Detach();
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  CDC* cdc() { return &cdc_; }
-
- private:
-  HDC dc_;
-  CDC cdc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-};
+using fuzz::Canvas;
 
 // The editing view as the objects see it: page units to client pixels at a
 // zoom (96 pixels an inch), scrolled; its DC is a memory DC with that mapping.
@@ -161,6 +137,44 @@ void AddObjects(CDtpPage* page, CDtpPage* other) {
     shape->m_lineStyle.nPenStyle = kind % 2 ? kPenSolid : kPenNull;
     (kind % 2 ? page : other)->AddObject(shape);
   }
+  // Texts, a caption, a month planner, a table and picture frames (their
+  // pictures missing: the frames stay empty).
+  CDrawText* text = new CDrawText(&r, FALSE, 0);
+  text->m_strText = "Many happy returns\r\nof the day";
+  text->m_strLayout = text->m_strText;
+  text->m_nAngle = 20;
+  page->AddObject(text);
+  CRect wide(30, 500, 700, 800);
+  CDrawTitle* caption = new CDrawTitle(&wide);
+  CaptionAttr attr;
+  attr.strText = "Birthday";
+  attr.font = {};
+  lstrcpynA(attr.font.lfFaceName, "Liberation Serif", LF_FACESIZE);
+  attr.crFace = RGB(200, 0, 0);
+  attr.nEffectStyle = 12;
+  attr.effect = CaptionPresets[12];
+  attr.nShape = 5;
+  caption->SetAttributes(attr);
+  page->AddObject(caption);
+  CDrawText* month = new CDrawText(&wide, TRUE, 0x0001 | 0x0002 | 0x0008 | kCalPlanner);
+  month->m_wYear = 2026;
+  month->m_wMonth = 2;
+  month->m_pDayTexts = new CStringArray;
+  month->m_pDayTexts->SetSize(32);
+  month->m_pDayTexts->SetAt(14, "Dinner");
+  other->AddObject(month);
+  CDrawTable* table = new CDrawTable(&wide, 3, 2);
+  table->SetCell(0, "Mon", nullptr);
+  table->SetCell(4, "Room 12", nullptr);
+  table->m_nAngle = 15;
+  other->AddObject(table);
+  CDrawImage* picture = new CDrawImage(&r, FALSE, 0);
+  picture->m_strName = "NOSUCH.WMF";
+  picture->m_nFrameKind = kFrameImport;
+  other->AddObject(picture);
+  CDrawImage* day = new CDrawImage(&wide, FALSE, 0);
+  day->m_nPictureKind = kPictureCalendarGrid;
+  page->AddObject(day);
   CDrawGroup* group = new CDrawGroup(&r);
   group->AddChild(line->Clone(nullptr));
   group->AddChild(poly->Clone(nullptr));

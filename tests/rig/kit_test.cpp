@@ -159,6 +159,13 @@ TEST(Holders, ExportsBindWithTheirDeclaredType) {
   suite::Library missing("no_such_library_here.dll");
   EXPECT_FALSE(missing.ok());
   EXPECT_EQ(missing.Get<decltype(&GetCurrentProcessId)>("GetCurrentProcessId"), nullptr);
+
+  // A module held some other way binds the same.
+  decltype(&GetCurrentThreadId) threadId = nullptr;
+  ASSERT_TRUE(suite::BindExport(kernel.get(), "GetCurrentThreadId", &threadId));
+  EXPECT_EQ(threadId(), GetCurrentThreadId());
+  EXPECT_FALSE(suite::BindExport(nullptr, "GetCurrentThreadId", &threadId));
+  EXPECT_EQ(threadId, nullptr);
 }
 
 TEST(Holders, AHandleClosesOnceAndMovesWithItsOwner) {

@@ -7,20 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "framework.h"
-#include "doc/fwoledoc.h"
+#include "ole/fwoledoc.h"
+#include "ole/olestr.h"
 #include "suite/win32_kit.h"
 
 IMPLEMENT_DYNAMIC(COleDocument, CDocument)
 
 namespace {
-
-std::wstring Wide(LPCSTR lpsz) {
-  int nLen = ::MultiByteToWideChar(CP_ACP, 0, lpsz, -1, nullptr, 0);
-  std::wstring str(nLen > 0 ? nLen : 1, L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, lpsz, -1, &str[0], nLen);
-  return str;
-}
 
 const DWORD kReadWrite = STGM_READWRITE | STGM_TRANSACTED | STGM_SHARE_DENY_WRITE;
 const DWORD kReadOnly = STGM_READ | STGM_TRANSACTED | STGM_SHARE_DENY_NONE;
@@ -150,11 +143,6 @@ IStorage* OpenFileStorage(const std::wstring& wPath, DWORD grfMode) {
 
 }  // namespace
 
-BOOL AfxOleInit() {
-  static HRESULT hrInit = ::OleInitialize(nullptr);
-  return SUCCEEDED(hrInit);
-}
-
 COleDocument::COleDocument()
     : m_lpRootStg(nullptr),
       m_bReadOnly(FALSE),
@@ -278,6 +266,23 @@ IStorage* COleDocument::GetRootStorage() {
   return m_lpRootStg;
 }
 
+namespace {
+
+// The storage the items of a load or save use, put back however it ends.
+class StorageInUse {
+ public:
+  StorageInUse(IStorage*& lpSlot, IStorage* lpStorage) : m_lpSlot(lpSlot), m_lpSaved(lpSlot) { lpSlot = lpStorage; }
+  ~StorageInUse() { m_lpSlot = m_lpSaved; }
+  StorageInUse(const StorageInUse&) = delete;
+  StorageInUse& operator=(const StorageInUse&) = delete;
+
+ private:
+  IStorage*& m_lpSlot;
+  IStorage* m_lpSaved;
+};
+
+}  // namespace
+
 void COleDocument::LoadFromStorage(IStorage* lpStorage) {
   COleStreamFile file;
   CFileException fe;
@@ -285,17 +290,16 @@ void COleDocument::LoadFromStorage(IStorage* lpStorage) {
     AfxThrowFileException(fe.m_cause, fe.m_lOsError);
   CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
   ar.m_pDocument = this;
-  // The items read open their sub-storages in the storage being read.
-  IStorage* lpSaved = m_lpLoadStg;
-  m_lpLoadStg = lpStorage;
-  try {
-    Serialize(ar);
-  } catch (...) {
-    m_lpLoadStg = lpSaved;
-    ar.Abort();
-    throw;
+  {
+    // The items read open their sub-storages in the storage being read.
+    StorageInUse inUse(m_lpLoadStg, lpStorage);
+    try {
+      Serialize(ar);
+    } catch (...) {
+      ar.Abort();
+      throw;
+    }
   }
-  m_lpLoadStg = lpSaved;
   ar.Close();
   // Only now is it known which items the file refers to: an item nothing
   // refers to (its object was deleted) is dropped, its server never started.
@@ -318,16 +322,11 @@ void COleDocument::SaveToStorage(IStorage* lpStorage) {
     AfxThrowFileException(fe.m_cause, fe.m_lOsError);
   CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
   ar.m_pDocument = this;
-  // The items write only their records here: their data goes into sub-storages.
-  IStorage* lpSaved = m_lpSaveStg;
-  m_lpSaveStg = lpStorage;
-  try {
+  {
+    // The items write only their records here: their data goes into sub-storages.
+    StorageInUse inUse(m_lpSaveStg, lpStorage);
     Serialize(ar);
-  } catch (...) {
-    m_lpSaveStg = lpSaved;
-    throw;
   }
-  m_lpSaveStg = lpSaved;
   ar.Close();
   // What the items' servers hold unsaved goes into the items' storages first.
   for (POSITION pos = GetStartPosition(); pos != nullptr;) {
@@ -344,7 +343,7 @@ BOOL COleDocument::OnOpenDocument(LPCSTR lpszPathName) {
   ReleaseRoot();
   m_dwNextItemNumber = 1;
   SetModifiedFlag(TRUE);  // dirty while it is half read
-  std::wstring wPath = Wide(lpszPathName);
+  std::wstring wPath = AfxWideOf(lpszPathName);
   HRESULT hr = ::StgOpenStorage(wPath.c_str(), nullptr, kReadWrite, nullptr, 0, &m_lpRootStg);
   if (FAILED(hr) || m_lpRootStg == nullptr) {
     m_lpRootStg = nullptr;
@@ -425,7 +424,7 @@ BOOL COleDocument::OnSaveDocument(LPCSTR lpszPathName) {
 }
 
 void COleDocument::OpenRoot(LPCSTR lpszPathName, BOOL bReadOnly, BOOL bMayFallBackToReadOnly, ILockBytes* lpCopy) {
-  std::wstring wPath = Wide(lpszPathName);
+  std::wstring wPath = AfxWideOf(lpszPathName);
   m_bReadOnly = bReadOnly;
   m_lpRootStg = OpenFileStorage(wPath, bReadOnly ? kReadOnly : kReadWrite);
   if (m_lpRootStg == nullptr && !bReadOnly && bMayFallBackToReadOnly) {
@@ -442,6 +441,10 @@ void COleDocument::OpenRoot(LPCSTR lpszPathName, BOOL bReadOnly, BOOL bMayFallBa
       m_lpRootStg = lpStorage;
   }
   ReopenItemStorages();
+}
+
+void COleDocument::OnDestroyView(CView* pView) {
+  if (COleClientItem* pItem = GetInPlaceActiveItem(pView)) pItem->Deactivate();
 }
 
 void COleDocument::RemoveView(CView* pView) {

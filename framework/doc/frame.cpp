@@ -2,7 +2,8 @@
 // command route view, frame, application.
 #include <dde.h>
 
-#include "framework.h"
+#include "doc/fwbars.h"
+#include "doc/fwdoc.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -232,6 +233,16 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
   return pApp != nullptr && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Menus and keys (no control), and buttons of the bars.
+  const BOOL bCommand = lParam == 0 || HIWORD(wParam) == BN_CLICKED;
+  CWinApp* pApp = AfxGetApp();
+  if (!bCommand || pApp == nullptr || !pApp->IsFileFlowCommand(LOWORD(wParam))) return CWnd::OnCommand(wParam, lParam);
+  CFileFlow flow;
+  if (!flow.IsStarted()) return TRUE;
+  return CWnd::OnCommand(wParam, lParam);
+}
+
 void CFrameWnd::OnClose() {
   // The document may keep the frame open (the user cancelled its save prompt).
   CDocument* pDoc = GetActiveDocument();
@@ -247,6 +258,11 @@ void CFrameWnd::OnClose() {
 void CFrameWnd::PostNcDestroy() { delete this; }
 
 void CFrameWnd::OnDropFiles(HDROP hDropInfo) {
+  CFileFlow flow;
+  if (!flow.IsStarted()) {
+    ::DragFinish(hDropInfo);
+    return;
+  }
   SetActiveWindow();
   CWinApp* pApp = AfxGetApp();
   UINT nFiles = ::DragQueryFileA(hDropInfo, 0xFFFFFFFF, nullptr, 0);

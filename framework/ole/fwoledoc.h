@@ -3,13 +3,8 @@
 // while the document is open.
 #pragma once
 
+#include "doc/fwdataobj.h"
 #include "doc/fwdoc.h"
-
-// OLE for the calling thread, once, for the program's whole run; FALSE when it fails.
-// The framework's own OLE users (the clipboard, embedded items, the Insert Object
-// dialog) call it before their first OLE call, so a program may start OLE late.
-BOOL AfxOleInit();
-
 #include "ole/fwolecli.h"
 
 class COleDocument : public CDocument {
@@ -32,6 +27,9 @@ class COleDocument : public CDocument {
   BOOL OnSaveDocument(LPCSTR lpszPathName) override;
   void OnCloseDocument() override;
   BOOL DoFileSave() override;
+  // The item active in place in a view that goes is deactivated while the
+  // view's window is still there.
+  void OnDestroyView(CView* pView) override;
   // The items shown in a view that goes let go of it.
   void RemoveView(CView* pView) override;
 

@@ -234,14 +234,7 @@ void CLayoutDlg::OnDestroy() {
   m_categoryButtons.clear();
 }
 
-void CLayoutDlg::OnPaint() {
-  CPaintDC dc(this);
-  HGLOBAL hPattern = AppSkinPictures()[kSkinPattern];
-  if (hPattern == nullptr) return;
-  CRect rect;
-  GetClientRect(&rect);
-  DibTile(dc.m_hDC, &rect, hPattern, SkinPalette());
-}
+void CLayoutDlg::OnPaint() { PaintSkinPattern(this, AppSkinPictures()[kSkinPattern]); }
 
 BOOL CLayoutDlg::OnQueryNewPalette() { return SkinQueryNewPalette(this); }
 
