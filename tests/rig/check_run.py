@@ -260,6 +260,8 @@ def print_in(rig, env_file, log):
     finally:
         os.chmod(spool, mode)
     driven = joined('exec "$SUITE_WINE" "$1" print Cardwright32', driver, timeout=600 * scale)
+    with open(os.path.join(out, "print-driver.log"), "w") as f:
+        f.write(driven.stderr)
     if driven.returncode != 0:
         fail(f"print: the driver ended with {driven.returncode}: {driven.stderr[-1500:]}")
 

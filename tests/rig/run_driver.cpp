@@ -95,18 +95,25 @@ HWND WaitForFirstScreen(DWORD pid, const char* windowClass) {
 // What was answered for the user, for the run's output.
 void SayAnswered(const testkit::DialogWatcher& watcher) {
   for (const testkit::SeenDialog& dialog : watcher.Seen()) {
+    std::string title = dialog.title.empty() ? "a dialog without a title" : "\"" + dialog.title + "\"";
+    if (dialog.pressed == 0) {
+      std::fprintf(stderr, "run_driver: let %s go by itself\n", title.c_str());
+      continue;
+    }
     std::string button = dialog.pressed == IDOK ? "OK" : dialog.pressed == IDNO ? "No" : std::to_string(dialog.pressed);
     for (const auto& candidate : dialog.buttons)
       if (candidate.first == dialog.pressed) button = candidate.second;
-    std::string title = dialog.title.empty() ? "a dialog without a title" : "\"" + dialog.title + "\"";
     std::fprintf(stderr, "run_driver: answered %s with %s\n", title.c_str(), button.c_str());
   }
 }
 
 // Takes what the dialogs offer: OK, which is also what the editor's gallery and
 // sheets have (drawn buttons, which the watcher does not list); a question about
-// unsaved changes is answered No.
+// unsaved changes is answered No. A box whose only button is Cancel tells of work
+// under way (the print job's progress) and goes by itself when the work is done:
+// it is left alone, as a user leaves it, for its Cancel would end the work.
 int TakeWhatIsOffered(const testkit::SeenDialog& dialog) {
+  if (dialog.buttons.size() == 1 && dialog.buttons.front().first == IDCANCEL) return 0;
   for (const auto& button : dialog.buttons)
     if (button.first == IDNO) return IDNO;
   return dialog.buttons.empty() ? IDOK : testkit::DefaultAnswer(dialog);
@@ -157,6 +164,7 @@ int Print(const char* windowClass) {
   bool ended = Say(testkit::WaitFor([&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, 60000,
                                     "the program to end"));
   CloseHandle(process);
+  SayAnswered(watcher);
   return printed && ended ? 0 : 1;
 }
 
