@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "screenshot.h"
 #include "testkit.h"
 
 namespace {
@@ -25,31 +26,9 @@ namespace {
 const WPARAM kFilePrint = 0xE107;  // the framework's File Print command
 
 // The whole screen's pixels, as they are now.
-std::vector<DWORD> ScreenPixels() {
-  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-  std::vector<DWORD> pixels;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = cx;
-  info.bmiHeader.biHeight = -cy;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, cx, cy, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    const DWORD* first = static_cast<const DWORD*>(bits);
-    pixels.assign(first, first + static_cast<size_t>(cx) * cy);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
+shot::Shot ScreenPixels() {
+  const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return shot::CaptureScreen(screen);
 }
 
 bool HasDialog(DWORD pid) {
@@ -68,7 +47,7 @@ bool Say(const ::testing::AssertionResult& result) {
 // start-up dialogs are answered by `watcher` meanwhile.
 HWND WaitForFirstScreen(DWORD pid, const char* windowClass) {
   HWND window = nullptr;
-  std::vector<DWORD> last;
+  shot::Shot last;
   DWORD stillSince = 0;
   auto settled = [&] {
     window = nullptr;
@@ -77,12 +56,12 @@ HWND WaitForFirstScreen(DWORD pid, const char* windowClass) {
     DWORD_PTR ignored = 0;
     if (!window || HasDialog(pid) || !IsWindowEnabled(window) ||
         !SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored)) {
-      last.clear();
+      last = shot::Shot();
       return false;
     }
-    std::vector<DWORD> now = ScreenPixels();
-    if (now != last) {
-      last.swap(now);
+    shot::Shot now = ScreenPixels();
+    if (!(now == last)) {
+      last = std::move(now);
       stillSince = GetTickCount();
       return false;
     }
