@@ -121,6 +121,9 @@ BOOL CreateMainWindow(HINSTANCE instance, int show) {
 
 BOOL PumpMessage(int* exitCode) {
   MSG message;
+  // A photo's file still to be written is written once the card that shows
+  // the photo is painted and nothing else waits.
+  if (PhotoSavePending() && !PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) FinishPhotoSave();
   BOOL got = GetMessageA(&message, nullptr, 0, 0);
   if (got <= 0) {
     *exitCode = got == 0 ? static_cast<int>(message.wParam) : 0;

@@ -429,6 +429,7 @@ void ClearSelection(int mode) {
 }
 
 LRESULT CALLBACK CanvasWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  FinishPhotoSaveBefore(message);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

@@ -514,6 +514,7 @@ void PaintDesk(HWND window) {
 }
 
 LRESULT CALLBACK DeskWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  FinishPhotoSaveBefore(message);
   switch (message) {
     case WM_SIZE:
       if (DeskList) {

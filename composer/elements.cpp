@@ -265,18 +265,100 @@ void ReloadElementImages() {
   if (!Card.frameImage && Card.framePath[0]) LoadFrame(nullptr, Card.framePath, FALSE);
 }
 
-BOOL SaveAsPhotoFile(HGLOBAL picture, const ImageDesc* desc, char* name) {
-  name[0] = '\0';
-  const int bits = desc->bitsPerPixel;
-  if (!picture || (bits != 24 && bits != 8 && bits != 1)) return FALSE;
-  const size_t size = ImageBlockSize(*desc);
-  if (size == 0 || GlobalSize(picture) < size || !MakeTempImageName(name, bits)) return FALSE;
-  const int type = bits == 1 ? kTiffType : bits == 8 ? kBmpType : kJpegType;
-  return SaveImageFile(name, type, bits == 1 ? 4 : 0, desc, picture);
+namespace {
+
+// A photo taken from outside whose file is still to be written. The card shows
+// it as soon as it is read; its file is written when the composer next has
+// nothing to do, or before anything acts on the card, so that the user does
+// not wait for the encoder to see the photo. Until the file is written the
+// photo the card had before is kept, to go back to when the file cannot be
+// written.
+struct PendingPhoto {
+  bool pending = false;
+  char name[256] = "";
+  HGLOBAL picture = nullptr;  // the card's photo, rows top row first
+  ImageDesc desc = {};        // its descriptor (the palette is the card's)
+  HGLOBAL earlier = nullptr;  // the card's photo before, with all that placed it
+  ImageDesc earlierDesc = {};
+  char earlierPath[sizeof Card.photoPath] = "";
+  RECT earlierRect = {};
+  int earlierModified = 0;
+};
+
+PendingPhoto Pending;
+
+// The photo file of a depth: TIFF for 1 bit a pixel, BMP for 8, JPEG for 24.
+int PhotoFileType(int bits) { return bits == 1 ? kTiffType : bits == 8 ? kBmpType : kJpegType; }
+
+// The card goes back to the photo it had before the one whose file could not
+// be written.
+void RestoreEarlierPhoto() {
+  FreePicture(&Card.photoImage, &Card.photoDesc);
+  Card.photoImage = Pending.earlier;
+  Card.photoDesc = Pending.earlierDesc;
+  lstrcpynA(Card.photoPath, Pending.earlierPath, sizeof Card.photoPath);
+  Card.photoRect = Pending.earlierRect;
+  cardModified = Pending.earlierModified;
+  Pending.earlier = nullptr;
+  Pending.earlierDesc.palette = nullptr;
+  Repaint(CanvasWindow, Card.frameRect, 5);
+}
+
+}  // namespace
+
+BOOL PhotoSavePending() { return Pending.pending ? TRUE : FALSE; }
+
+BOOL FinishPhotoSave() {
+  if (!Pending.pending) return TRUE;
+  Pending.pending = false;
+  // Everything that replaces or frees the card's photo finishes this save
+  // first, so the card's photo is still the one to be written.
+  const bool ours = Card.photoImage == Pending.picture;
+  const size_t size = ImageBlockSize(Pending.desc);
+  BOOL saved = FALSE;
+  if (ours && size != 0 && GlobalSize(Pending.picture) >= size) {
+    // The plug-ins take rows bottom row first.
+    FlipRows(Pending.picture, Pending.desc.bytesPerLine, Pending.desc.height);
+    const int bits = Pending.desc.bitsPerPixel;
+    saved = SaveImageFile(Pending.name, PhotoFileType(bits), bits == 1 ? 4 : 0, &Pending.desc, Pending.picture);
+    FlipRows(Pending.picture, Pending.desc.bytesPerLine, Pending.desc.height);
+  }
+  Pending.picture = nullptr;
+  if (saved) {
+    FreePicture(&Pending.earlier, &Pending.earlierDesc);
+    return TRUE;
+  }
+  ShowMessageId(MainWindow, IDS_CANNOT_CREATE, Pending.name, MB_ICONHAND);
+  if (ours) RestoreEarlierPhoto();
+  FreePicture(&Pending.earlier, &Pending.earlierDesc);
+  return FALSE;
+}
+
+void FinishPhotoSaveBefore(UINT message) {
+  switch (message) {
+    case WM_COMMAND:
+    case WM_CLOSE:
+    case WM_DESTROY:
+    case WM_QUERYENDSESSION:
+    case WM_ENDSESSION:
+    case WM_DROPFILES:
+    case WM_OPEN_COMMAND_LINE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+      FinishPhotoSave();
+      break;
+    default:
+      break;
+  }
 }
 
 int KeepAsPhoto(const char* path, char* name) {
   name[0] = '\0';
+  // A photo taken before is written first, in the order they came.
+  FinishPhotoSave();
   ImageDesc desc = {};
   // Rows bottom row first, as the plug-ins give them and take them back.
   HGLOBAL picture = ReadImageFile(MainWindow, path, &desc, TRUE, TRUE);
@@ -285,19 +367,32 @@ int KeepAsPhoto(const char* path, char* name) {
     FreePicture(&picture, &desc);
     return kPhotoUnread;
   }
-  if (!SaveAsPhotoFile(picture, &desc, name)) {
+  const size_t size = ImageBlockSize(desc);
+  if (size == 0 || GlobalSize(picture) < size || !MakeTempImageName(name, bits)) {
     FreePicture(&picture, &desc);
     ShowMessageId(MainWindow, IDS_CANNOT_CREATE, name[0] ? name : Settings.photoPath, MB_ICONHAND);
+    name[0] = '\0';
     return kPhotoUnsaved;
   }
-  // The card takes the rows read as the photo of the file just written:
+  // The card takes the rows read as the photo of the file to be written:
   // reading that file back would only decode the same picture again. For the
   // same reason the photo list that shows the new file gets its thumbnail
   // from these rows.
   if (DeskMode == kDeskPhotos) RecordThumbnail(name, &desc, picture, kThumbPhoto);
   FlipRows(picture, desc.bytesPerLine, desc.height);
   desc.fileType = static_cast<uint8_t>(PluginIndexFromExt(name));
+  Pending.earlier = Card.photoImage;
+  Pending.earlierDesc = Card.photoDesc;
+  lstrcpynA(Pending.earlierPath, Card.photoPath, sizeof Pending.earlierPath);
+  Pending.earlierRect = Card.photoRect;
+  Pending.earlierModified = cardModified;
+  Card.photoImage = nullptr;
+  Card.photoDesc.palette = nullptr;
   TakePhoto(CanvasWindow, name, picture, desc);
+  lstrcpynA(Pending.name, name, sizeof Pending.name);
+  Pending.picture = picture;
+  Pending.desc = desc;
+  Pending.pending = true;
   return kPhotoKept;
 }
 

@@ -202,16 +202,22 @@ void FitRectKeepAspect(const ImageDesc* picture, RECT* result, LONG left, LONG t
 void TileWallpaper(uint8_t* outRows, size_t outStride, uint32_t width, uint32_t height, const uint8_t* tile,
                    const ImageDesc& tileDesc, bool bottomFirst);
 BOOL ImportPictureAsPhoto(const char* path, BOOL* isPicture);
-// Saves a picture (rows bottom first, as the plug-ins take them) under a new
-// "~S" name of its depth in the photo folder (TIFF for 1, BMP for 8, JPEG for
-// 24 bits a pixel); name holds 256 bytes and keeps the name tried, or stays
-// empty when none was free.
-BOOL SaveAsPhotoFile(HGLOBAL picture, const ImageDesc* desc, char* name);
-// A picture from outside (the command line, a scan) read once, saved as a
-// photo file of its own and made the card's photo; name (256 bytes) gets the
-// photo file's name. A file that cannot be saved is reported.
+// A picture from outside (the command line, a scan) read once and made the
+// card's photo, to be written as a photo file of its own under a new "~S" name
+// of its depth in the photo folder (TIFF for 1, BMP for 8, JPEG for 24 bits a
+// pixel); name (256 bytes) gets that name. The file is written by
+// FinishPhotoSave, which the message loop calls once everything is painted and
+// nothing waits.
 enum PhotoKeeping { kPhotoKept, kPhotoUnread, kPhotoUnsaved };
 int KeepAsPhoto(const char* path, char* name);
+// Writes the file of a photo KeepAsPhoto took; TRUE when it is written or none
+// waits. A file that cannot be written is reported and the card goes back to
+// the photo it had.
+BOOL FinishPhotoSave();
+BOOL PhotoSavePending();
+// Finishes a waiting photo file before a message that acts on the card or ends
+// the program (commands, clicks, keys, dropped files, closing).
+void FinishPhotoSaveBefore(UINT message);
 // Text tools.
 extern HWND TextSetupDialog;
 // One installed face of the font list.

@@ -435,6 +435,7 @@ void OnDropFiles(HDROP drop) {
 }
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  FinishPhotoSaveBefore(message);
   switch (message) {
     case WM_CREATE:
     case WM_MOVE:

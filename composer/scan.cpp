@@ -93,7 +93,9 @@ void ImportScannedPhoto(const char* path) {
   bool copied = false;
   if (IsImageFile(path)) {
     char name[256];
-    copied = KeepAsPhoto(path, name) == kPhotoKept;
+    // The scan is deleted once the photo file holds it, so that file is
+    // written at once.
+    copied = KeepAsPhoto(path, name) == kPhotoKept && FinishPhotoSave();
     if (copied) cardModified = 1;
   }
   if (copied) {

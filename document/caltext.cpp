@@ -14,6 +14,7 @@
 #include "drawtext.h"
 #include "drawtitle.h"
 #include "geometry.h"
+#include "metarecords.h"
 #include "objdialogs.h"
 #include "outlineclip.h"
 #include "shapes.h"
@@ -273,7 +274,7 @@ class MonthPainter {
     SIZE extent = {0, 0};
     GetTextExtentPoint32W(hDC_, text, length, &extent);
     const RECT reach = {x - extent.cx, y - extent.cy, x + extent.cx, y + 2 * extent.cy};
-    if (!MayShow(hDC_, reach, text_.m_ptCentre, text_.m_nAngle)) return;
+    if (!MayShow(hDC_, reach, text_.m_ptCentre, text_.m_nAngle) || !metarecords::FontShows(hDC_)) return;
     POINT at = {x, y};
     RotatePoints(&at, 1, text_.m_ptCentre, text_.m_nAngle);
     TextOutW(hDC_, at.x, at.y, text, length);
@@ -283,12 +284,20 @@ class MonthPainter {
     return column == 0 ? text_.m_weekend.m_crSunday : column == 6 ? text_.m_weekend.m_crSaturday : text_.m_crText;
   }
 
-  // An upright planner text word-wrapped in its box, placed by its alignments.
+  // An upright planner text word-wrapped in its box, placed by its alignments
+  // (none when its glyphs are too large for the device to show).
   void DrawDayText(const CString& text, CRect box, const LOGFONTA& dayFont, COLORREF color, int hAlign,
                    int vAlign) const {
     HFONT hDayFont = MakeFont(dayFont, MulDiv(dayFont.lfHeight, 100, 72), 0);
     HGDIOBJ before = hDayFont != nullptr ? SelectObject(hDC_, hDayFont) : nullptr;
     SetTextColor(hDC_, color);
+    if (metarecords::FontShows(hDC_)) DrawDayTextIn(text, box, hAlign, vAlign);
+    if (before != nullptr) SelectObject(hDC_, before);
+    if (hDayFont != nullptr) DeleteObject(hDayFont);
+  }
+
+  // The day's text in the DC's font, word-wrapped in its box.
+  void DrawDayTextIn(const CString& text, CRect box, int hAlign, int vAlign) const {
     UINT format = DT_WORDBREAK | (hAlign == 1 ? DT_CENTER : hAlign == 2 ? DT_RIGHT : DT_LEFT);
     if (vAlign != 0) {
       CRect measure = box;
@@ -297,8 +306,6 @@ class MonthPainter {
       if (half >= 0) box.top += vAlign == 1 ? half : 2 * half;
     }
     DrawTextA(hDC_, text, text.GetLength(), &box, format);
-    if (before != nullptr) SelectObject(hDC_, before);
-    if (hDayFont != nullptr) DeleteObject(hDayFont);
   }
 
   CDrawText& text_;

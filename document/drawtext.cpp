@@ -8,6 +8,7 @@
 #include "doccore.h"
 #include "dtppage.h"
 #include "textcommon.h"
+#include "metarecords.h"
 #include "outlineclip.h"
 #include "undo.h"
 
@@ -174,7 +175,7 @@ void CTextLine::Draw(CDC* pDC) {
   CRect reach = m_rect;
   reach.NormalizeRect();
   reach.InflateRect(reach.Height(), reach.Height());
-  if (!MayShow(hDC, reach, m_pOwner->m_ptCentre, m_pOwner->m_nAngle)) return;
+  if (!MayShow(hDC, reach, m_pOwner->m_ptCentre, m_pOwner->m_nAngle) || !metarecords::FontShows(hDC)) return;
   CString line = layout.Mid(m_nStart, m_nLength);
   const bool bottom = m_pOwner->m_nVAlign == 2;
   const int y = bottom ? m_rect.bottom : m_rect.top;

@@ -481,6 +481,7 @@ int CMetaFile::Play(HDC hdc, HANDLETABLE* table, METARECORD* record, int objects
     }
     case kRectangle: case kEllipse: {
       RECT r = {(short)params[3], (short)params[2], (short)params[1], (short)params[0]};
+      metarecords::VisiblePen pen(hdc);
       if (function == kRectangle)
         DrawRectShape(hdc, &r, &m_centre, m_nPreparedAngle);
       else

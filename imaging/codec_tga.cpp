@@ -165,6 +165,7 @@ int TgaDecode(Reader& in, Raster& out, const DecodeOptions& options) {
 // written colour-mapped with 8 bits: an index past the table takes its last
 // entry, and an index whose colour an earlier entry has takes that one.
 int TgaEncode(const RowsView& picture, ByteSink& out) {
+  constexpr size_t kTgaBandBytes = 4 << 20;
   const int depth = picture.bits;
   const bool mapped = depth <= 8;
   const int written = mapped ? 8 : depth;
@@ -190,6 +191,18 @@ int TgaEncode(const RowsView& picture, ByteSink& out) {
     entryOf[i] = uint8_t(first);
   }
   const size_t rowBytes = size_t(picture.width) * (written / 8);
+  if ((depth == 8 || depth == 24) && picture.stride == rowBytes) {
+    // Rows without padding lie end to end as the file has them: they go out
+    // in bands of some megabytes straight from the picture's memory.
+    const int bandRows = int(std::max<size_t>(1, kTgaBandBytes / rowBytes));
+    for (int first = 0; first < picture.height; first += bandRows) {
+      const int count = std::min(bandRows, picture.height - first);
+      if (!out.Put(picture.Row(first), rowBytes * size_t(count))) return IMG_ERR_WRITE;
+      for (int i = 0; i < count; ++i)
+        if (!picture.Taken()) return IMG_ERR_WRITE;
+    }
+    return IMG_SUCCESS;
+  }
   const bool anyAlpha = AnyAlpha(picture);
   std::vector<uint8_t> changed(depth == 32 || depth < 8 ? rowBytes : 0);
   for (int y = 0; y < picture.height; ++y) {

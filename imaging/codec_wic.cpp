@@ -272,6 +272,69 @@ void SetOption(IPropertyBag2* options, const wchar_t* name, VARTYPE type, float 
   options->Write(1, &entry, &value);
 }
 
+// The picture's rows, top row first, each handed to the encoder where it lies.
+int WriteRowsInPlace(IWICBitmapFrameEncode* frame, const RowsView& picture) {
+  const UINT rowBytes = UINT((size_t(picture.width) * picture.bits + 7) / 8);
+  for (int y = 0; y < picture.height; ++y) {
+    BYTE* row = const_cast<BYTE*>(picture.Row(picture.height - 1 - y));
+    if (FAILED(frame->WritePixels(1, rowBytes, rowBytes, row)) || !picture.Taken()) return IMG_ERR_WRITE;
+  }
+  return IMG_SUCCESS;
+}
+
+// The picture's rows, top row first, copied a strip at a time into the layout
+// the encoder took: widened to 24 bits, with their alpha made ready, or with
+// their bits turned round.
+int WriteRowsInStrips(IWICBitmapFrameEncode* frame, const RowsView& picture, bool widen, bool invertBits) {
+  const int depth = picture.bits;
+  const size_t rowBytes = widen ? size_t(picture.width) * 3 : (size_t(picture.width) * depth + 7) / 8;
+  const bool anyAlpha = AnyAlpha(picture);
+  const size_t stride = (rowBytes + 3) & ~size_t(3);
+  const int stripRows = int(std::max<size_t>(1, std::min<size_t>(kStripBytes / stride, size_t(picture.height))));
+  std::vector<uint8_t> strip(stride * size_t(stripRows));
+  std::vector<RGBQUAD> lookup = picture.palette;
+  if (lookup.empty()) lookup.push_back(RGBQUAD{0, 0, 0, 0});
+  for (int first = 0; first < picture.height; first += stripRows) {
+    const int count = std::min(stripRows, picture.height - first);
+    for (int i = 0; i < count; ++i) {
+      const int stored = picture.height - 1 - (first + i);
+      const uint8_t* source = picture.Row(stored);
+      uint8_t* row = &strip[stride * size_t(i)];
+      if (widen) {
+        for (int x = 0; x < picture.width; ++x) {
+          uint32_t c;
+          switch (depth) {
+            case 1: c = (source[x >> 3] >> (7 - (x & 7))) & 1; break;
+            case 4: c = (x & 1) ? source[x >> 1] & 15 : source[x >> 1] >> 4; break;
+            case 8: c = source[x]; break;
+            case 16: c = From555(source[2 * x] | (source[2 * x + 1] << 8)); break;
+            case 32: c = Rgb(source[4 * x + 2], source[4 * x + 1], source[4 * x]); break;
+            default: c = Rgb(source[3 * x + 2], source[3 * x + 1], source[3 * x]); break;
+          }
+          if (depth <= 8) {
+            const RGBQUAD& q = lookup[std::min<size_t>(c, lookup.size() - 1)];
+            c = Rgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+          }
+          row[3 * x] = B(c);
+          row[3 * x + 1] = G(c);
+          row[3 * x + 2] = R(c);
+        }
+      } else if (depth == 32) {
+        AlphaRowForSave(picture, stored, anyAlpha, row);
+      } else if (invertBits) {
+        for (size_t k = 0; k < rowBytes; ++k) row[k] = uint8_t(~source[k]);
+      } else {
+        std::memcpy(row, source, rowBytes);
+      }
+    }
+    if (FAILED(frame->WritePixels(UINT(count), UINT(stride), UINT(stride * size_t(count)), strip.data())))
+      return IMG_ERR_WRITE;
+    for (int i = 0; i < count; ++i)
+      if (!picture.Taken()) return IMG_ERR_WRITE;
+  }
+  return IMG_SUCCESS;
+}
+
 }  // namespace
 
 int WicEncode(const RowsView& picture, int format, int qFactor, IStream* target, const EncodeOptions& settings) {
@@ -340,53 +403,14 @@ int WicEncode(const RowsView& picture, int format, int qFactor, IStream* target,
         FAILED(frame->SetPalette(wicPalette.p)))
       return IMG_ERR_WRITE;
   }
-  // Rows top row first, a strip at a time: the encoders take many rows in
-  // one call for little more than one row costs them.
-  const bool anyAlpha = AnyAlpha(picture);
-  const size_t rowBytes = widen ? size_t(picture.width) * 3 : (size_t(picture.width) * depth + 7) / 8;
-  const size_t stride = (rowBytes + 3) & ~size_t(3);
-  const int stripRows = int(std::max<size_t>(1, std::min<size_t>(kStripBytes / stride, size_t(picture.height))));
-  std::vector<uint8_t> strip(stride * size_t(stripRows));
-  std::vector<RGBQUAD> lookup = table;
-  if (lookup.empty()) lookup.push_back(RGBQUAD{0, 0, 0, 0});
-  for (int first = 0; first < picture.height; first += stripRows) {
-    const int count = std::min(stripRows, picture.height - first);
-    for (int i = 0; i < count; ++i) {
-      const int stored = picture.height - 1 - (first + i);
-      const uint8_t* source = picture.Row(stored);
-      uint8_t* row = &strip[stride * size_t(i)];
-      if (widen) {
-        for (int x = 0; x < picture.width; ++x) {
-          uint32_t c;
-          switch (depth) {
-            case 1: c = (source[x >> 3] >> (7 - (x & 7))) & 1; break;
-            case 4: c = (x & 1) ? source[x >> 1] & 15 : source[x >> 1] >> 4; break;
-            case 8: c = source[x]; break;
-            case 16: c = From555(source[2 * x] | (source[2 * x + 1] << 8)); break;
-            case 32: c = Rgb(source[4 * x + 2], source[4 * x + 1], source[4 * x]); break;
-            default: c = Rgb(source[3 * x + 2], source[3 * x + 1], source[3 * x]); break;
-          }
-          if (depth <= 8) {
-            const RGBQUAD& q = lookup[std::min<size_t>(c, lookup.size() - 1)];
-            c = Rgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
-          }
-          row[3 * x] = B(c);
-          row[3 * x + 1] = G(c);
-          row[3 * x + 2] = R(c);
-        }
-      } else if (depth == 32) {
-        AlphaRowForSave(picture, stored, anyAlpha, row);
-      } else if (bilevel && invertBits) {
-        for (size_t k = 0; k < rowBytes; ++k) row[k] = uint8_t(~source[k]);
-      } else {
-        std::memcpy(row, source, rowBytes);
-      }
-    }
-    if (FAILED(frame->WritePixels(UINT(count), UINT(stride), UINT(stride * size_t(count)), strip.data())))
-      return IMG_ERR_WRITE;
-    for (int i = 0; i < count; ++i)
-      if (!picture.Taken()) return IMG_ERR_WRITE;
-  }
+  // The JPEG encoder takes rows as they lie one at a time from the picture's
+  // own memory for what a strip of them costs: no copy, and no strip of fresh
+  // memory for the system to map in. The TIFF encoder does work for every
+  // call, and is given strips.
+  const bool asTheyLie = !widen && (depth == 24 || depth <= 8) && !(bilevel && invertBits);
+  const int rc = asTheyLie && format == IMG_FORMAT_JPEG ? WriteRowsInPlace(frame.p, picture)
+                                                        : WriteRowsInStrips(frame.p, picture, widen, bilevel && invertBits);
+  if (rc != IMG_SUCCESS) return rc;
   if (FAILED(frame->Commit()) || FAILED(encoder->Commit())) return IMG_ERR_WRITE;
   return IMG_SUCCESS;
 }

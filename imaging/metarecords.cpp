@@ -1,5 +1,7 @@
 #include "metarecords.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -293,7 +295,80 @@ bool CreatesObject(WORD function, const METARECORD* record) {
   }
 }
 
+// Device pixels to one logical unit, along x and along y.
+void DeviceScale(HDC hdc, double* x, double* y) {
+  SIZE window = {1, 1}, viewport = {1, 1};
+  GetWindowExtEx(hdc, &window);
+  GetViewportExtEx(hdc, &viewport);
+  *x = window.cx != 0 ? std::fabs(double(viewport.cx) / window.cx) : 1.0;
+  *y = window.cy != 0 ? std::fabs(double(viewport.cy) / window.cy) : 1.0;
+}
+
+double Reach(HDC hdc) { return kVisibleReach * VisibleExtent(hdc); }
+
+// Records that draw an outline with the current pen.
+bool DrawsOutline(WORD function) {
+  switch (function) {
+    case META_LINETO: case META_POLYLINE: case META_POLYGON: case META_POLYPOLYGON: case META_RECTANGLE:
+    case META_ROUNDRECT: case META_ELLIPSE: case META_ARC: case META_PIE: case META_CHORD:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+double VisibleExtent(HDC hdc) {
+  int width = GetDeviceCaps(hdc, HORZRES), height = GetDeviceCaps(hdc, VERTRES);
+  // A memory DC shows its bitmap (its device sizes are the screen's).
+  BITMAP surface;
+  HGDIOBJ bitmap = GetObjectType(hdc) == OBJ_MEMDC ? GetCurrentObject(hdc, OBJ_BITMAP) : nullptr;
+  if (bitmap != nullptr && GetObjectA(bitmap, sizeof surface, &surface) == sizeof surface) {
+    width = surface.bmWidth;
+    height = surface.bmHeight;
+  }
+  return std::max({width, height, 1});
+}
+
+bool FontShows(HDC hdc) {
+  LOGFONTA font;
+  HGDIOBJ current = GetCurrentObject(hdc, OBJ_FONT);
+  if (current == nullptr || GetObjectA(current, sizeof font, &font) != sizeof font) return true;
+  double x, y;
+  DeviceScale(hdc, &x, &y);
+  const double glyph = std::max(std::fabs(double(font.lfHeight)) * y, std::fabs(double(font.lfWidth)) * x);
+  return glyph <= Reach(hdc);
+}
+
+bool CurveFits(HDC hdc, WORD function, const WORD* params) {
+  size_t box;  // where the bounding box's four words (bottom, right, top, left) start
+  switch (function) {
+    case META_ELLIPSE: box = 0; break;
+    case META_ROUNDRECT: box = 2; break;
+    case META_ARC: case META_PIE: case META_CHORD: box = 4; break;
+    default: return true;
+  }
+  double x, y;
+  DeviceScale(hdc, &x, &y);
+  const double height = std::fabs(double(short(params[box])) - short(params[box + 2])) * y;
+  const double width = std::fabs(double(short(params[box + 1])) - short(params[box + 3])) * x;
+  return width <= kMaxCurveSide && height <= kMaxCurveSide;
+}
+
+VisiblePen::VisiblePen(HDC hdc) : hdc_(hdc) {
+  LOGPEN pen;
+  HGDIOBJ current = GetCurrentObject(hdc, OBJ_PEN);
+  if (current == nullptr || GetObjectA(current, sizeof pen, &pen) != sizeof pen || pen.lopnStyle == PS_NULL) return;
+  double x, y;
+  DeviceScale(hdc, &x, &y);
+  if (std::fabs(double(pen.lopnWidth.x)) * x <= Reach(hdc)) return;
+  kept_ = SelectObject(hdc, GetStockObject(NULL_PEN));
+}
+
+VisiblePen::~VisiblePen() {
+  if (kept_ != nullptr) SelectObject(hdc_, kept_);
+}
 
 bool MetaRecordPlayer::Play(HDC hdc, HANDLETABLE* table, const METARECORD* record, UINT objects) {
   if (record->rdSize < kRecordHeadWords) return false;
@@ -301,6 +376,7 @@ bool MetaRecordPlayer::Play(HDC hdc, HANDLETABLE* table, const METARECORD* recor
   const WORD function = record->rdFunction;
   if (CheckRecord(function, reinterpret_cast<const BYTE*>(record->rdParm), words, objects) != RecordUse::kPlay)
     return false;
+  if ((function == META_TEXTOUT && !FontShows(hdc)) || !CurveFits(hdc, function, record->rdParm)) return false;
   METARECORD* playing = const_cast<METARECORD*>(record);
   alignas(DWORD) WORD font[kRecordHeadWords + kFontWords] = {};
   switch (function) {
@@ -316,7 +392,7 @@ bool MetaRecordPlayer::Play(HDC hdc, HANDLETABLE* table, const METARECORD* recor
       break;
     }
     case META_EXTTEXTOUT:
-      return PlayText(hdc, record->rdParm, words);
+      return PlayText(hdc, record->rdParm, words, FontShows(hdc));
     case META_SELECTPALETTE:
       // The record holds one word, the palette's slot, as the system's
       // recorder writes it; the system's player takes its slot from the word
@@ -339,6 +415,11 @@ bool MetaRecordPlayer::Play(HDC hdc, HANDLETABLE* table, const METARECORD* recor
   }
 
   if (!CreatesObject(function, playing)) {
+    if (DrawsOutline(function)) {
+      VisiblePen pen(hdc);
+      PlayMetaFileRecord(hdc, table, playing, objects);
+      return true;
+    }
     PlayMetaFileRecord(hdc, table, playing, objects);
     if (function == META_DELETEOBJECT && record->rdParm[0] < fresh_) freed_.insert(record->rdParm[0]);
     return true;
@@ -356,7 +437,7 @@ bool MetaRecordPlayer::Play(HDC hdc, HANDLETABLE* table, const METARECORD* recor
   return true;
 }
 
-bool MetaRecordPlayer::PlayText(HDC hdc, const WORD* p, size_t words) {
+bool MetaRecordPlayer::PlayText(HDC hdc, const WORD* p, size_t words, bool glyphsShow) {
   const UINT length = p[2], options = p[3];
   const bool hasRect = (options & (ETO_OPAQUE | ETO_CLIPPED)) != 0;
   RECT rect = {};
@@ -374,8 +455,10 @@ bool MetaRecordPlayer::PlayText(HDC hdc, const WORD* p, size_t words) {
     widths.assign(size_t(length) + 1, 0);
     for (size_t i = 0; i < length; ++i) widths[i] = short(p[at + textWords + i]);
   }
+  // Glyphs too large to show leave the record's opaque box, drawn by a text of no characters.
   return ExtTextOutA(hdc, short(p[1]), short(p[0]), options, hasRect ? &rect : nullptr,
-                     reinterpret_cast<const char*>(p + at), length, widths.empty() ? nullptr : widths.data()) != FALSE;
+                     reinterpret_cast<const char*>(p + at), glyphsShow ? length : 0,
+                     widths.empty() ? nullptr : widths.data()) != FALSE;
 }
 
 namespace {

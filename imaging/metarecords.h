@@ -71,6 +71,49 @@ RecordUse CheckRecord(WORD function, const BYTE* params, size_t paramWords, unsi
 // end record and none of which is refused.
 bool IsPlayableMetafile(const BYTE* bits, size_t size);
 
+// How far past what the device can show a glyph or a pen may reach. The
+// system's drawing of a text or an outline costs what the whole glyph or the
+// whole widened outline covers, not what shows of it: a picture scaled far up
+// (clip art at the largest zoom, on a printer of high resolution) would draw
+// for minutes. A glyph or a pen many times larger than the device's whole
+// surface shows as little more than a plain area, so it is left out.
+constexpr double kVisibleReach = 4.0;
+
+// The larger side, in device pixels, of all the device can show: its surface
+// (the screen, the page, a memory DC's bitmap). Never the part being repainted
+// alone: a repaint of a thin strip draws what a full paint draws.
+double VisibleExtent(HDC hdc);
+
+// FALSE when the DC's current font draws glyphs larger than kVisibleReach
+// times VisibleExtent.
+bool FontShows(HDC hdc);
+
+// The widest curve (ellipse, arc, pie, chord, rounded corners) the player
+// hands the system, in device pixels across. The system takes seconds over a
+// curve a few hundred thousand pixels across and breaks on one of a million;
+// no page the suite draws comes near it at any zoom or printer resolution
+// (a page at the largest zoom, or at 1200 dots an inch, is some 14,000).
+constexpr double kMaxCurveSide = 1 << 18;
+
+// FALSE when the curve record's bounding box is wider or taller on the device
+// than kMaxCurveSide. `params` hold what CheckRecord took for the function.
+bool CurveFits(HDC hdc, WORD function, const WORD* params);
+
+// While it lives, the DC's current pen is the null pen if the pen is wider on
+// the device than kVisibleReach times VisibleExtent: fills still draw, the
+// outline does not. The pen is put back when it goes.
+class VisiblePen {
+ public:
+  explicit VisiblePen(HDC hdc);
+  ~VisiblePen();
+  VisiblePen(const VisiblePen&) = delete;
+  VisiblePen& operator=(const VisiblePen&) = delete;
+
+ private:
+  HDC hdc_;
+  HGDIOBJ kept_ = nullptr;
+};
+
 // Plays the records EnumMetaFile hands out, one player per enumeration. It
 // checks each record once more, keeps creations from running past the end of
 // the object table (where the system would drop the new object without ever
@@ -82,7 +125,7 @@ class MetaRecordPlayer {
   bool Play(HDC hdc, HANDLETABLE* table, const METARECORD* record, UINT objects);
 
  private:
-  bool PlayText(HDC hdc, const WORD* params, size_t words);
+  bool PlayText(HDC hdc, const WORD* params, size_t words, bool glyphsShow);
   std::set<UINT> freed_;  // slots below fresh_ emptied again by a deletion
   UINT fresh_ = 0;        // the first slot no record has filled yet
   int savedStates_ = 0;

@@ -56,6 +56,11 @@ __declspec(dllexport) int WINAPI fioSavePalette(HANDLE, HPALETTE) { return 1; }
 
 __declspec(dllexport) int WINAPI fioSaveImg(HANDLE file, const FioImageData* image) {
   script.savedSize = image->size;
+  std::memset(script.savedStart, 0, sizeof script.savedStart);
+  if (const auto* bytes = static_cast<const uint8_t*>(GlobalLock(image->memory))) {
+    std::memcpy(script.savedStart, bytes, image->size < sizeof script.savedStart ? image->size : sizeof script.savedStart);
+    GlobalUnlock(image->memory);
+  }
   DWORD written = 0;
   WriteFile(file, "DATA", 4, &written, nullptr);
   callback = nullptr;

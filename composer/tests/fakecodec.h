@@ -25,6 +25,7 @@ struct FakeCodecScript {
   int savedWithPalette;
   int savedSubformat;
   uint32_t savedSize;
+  uint8_t savedStart[32];  // the first bytes of the rows handed to the last save
 };
 
 typedef FakeCodecScript*(WINAPI* FakeScriptProc)();

@@ -502,9 +502,9 @@ TEST_F(FakePluginTest, SavesPassTheDepthAndReplaceTheFileOnlyWhenComplete) {
 }
 
 // A picture on the command line is decoded once: the probe reads its header
-// only, the rows read are saved as the photo file of its own as they came
-// (bottom row first) and become the card's photo top row first, without the
-// file being read back.
+// only, and the rows read become the card's photo top row first at once,
+// without the file being read back. The photo file of its own is written
+// afterwards, from the same rows handed over as they came (bottom row first).
 TEST_F(FakePluginTest, AnImportedPictureIsDecodedOnceAndBecomesThePhoto) {
   Header(1, 10, 4, 32, 24);
   script_->saveHeaderAnswer = script_->saveImgAnswer = 1;
@@ -517,7 +517,6 @@ TEST_F(FakePluginTest, AnImportedPictureIsDecodedOnceAndBecomesThePhoto) {
   EXPECT_TRUE(isPicture);
   EXPECT_EQ(script_->pixelReads, 1);
   EXPECT_EQ(script_->headerReads, 2);  // the probe and the read
-  EXPECT_TRUE(watcher.Seen().empty());
 
   const std::string kept = Card.photoPath;
   ASSERT_GT(kept.size(), photos.size() + 1);
@@ -525,10 +524,20 @@ TEST_F(FakePluginTest, AnImportedPictureIsDecodedOnceAndBecomesThePhoto) {
   EXPECT_EQ(kept.substr(0, photos.size() + 1), photos + "\\");
   EXPECT_EQ(name.substr(0, 2), "~S");
   EXPECT_EQ(name.substr(name.size() - 4), ".JPG");
+  EXPECT_EQ(cardModified, 1);
+  // Shown before its file is written.
+  EXPECT_TRUE(PhotoSavePending());
+  EXPECT_FALSE(testkit::FileExists(kept));
+  ASSERT_TRUE(FinishPhotoSave());
+  EXPECT_FALSE(PhotoSavePending());
+  EXPECT_TRUE(watcher.Seen().empty());
   EXPECT_EQ(testkit::ReadFile(kept), "FAKEDATA");
   EXPECT_EQ(script_->savedSize, 128u);
   EXPECT_EQ(script_->savedHeader.width, 10);
   EXPECT_EQ(script_->savedHeader.bitsPerPixel, 24);
+  int wrongSaved = 0;  // the plug-in's own first row, as it filled it
+  for (int i = 0; i < 32; ++i) wrongSaved += script_->savedStart[i] != static_cast<uint8_t>(i * 7);
+  EXPECT_EQ(wrongSaved, 0);
 
   EXPECT_EQ(Card.photoDesc.fileType, 4);
   EXPECT_EQ(Card.photoDesc.width, 10);
@@ -542,6 +551,45 @@ TEST_F(FakePluginTest, AnImportedPictureIsDecodedOnceAndBecomesThePhoto) {
   for (int y = 0; y < 4; ++y)  // the plug-in's row 3 - y, as it filled them
     for (int i = 0; i < 32; ++i) wrong += rows[32 * y + i] != static_cast<uint8_t>((32 * (3 - y) + i) * 7);
   EXPECT_EQ(wrong, 0);
+  FreeElementImages();
+  Card.photoPath[0] = '\0';
+}
+
+// A photo file that cannot be written is reported, and the card goes back to
+// the photo it had, unchanged as it was.
+TEST_F(FakePluginTest, AnImportedPhotoWhoseFileCannotBeWrittenGivesWayToTheEarlierOne) {
+  Header(1, 10, 4, 32, 24);
+  script_->saveHeaderAnswer = 1;
+  script_->saveImgAnswer = 0;
+  const std::string photos = testkit::JoinPath(folder_, "photos");
+  CreateDirectoryA(photos.c_str(), nullptr);
+  lstrcpynA(Settings.photoPath, (photos + "\\").c_str(), sizeof Settings.photoPath);
+  HGLOBAL earlier = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 12);
+  Card.photoImage = earlier;
+  Card.photoDesc = {};
+  Card.photoDesc.width = 2, Card.photoDesc.height = 2, Card.photoDesc.bitsPerPixel = 24,
+  Card.photoDesc.bytesPerLine = 6;
+  lstrcpynA(Card.photoPath, "C:\\earlier.jpg", sizeof Card.photoPath);
+  const RECT earlierRect = {40, 50, 60, 70};
+  Card.photoRect = earlierRect;
+  cardModified = 0;
+
+  testkit::DialogWatcher watcher;
+  BOOL isPicture = FALSE;
+  ASSERT_TRUE(ImportPictureAsPhoto(picture_.c_str(), &isPicture));
+  EXPECT_NE(Card.photoImage, earlier);
+  EXPECT_EQ(cardModified, 1);
+  const std::string tried = Card.photoPath;
+  EXPECT_FALSE(FinishPhotoSave());
+  ASSERT_EQ(watcher.Seen().size(), 1u);
+  EXPECT_NE(watcher.Seen()[0].text.find(tried.substr(tried.size() - 12)), std::string::npos);
+  EXPECT_EQ(Card.photoImage, earlier);
+  EXPECT_EQ(Card.photoDesc.width, 2);
+  EXPECT_STREQ(Card.photoPath, "C:\\earlier.jpg");
+  EXPECT_TRUE(EqualRect(&Card.photoRect, &earlierRect));
+  EXPECT_EQ(cardModified, 0);
+  EXPECT_FALSE(testkit::FileExists(tried));
+  EXPECT_FALSE(testkit::FileExists(tried + ".$$$"));
   FreeElementImages();
   Card.photoPath[0] = '\0';
 }
@@ -561,6 +609,7 @@ TEST_F(FakePluginTest, ThePhotoListGetsTheImportedPhotosThumbnailWithoutAnotherR
   testkit::DialogWatcher watcher;
   BOOL isPicture = FALSE;
   ASSERT_TRUE(ImportPictureAsPhoto(picture_.c_str(), &isPicture));
+  ASSERT_TRUE(FinishPhotoSave());
   DeskMode = kDeskButtons;
   EXPECT_EQ(script_->pixelReads, 1);
   char thumb[256] = {};

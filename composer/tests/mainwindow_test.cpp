@@ -302,6 +302,16 @@ int Pattern(int x, int y) { return (x * 5 + y) & 255; }
 int Gradient(int x, int y) { return (x * 9) | ((y * 17) << 8) | (((x + y) * 5) << 16); }
 int Dots(int x, int y) { return (x + y) % 3 == 0; }
 
+// Runs the composer's own message loop until it has written a waiting photo
+// file, as it does once everything is painted and nothing else waits; a
+// timer of the thread's wakes the loop after it.
+void LetTheLoopWriteThePhoto() {
+  const UINT_PTR tick = SetTimer(nullptr, 0, 10, nullptr);
+  int exitCode = 0;
+  for (int turn = 0; PhotoSavePending() && turn < 100000; ++turn) PumpMessage(&exitCode);
+  KillTimer(nullptr, tick);
+}
+
 TEST_F(MainWindowTest, CommandLinePictureBecomesThePhoto) {
   const std::string photos = testkit::JoinPath(testkit::TestOut(), "imported");
   CreateDirectoryA(photos.c_str(), nullptr);
@@ -338,6 +348,11 @@ TEST_F(MainWindowTest, CommandLinePictureBecomesThePhoto) {
     EXPECT_EQ(Card.photoDesc.height, 12);
     EXPECT_EQ(cardModified, 1);
     EXPECT_EQ(CommandLinePath[0], '\0');
+    // Shown first, its file written when the loop has nothing else to do.
+    EXPECT_FALSE(testkit::FileExists(loaded));
+    LetTheLoopWriteThePhoto();
+    EXPECT_FALSE(PhotoSavePending());
+    EXPECT_TRUE(testkit::FileExists(loaded));
     if (c.bits == 8) {
       // The copy holds the picture's rows as the original does.
       const std::string original = testkit::ReadFile(picture), copy = testkit::ReadFile(loaded);
@@ -353,6 +368,7 @@ TEST_F(MainWindowTest, CommandLinePictureBecomesThePhoto) {
   WritePrivateProfileStringA("CardInfo", "CommandLine", testkit::JoinPath(testkit::TestOut(), "picture of 8.bmp").c_str(),
                              SettingsFile);
   SendMessageA(MainWindow, WM_OPEN_COMMAND_LINE, 0, 0);
+  LetTheLoopWriteThePhoto();
   ASSERT_TRUE(watcher.WaitForCount(1, 5000));
   EXPECT_EQ(watcher.Seen()[0].text.rfind("Can not create ", 0), 0u) << watcher.Seen()[0].text;
   EXPECT_EQ(std::string(Card.photoPath), loaded);

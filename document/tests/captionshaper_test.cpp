@@ -78,7 +78,9 @@ TEST(CaptionShaper, EmptyCaptionIsTheBoxOfOneAverageCharacter) {
   EXPECT_EQ(p[w + 2].x, w - 2);
   EXPECT_EQ(p.back().x, 0);
   EXPECT_EQ(p.back().y, 0);
-  if (w == 12 && h == 20) { EXPECT_EQ(p.size(), 26u); }
+  if (w == 12 && h == 20) {
+    EXPECT_EQ(p.size(), 26u);
+  }
 }
 
 // The shape's polygons filled on a canvas (shape units are pixels there).

@@ -107,7 +107,7 @@ struct ZoomedView : FakeView {
 // its largest zoom (16 times), and as printing does (no view); false when that
 // had not returned within the ceiling.
 bool PaintsWithin(CDtpDocument& doc, DWORD ceilingMs) {
-  return FinishesWithin(ceilingMs, [&doc] {
+  return testkit::FinishesWithin(ceilingMs, [&doc] {
     CDtpPage* page = doc.GetPage(0);
     for (int viewport : {96, 1536}) {
       Canvas canvas(640, 480);

@@ -756,7 +756,9 @@ TEST_F(PictureTest, NamesResolveFromThePackAFileOrTheProgramFolder) {
     ImageSourceInfo info = {};
     info.Format = -1;
     EXPECT_EQ(ResolveImageName(name, &info), c.result);
-    if (c.format >= 0) { EXPECT_EQ(info.Format, c.format); }
+    if (c.format >= 0) {
+      EXPECT_EQ(info.Format, c.format);
+    }
     EXPECT_STREQ(name, c.resolved.c_str());
   }
   ImageSourceInfo info = {};
@@ -1035,7 +1037,9 @@ TEST_F(PictureTest, TheRasterSourceDecidesByTheExtension) {
     ASSERT_TRUE(testkit::WriteFile(c.path, c.bytes));
     CLeadTool source(c.path.c_str(), 0, FALSE);
     EXPECT_EQ(source.IsLoaded() != FALSE, c.loads);
-    if (c.loads) { EXPECT_EQ(source.WorkingBitmap().BitsPerPixel, c.bits); }
+    if (c.loads) {
+      EXPECT_EQ(source.WorkingBitmap().BitsPerPixel, c.bits);
+    }
   }
 }
 

@@ -234,7 +234,9 @@ TEST(TableResize, CellsKeepTheirRowAndColumn) {
     EXPECT_EQ(table.m_pCellTexts->GetSize(), table.CellCount()) << c.what;
     EXPECT_EQ(table.m_pCellAttrs->GetSize(), table.CellCount()) << c.what;
     for (int i = 0; i < table.CellCount(); i++) {
-      if (!table.GetCellText(i).IsEmpty()) { EXPECT_NE(table.GetCellAttr(i), nullptr) << c.what << " cell " << i; }
+      if (!table.GetCellText(i).IsEmpty()) {
+        EXPECT_NE(table.GetCellAttr(i), nullptr) << c.what << " cell " << i;
+      }
     }
   }
 }

@@ -259,7 +259,9 @@ TEST(CaptionDrawing, ShadowLiesInItsDirection) {
     inside.InflateRect(1, 1);
     for (int y = 0; y < 240; y++)
       for (int x = 0; x < 440; x++)
-        if (!inside.PtInRect(CPoint(x, y))) { ASSERT_EQ(canvas.At(x, y), RGB(255, 255, 255)) << x << "," << y; }
+        if (!inside.PtInRect(CPoint(x, y))) {
+          ASSERT_EQ(canvas.At(x, y), RGB(255, 255, 255)) << x << "," << y;
+        }
   }
 }
 

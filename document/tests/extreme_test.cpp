@@ -1,6 +1,7 @@
 // Objects of extreme sizes drawn at the largest scale a device reaches (1536
 // dots for 100 page units: a printer of 1536 dots an inch, or the view at its
-// largest zoom): drawing keeps to what the device shows, so each object
+// largest zoom), or at the view's own scale where that makes glyphs tens of
+// thousands of pixels tall: drawing keeps to what the device shows, so each object
 // returns within a generous ceiling, on screen and printing; and at ordinary
 // sizes the part a clip leaves in view is painted exactly as the whole object
 // paints it.
@@ -80,6 +81,7 @@ CDtpObj* MakeText(const RECT& rect, int angle) {
 struct Extreme {
   const char* name;
   std::function<CDtpObj*()> make;
+  int scale = kLargestScale;
 };
 
 // Texts wrapped on the DC they are drawn on, as a page's first drawing does.
@@ -120,6 +122,8 @@ TEST(ExtremeSizes, ObjectsOfExtremeSizesDrawAtTheLargestScaleWithinACeiling) {
       {"narrow table, turned", [&] { return MakeTable({0, 0, 800, 524548}, 30, 32, 32); }},
       {"wide month calendar", [&] { return MakeCalendar({0, 0, 524548, 8000}, 0); }},
       {"table of large one-letter cells, turned", [&] { return MakeTable({0, 0, 32000, 32000}, 30, 32, 32); }},
+      // Its month's name some 40,000 pixels tall in the view at 100 %.
+      {"narrow month planner at the view's own scale", [&] { return MakeCalendar({30, 500, 700, 375000}, 0); }, 96},
   };
   // Where the device looks: the top-left corner and the middle of the object.
   const POINT looks[] = {{0, 0}, {400, 50000}};
@@ -127,11 +131,11 @@ TEST(ExtremeSizes, ObjectsOfExtremeSizesDrawAtTheLargestScaleWithinACeiling) {
     for (BOOL printing : {FALSE, TRUE}) {
       SCOPED_TRACE(std::string(object.name) + (printing ? ", printing" : ", on screen"));
       std::unique_ptr<CDtpObj> drawn(object.make());
-      const bool done = FinishesWithin(60000, [&] {
+      const bool done = testkit::FinishesWithin(60000, [&] {
         for (POINT look : looks) {
           Canvas canvas(400, 300);
           canvas.cdc()->m_bPrinting = printing;
-          Prepare(canvas.dc(), kLargestScale, look);
+          Prepare(canvas.dc(), object.scale, look);
           Draw(drawn.get(), canvas.cdc());
         }
       });

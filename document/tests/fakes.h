@@ -201,30 +201,6 @@ class Canvas {
   DWORD* bits_ = nullptr;
 };
 
-// Runs `work` on a thread of its own; false when it had not returned within
-// the ceiling (the kit's time scale applied). A drawing that has not returned
-// is stopped where it was, holding GDI's locks: nothing drawn after it can run.
-inline bool FinishesWithin(DWORD ceilingMs, std::function<void()> work) {
-  struct Job {
-    std::function<void()> work;
-    static DWORD WINAPI Run(void* p) {
-      static_cast<Job*>(p)->work();
-      return 0;
-    }
-  };
-  auto* job = new Job{std::move(work)};
-  HANDLE thread = CreateThread(nullptr, 0, Job::Run, job, 0, nullptr);
-  if (thread == nullptr) {
-    delete job;
-    return false;
-  }
-  const bool done = WaitForSingleObject(thread, testkit::Ceiling(ceilingMs)) == WAIT_OBJECT_0;
-  if (!done) TerminateThread(thread, 1);  // the job is left behind with what it held
-  CloseHandle(thread);
-  if (done) delete job;
-  return done;
-}
-
 // Fills the object's rectangle black: what a drawing object does, in short.
 inline void FillBlack(HDC hDC, CountedObj* pObj) {
   CRect r = pObj->m_rect;

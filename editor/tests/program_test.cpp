@@ -124,7 +124,9 @@ TEST(CardmainProgram, TheTypeSwitchChoosesToolsPanesAndTitle) {
     });
     HWND window = StartWatched(app, c.args, watcher, program);
     ASSERT_NE(window, nullptr);
-    if (strstr(c.args, "TYPE=2") == nullptr) { ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid())); }
+    if (strstr(c.args, "TYPE=2") == nullptr) {
+      ASSERT_TRUE(editortest::WaitForLayoutTaken(watcher, program.Pid()));
+    }
     if (strstr(c.args, "TYPE=2") != nullptr) {
       ASSERT_TRUE(watcher.WaitForCount(1, 20000));
       EXPECT_EQ(watcher.Seen()[0].title, "Sticker Setting");

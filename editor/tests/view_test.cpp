@@ -226,7 +226,9 @@ TEST(MainFrame, PageButtonsShowThePagesOfACard) {
   ::SetActiveWindow(editor.frame->m_hWnd);
   editor.frame->SetActiveView(nullptr);
   EXPECT_FALSE(editor.view->m_bActive);
-  if (::GetActiveWindow() == editor.frame->m_hWnd) { EXPECT_FALSE(status.m_front.IsWindowVisible()); }
+  if (::GetActiveWindow() == editor.frame->m_hWnd) {
+    EXPECT_FALSE(status.m_front.IsWindowVisible());
+  }
   editor.frame->SetActiveView(editor.view);
   EXPECT_TRUE(editor.view->m_bActive);
   EXPECT_TRUE(status.m_front.IsWindowVisible());

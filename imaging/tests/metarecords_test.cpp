@@ -12,13 +12,15 @@
 
 #include "metarecords.h"
 #include "recorded_metafiles.h"
+#include "testkit.h"
 
 namespace {
 
 using metarecords::RecordUse;
 
-// Every pixel of a recording played into a 240 x 160 picture, by our player or the system's.
-std::vector<uint32_t> Played(const std::string& bits, bool throughPlayer) {
+// Every pixel of a recording played into a 240 x 160 picture (its middle part
+// when zoomed), by our player or the system's.
+std::vector<uint32_t> Played(const std::string& bits, bool throughPlayer, int zoom = 1) {
   const int width = 240, height = 160;
   BITMAPINFO info = {};
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
@@ -28,7 +30,8 @@ std::vector<uint32_t> Played(const std::string& bits, bool throughPlayer) {
   HGDIOBJ old = SelectObject(dc, dib);
   PatBlt(dc, 0, 0, width, height, WHITENESS);
   SetMapMode(dc, MM_ANISOTROPIC);
-  SetViewportExtEx(dc, width, height, nullptr);
+  SetViewportExtEx(dc, width * zoom, height * zoom, nullptr);
+  SetViewportOrgEx(dc, -width * (zoom - 1) / 2, -height * (zoom - 1) / 2, nullptr);
   HMETAFILE metafile = SetMetaFileBitsEx(static_cast<UINT>(bits.size()), reinterpret_cast<const BYTE*>(bits.data()));
   EXPECT_NE(metafile, nullptr);
   if (throughPlayer)
@@ -63,19 +66,66 @@ std::string Refusal(const std::string& bits) {
 TEST(MetafilePlayer, DrawsSoundRecordingsAsTheSystemsOwnPlayerDoes) {
   const char* names[] = {"shapes", "texts", "pictures", "regions and palettes"};
   std::vector<std::string> recordings = recorded::AllKinds();
-  for (size_t i = 0; i < recordings.size(); ++i) {
-    SCOPED_TRACE(names[i]);
-    const std::string& bits = recordings[i];
-    ASSERT_TRUE(metarecords::IsPlayableMetafile(reinterpret_cast<const BYTE*>(bits.data()), bits.size()))
-        << Refusal(bits);
-    std::vector<uint32_t> ours = Played(bits, true), system = Played(bits, false);
-    size_t drawn = 0, different = 0;
-    for (size_t p = 0; p < ours.size(); ++p) {
-      drawn += (system[p] & 0xFFFFFF) != 0xFFFFFF;
-      different += ours[p] != system[p];
+  // Whole, and at the largest zoom of the editor's view.
+  for (int zoom : {1, 16}) {
+    for (size_t i = 0; i < recordings.size(); ++i) {
+      SCOPED_TRACE(std::string(names[i]) + " at " + std::to_string(zoom * 100) + " %");
+      const std::string& bits = recordings[i];
+      ASSERT_TRUE(metarecords::IsPlayableMetafile(reinterpret_cast<const BYTE*>(bits.data()), bits.size()))
+          << Refusal(bits);
+      std::vector<uint32_t> ours = Played(bits, true, zoom), system = Played(bits, false, zoom);
+      size_t drawn = 0, different = 0;
+      for (size_t p = 0; p < ours.size(); ++p) {
+        drawn += (system[p] & 0xFFFFFF) != 0xFFFFFF;
+        different += ours[p] != system[p];
+      }
+      EXPECT_GT(drawn, 200u);
+      EXPECT_EQ(different, 0u);
     }
-    EXPECT_GT(drawn, 200u);
-    EXPECT_EQ(different, 0u);
+  }
+}
+
+// Recordings played far past any scale a page reaches (clip art in a huge
+// frame at the largest zoom, a window extent of one unit): glyphs of tens of
+// thousands of pixels, dashed pens thousands wide, curves millions across.
+// The system's drawing of those takes minutes or breaks; the player leaves out
+// what cannot show, and returns.
+TEST(MetafilePlayer, RecordingsAtScalesPastAnyPageReturnWithinACeiling) {
+  struct Case {
+    const char* name;
+    std::string bits;
+    SIZE viewport;  // against the recording's own window extent
+  } cases[] = {
+      // Texts: a window of 400 x 200 units.
+      {"texts a thousand times over", recorded::Texts(), {400000, 200000}},
+      {"texts fifty times over", recorded::Texts(), {20000, 10000}},
+      {"texts stretched tall", recorded::Texts(), {400, 2000000}},
+      // Shapes: a window of 300 x 200 units, a dashed pen 3 units wide.
+      {"shapes a thousand times over", recorded::Shapes(), {300000, 200000}},
+      {"shapes stretched tall", recorded::Shapes(), {300, 8 << 20}},
+      {"shapes stretched wide", recorded::Shapes(), {12 << 20, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool done = testkit::FinishesWithin(30000, [&c] {
+      BITMAPINFO info = {};
+      info.bmiHeader = {sizeof(BITMAPINFOHEADER), 200, -160, 1, 32, BI_RGB};
+      void* pixels = nullptr;
+      HDC dc = CreateCompatibleDC(nullptr);
+      HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+      HGDIOBJ old = SelectObject(dc, dib);
+      SetMapMode(dc, MM_ANISOTROPIC);
+      SetViewportExtEx(dc, c.viewport.cx, c.viewport.cy, nullptr);
+      HMETAFILE metafile =
+          SetMetaFileBitsEx(static_cast<UINT>(c.bits.size()), reinterpret_cast<const BYTE*>(c.bits.data()));
+      metarecords::PlayMetafile(dc, metafile);
+      DeleteMetaFile(metafile);
+      SelectObject(dc, old);
+      DeleteObject(dib);
+      DeleteDC(dc);
+    });
+    // A drawing that has not returned holds GDI's locks: nothing after it can run.
+    ASSERT_TRUE(done) << "playing did not return";
   }
 }
 

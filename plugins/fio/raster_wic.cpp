@@ -10,6 +10,10 @@ namespace {
 
 // Rows copied at a time where they must be changed on their way to the host's.
 constexpr int kStripRows = 64;
+// Buffer of what an encoder writes. A compressed photo of some megabytes goes
+// out in few calls through a small one (fresh memory costs the system a fault
+// a page); uncompressed rows, as many bytes as the picture, through a larger.
+constexpr DWORD kCompressedBuffer = 256 * 1024;
 
 bool IsGrey(const RGBQUAD& q, uint8_t v) { return q.rgbRed == v && q.rgbGreen == v && q.rgbBlue == v; }
 
@@ -127,8 +131,8 @@ int DeliverConverted(imaging::WicPicture& picture, RowTarget& rows) {
 
 }  // namespace
 
-FileStream::FileStream(HANDLE file, LONG base)
-    : file_(file), base_(base), reader_(file), writer_(file, kPictureBuffer) {
+FileStream::FileStream(HANDLE file, LONG base, DWORD writeBuffer)
+    : file_(file), base_(base), reader_(file), writer_(file, writeBuffer) {
   LARGE_INTEGER zero{}, now{}, size{};
   if (SetFilePointerEx(file_, zero, &now, FILE_CURRENT)) position_ = now.QuadPart;
   if (GetFileSizeEx(file_, &size)) end_ = size.QuadPart;
@@ -267,7 +271,7 @@ int ReadWicPixels(const PictureFile& file, const RasterHeader& header, RowTarget
 int EncodeWic(const imaging::RowsView& picture, int format, const imaging::EncodeOptions& options, HANDLE file) {
   const LONG start = FilePosition(file);
   if (start < 0) return IMG_ERR_SEEK;
-  FileStream stream(file, start);
+  FileStream stream(file, start, format == IMG_FORMAT_JPEG ? kCompressedBuffer : kPictureBuffer);
   int rc = imaging::WicEncode(picture, format, 0, &stream, options);
   if (rc == IMG_SUCCESS && !stream.Flush()) rc = IMG_ERR_WRITE;
   if (rc != IMG_SUCCESS) stream.Discard();

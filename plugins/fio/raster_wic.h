@@ -17,7 +17,7 @@ namespace fio {
 // every COM object given it must be released before it goes.
 class FileStream final : public IStream {
  public:
-  FileStream(HANDLE file, LONG base);
+  FileStream(HANDLE file, LONG base, DWORD writeBuffer = kPictureBuffer);
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
   // Writes what is buffered; false when the file took less.

@@ -1,9 +1,12 @@
 // Fuzz target for the viewer at the head of every package: each input becomes
-// a package (the viewer program named by --arg=<path>, then the input) that is
-// run as a program with "/s <folder>", under the debugging interface so that a
-// fault is seen where it happens, in a job that ends whatever it started, with
-// its boxes answered. Besides crashes and hangs it checks that nothing lands
-// beside the unpack folder and that the carried library does not stay.
+// a package (the viewer program named by --arg=<path>, then the input) that
+// the viewer's own reading unpacks into a fresh folder, in this process (where
+// a fault or a hang is seen as in every target). One case in kProgramEvery is
+// also run as the program itself with "/s <folder>", its command included,
+// under the debugging interface so that a fault is seen where it happens, in a
+// job that ends whatever it started, with its boxes answered. Besides crashes
+// and hangs it checks that nothing lands beside the unpack folder and that the
+// carried library does not stay.
 //
 // The first byte of an input chooses how it is laid out: even, the input is
 // the entries that follow the marker, an empty command and the real unzip
@@ -18,13 +21,18 @@
 
 #include "fuzzkit.h"
 #include "package_crafting.h"
+#include "package_reader.h"
 #include "testkit.h"
 
 namespace {
 
-std::string viewer;
+std::string viewerProgram;
 std::string unzipLibrary;
 const DWORD kProgramLimitMs = 20000;
+// Starting the program costs half a second under Wine, reading in this
+// process a few milliseconds: the program's own road (its command line, the
+// command it starts) is taken often enough to be tried on every kind of input.
+const unsigned kProgramEvery = 50;
 
 std::string ReadWhole(const std::string& path) {
   std::vector<std::string> one = fuzz::ReadSeedFiles(path.substr(0, path.find_last_of('\\')),
@@ -65,11 +73,11 @@ std::vector<std::string> Seeds() {
 }
 
 std::string Compose(const std::string& input) {
-  if (input.empty()) return viewer;
+  if (input.empty()) return viewerProgram;
   if ((static_cast<unsigned char>(input[0]) & 1) == 0)
-    return viewer + crafting::Marker() + crafting::U16(0) + crafting::Entry("unpack.dll", unzipLibrary) +
+    return viewerProgram + crafting::Marker() + crafting::U16(0) + crafting::Entry("unpack.dll", unzipLibrary) +
            input.substr(1);
-  return viewer + input.substr(1);
+  return viewerProgram + input.substr(1);
 }
 
 struct Module {
@@ -97,15 +105,35 @@ std::string Where(const std::vector<Module>& modules, uintptr_t address) {
   return text;
 }
 
-void RunCase(const std::string& input, fuzz::Rng&) {
-  const std::string& work = fuzz::WorkFolder();
-  std::string package = work + "\\package.exe";
-  std::string folder = work + "\\in";
+// A fresh, empty unpack folder.
+void EmptyFolder(const std::string& folder) {
   fuzz::DeleteTree(folder);
   CreateDirectoryA(folder.c_str(), nullptr);
-  if (!fuzz::WriteInput(package, Compose(input))) return;
-  const std::vector<std::string> before = crafting::Listing(work);
+}
 
+// What every reading must leave: nothing new beside the unpack folder, and no
+// carried library in it.
+void CheckFolders(const std::string& work, const std::string& folder, const std::vector<std::string>& before) {
+  if (crafting::Listing(work) != before) fuzz::Report("escape", "a file appeared beside the unpack folder");
+  if (!crafting::Listing(folder).empty()) fuzz::Count("packages that unpacked something");
+  for (const std::string& name : crafting::Listing(folder)) {
+    if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".DLL") == 0 && _strnicmp(name.c_str(), "tmp", 3) == 0)
+      fuzz::Report("leftover", "the carried library stayed as " + name);
+  }
+}
+
+// The viewer's reading, as its program calls it: the unpack folder current.
+void ReadPackage(const std::string& package, const std::string& folder) {
+  char previous[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  if (!SetCurrentDirectoryA(folder.c_str())) return;
+  std::string command;
+  viewer::ExtractPackage(package, folder, false, &command);
+  SetCurrentDirectoryA(previous);
+  if (!command.empty()) fuzz::Count("packages with a command");
+}
+
+void RunProgram(const std::string& work, const std::string& package, const std::string& folder) {
   HANDLE job = CreateJobObjectA(nullptr, nullptr);
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -174,13 +202,22 @@ void RunCase(const std::string& input, fuzz::Rng&) {
   // Whatever the package's command started ends with the job.
   TerminateJobObject(job, 0);
   CloseHandle(job);
+}
 
-  if (crafting::Listing(work) != before) fuzz::Report("escape", "a file appeared beside the unpack folder");
-  if (!crafting::Listing(folder).empty()) fuzz::Count("packages that unpacked something");
-  for (const std::string& name : crafting::Listing(folder)) {
-    if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".DLL") == 0 && _strnicmp(name.c_str(), "tmp", 3) == 0)
-      fuzz::Report("leftover", "the carried library stayed as " + name);
-  }
+void RunCase(const std::string& input, fuzz::Rng& rng) {
+  const std::string& work = fuzz::WorkFolder();
+  std::string package = work + "\\package.exe";
+  std::string folder = work + "\\in";
+  EmptyFolder(folder);
+  if (!fuzz::WriteInput(package, Compose(input))) return;
+  const std::vector<std::string> before = crafting::Listing(work);
+  ReadPackage(package, folder);
+  CheckFolders(work, folder, before);
+  if (!rng.OneIn(kProgramEvery)) return;
+  fuzz::Count("packages run as the program");
+  EmptyFolder(folder);
+  RunProgram(work, package, folder);
+  CheckFolders(work, folder, before);
 }
 
 }  // namespace
@@ -190,9 +227,9 @@ int main() {
   target.name = "package";
   target.seeds = [] {
     std::string install = fuzz::Arg();
-    viewer = ReadWhole(install + "\\Pandor32.exe");
+    viewerProgram = ReadWhole(install + "\\Pandor32.exe");
     unzipLibrary = ReadWhole(install + "\\unpack.dll");
-    if (viewer.empty() || unzipLibrary.empty()) {
+    if (viewerProgram.empty() || unzipLibrary.empty()) {
       fprintf(stderr, "fuzz_package: no Pandor32.exe and unpack.dll in %s\n", install.c_str());
       ExitProcess(2);
     }

@@ -375,6 +375,27 @@ bool Process::Running() const {
   return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
 }
 
+bool FinishesWithin(DWORD ceilingMs, std::function<void()> work) {
+  struct Job {
+    std::function<void()> work;
+    static DWORD WINAPI Run(void* p) {
+      static_cast<Job*>(p)->work();
+      return 0;
+    }
+  };
+  auto* job = new Job{std::move(work)};
+  HANDLE thread = CreateThread(nullptr, 0, Job::Run, job, 0, nullptr);
+  if (thread == nullptr) {
+    delete job;
+    return false;
+  }
+  const bool done = WaitForSingleObject(thread, Ceiling(ceilingMs)) == WAIT_OBJECT_0;
+  if (!done) TerminateThread(thread, 1);  // the job is left behind with what it held
+  CloseHandle(thread);
+  if (done) delete job;
+  return done;
+}
+
 DWORD Ceiling(DWORD ms) {
   static const double scale = [] {
     double value = std::atof(Env("SUITE_TIME_SCALE").c_str());

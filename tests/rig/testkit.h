@@ -123,6 +123,11 @@ void PumpMessages(DWORD ms);
 // multiplied by SUITE_TIME_SCALE (default 1), for machines slower still.
 DWORD Ceiling(DWORD ms);
 
+// Runs `work` on a thread of its own; false when it had not returned within
+// the ceiling (Ceiling applied). A drawing that has not returned is stopped
+// where it was, holding GDI's locks: nothing drawn after it can run.
+bool FinishesWithin(DWORD ceilingMs, std::function<void()> work);
+
 // Waits until `condition` holds, trying it every few milliseconds while this
 // thread's messages run. A limit is a ceiling, never the expected time: choose it
 // generously. Reaching it fails with what was waited for and for how long:

@@ -255,7 +255,9 @@ class Transfers : public ::testing::Test {
   // An ordinary session by the given mechanism flag, until the close request.
   void Session(WORD mechanism = 4) {
     ASSERT_EQ(x_.openDS(window_, "Transfer test"), 0);
-    if (mechanism != 4) { ASSERT_EQ(x_.setXferMech(mechanism), 0); }
+    if (mechanism != 4) {
+      ASSERT_EQ(x_.setXferMech(mechanism), 0);
+    }
     ASSERT_EQ(x_.enableDS(FALSE, FALSE), 0);
     Pump([&] { return host_.closeRequested; });
     EXPECT_TRUE(host_.closeRequested) << Joined(host_.events);
@@ -359,9 +361,13 @@ TEST_F(Transfers, MemoryStripsReassembleToThePicture) {
     EXPECT_TRUE(host_.pictures[0] == ExpectedDib(21, 9, c.pixelType, c.bits));
     for (const ScanStripInfo& strip : host_.strips) {
       EXPECT_EQ(strip.dibReady, 0u);  // 21-pixel rows are never DIB rows here
-      if (c.hostBuffer) { EXPECT_LE(strip.rows * strip.bytesPerRow, c.hostBuffer); }
+      if (c.hostBuffer) {
+        EXPECT_LE(strip.rows * strip.bytesPerRow, c.hostBuffer);
+      }
     }
-    if (c.hostBuffer) { EXPECT_NE(SourceLog().find("buffer=" + std::to_string(c.hostBuffer)), std::string::npos); }
+    if (c.hostBuffer) {
+      EXPECT_NE(SourceLog().find("buffer=" + std::to_string(c.hostBuffer)), std::string::npos);
+    }
   }
 }
 

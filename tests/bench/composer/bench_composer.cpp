@@ -100,12 +100,14 @@ void Start(const std::string& exe, const std::string& photo) {
 }
 
 // A second start with the photo hands it to the running copy, which imports it
-// (its new photo file appears), gets back to its messages (a sent message is
-// answered) and paints the card.
+// and paints the card with it. The composer writes the photo's file of its own
+// once that card is painted and nothing else waits, so the file's first
+// appearance (the temporary name it is written under counts) follows the
+// import, and the paint of the card that shows the photo is waited for from
+// there.
 void Import(const std::string& exe, const std::string& photo) {
   Composer first(exe, "");
   first.WaitForPaint(Now());
-  HWND window = first.MainWindow();
   const size_t before = PhotoFiles(exe).size();
   double start = Now();
   {
@@ -116,8 +118,6 @@ void Import(const std::string& exe, const std::string& photo) {
     if (Now() - start > 120000) Fail("no photo file was made");
     Sleep(1);
   }
-  DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &answer)) Fail("the composer does not answer");
   first.WaitForPaint(start);
   Report(Now() - start, first.PeakMegabytes());
 }
