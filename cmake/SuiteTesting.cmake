@@ -75,12 +75,34 @@ function(suite_add_test)
   endif()
 endfunction()
 
-# suite_add_gtest(<target> SOURCES <files...> [LIBS <libs...>] [other suite_add_test options])
+# suite_test_code(<target>...)
+# Test code is compiled without optimisation: nearly all of its compile time goes
+# to gtest's assertions, which optimisation makes dearer to compile and no faster
+# where it matters (the code under test comes optimised, from its own libraries).
+# A test program's sources are compiled as one unit: most of a test file's compile
+# time is spent reading gtest's and Windows' headers, which one unit reads once.
+# Fixtures declared in a file's anonymous namespace are then, to the compiler, in
+# an included file, where it would warn of them.
+function(suite_test_code)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE -O0 $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endforeach()
+endfunction()
+
+# suite_add_gtest(<target> SOURCES <files...> [APART <files...>] [LIBS <libs...>]
+#                 [other suite_add_test options])
 # A gtest program linked with the test kit, registered as one ctest test named <target>.
+# APART names sources compiled on their own, outside the program's one unit: files
+# whose own helpers have the names of another file's.
 function(suite_add_gtest target)
-  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS;ARGS;CHECK;LOCKS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;APART;LIBS;ARGS;CHECK;LOCKS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  if(ARG_APART)
+    set_source_files_properties(${ARG_APART} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   target_link_libraries(${target} PRIVATE suite_testkit GTest::gtest_main GTest::gmock ${ARG_LIBS})
+  suite_test_code(${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(extra)
   if(ARG_TIMEOUT)

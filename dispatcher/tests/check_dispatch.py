@@ -47,7 +47,8 @@ def check_settings(case, expected):
 
 
 def windows(*parts):
-    return "Z:" + os.path.join(OUT, *parts).replace("/", "\\")
+    """A path in the test's folder as the program names it (the driver's form of it)."""
+    return "\\".join([os.environ["SUITE_TESTOUT"], *parts])
 
 
 def card_files(case):

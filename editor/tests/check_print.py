@@ -11,9 +11,10 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 from PIL import Image
+
+import checkkit
 
 DPI = 36
 out = os.environ["SUITE_TESTOUT_UNIX"]
@@ -152,16 +153,6 @@ def finished_pdf(path):
         return False
 
 
-def wait_until(condition, ceiling):
-    """True once `condition` holds, tried every tenth of a second up to `ceiling` seconds."""
-    deadline = time.time() + ceiling
-    while not condition():
-        if time.time() > deadline:
-            return False
-        time.sleep(0.1)
-    return True
-
-
 def check_queue():
     """The job sent to the PDF queue: cups-pdf writes it, as <title>-job_<n>.pdf,
     into the PDF folder of the user who printed."""
@@ -179,7 +170,7 @@ def check_queue():
         return bool(found) and finished_pdf(found[0])
 
     # The backend writes the file in pieces: it is read once it carries its end mark.
-    if not wait_until(written, 90):
+    if not checkkit.wait_until(written, 90):
         failures.append(f"no finished {title}-job_*.pdf in {folder} after 90 s")
         return
     pages = render(found[0])

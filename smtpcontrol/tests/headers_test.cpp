@@ -42,7 +42,7 @@ TEST(Headers, LongLinesAreFoldedAtBlanks) {
   for (size_t end; (end = line.find("\r\n", start)) != std::string::npos; start = end + 2) {
     std::string physical = line.substr(start, end - start);
     EXPECT_LE(physical.size(), 78u) << physical;
-    if (start > 0) EXPECT_EQ(physical[0], ' ');  // each continuation starts with a blank
+    if (start > 0) { EXPECT_EQ(physical[0], ' '); }  // each continuation starts with a blank
     unfolded += physical;
   }
   EXPECT_EQ(unfolded, "To: " + many);
@@ -98,7 +98,7 @@ TEST(Headers, AddressListsGiveTheEnvelope) {
     std::vector<std::string> addresses;
     std::string bad;
     EXPECT_EQ(smtpctl::ParseAddressList(test.value, &addresses, &bad), test.ok);
-    if (test.ok) EXPECT_EQ(addresses, test.addresses);
+    if (test.ok) { EXPECT_EQ(addresses, test.addresses); }
     else EXPECT_EQ(bad.find_first_of("\r\n"), std::string::npos);  // shown to the user on one line
   }
 }

@@ -16,6 +16,7 @@ import sys
 import time
 
 driver, wine, fixture, out = sys.argv[1:5]
+checkout = os.path.realpath(os.path.join(os.path.dirname(driver), "..", ".."))
 failures = []
 
 
@@ -48,6 +49,10 @@ cases = [
     ("hold", 1, "did not finish within its limit of 5 s", 5, None),
     # A crash fails at once, with no dialog to wait on until the limit.
     ("crash", 1, "before its last case", 120, None),
+    # A folder in the checkout, given in a variable of the test's own (a fixture's
+    # folder), is named on the checkout's drive of the prefix.
+    ("folder", 0, "", 120, {"DRIVER_FIXTURE_FOLDER": "Z:" + checkout.replace("/", "\\") + "\\tests\\rig",
+                            "DRIVER_FIXTURE_WANT": "S:\\tests\\rig"}),
 ]
 for mode, want_code, want_text, limit, extra in cases:
     code, output = run_driver(mode, mode, limit, extra)

@@ -6,6 +6,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 
 
 def out_dir():
@@ -19,6 +20,16 @@ def report(name, failures, stream=sys.stderr):
     for failure in failures:
         print(f"{name}:", failure, file=stream)
     sys.exit(1 if failures else 0)
+
+
+def wait_until(condition, ceiling):
+    """True once `condition` holds, tried every tenth of a second up to `ceiling` seconds."""
+    deadline = time.time() + ceiling
+    while not condition():
+        if time.time() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
 
 
 def contents_stream(path, failures):

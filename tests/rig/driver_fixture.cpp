@@ -6,6 +6,8 @@
 //   linger  passes, but the program does not end after its last case
 //   leave   passes, leaving a copy of the program behind that waits for ever
 //   crash   a thread of its own writes through a null pointer, out of gtest's reach
+//   folder  fails unless DRIVER_FIXTURE_FOLDER, the folder it is given, reads as
+//           DRIVER_FIXTURE_WANT
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -31,6 +33,9 @@ TEST(Fixture, Second) {
   if (mode == "fail") ADD_FAILURE() << "failed on request";
   if (mode == "skip") GTEST_SKIP() << "skipped on request";
   if (mode == "exit") ExitProcess(0);
+  if (mode == "folder") {
+    EXPECT_EQ(testkit::Env("DRIVER_FIXTURE_FOLDER"), testkit::Env("DRIVER_FIXTURE_WANT"));
+  }
   if (mode == "leave") {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);

@@ -236,6 +236,19 @@ TEST(Rig, PageIsPrintedToAFileThroughThePdfPrinterDriver) {
   EXPECT_TRUE(testkit::FileExists(output));
 }
 
+// Parts of the suite keep paths in buffers of the sizes their formats give (127
+// characters for a profile value): a program meets the checkout as a drive of its
+// own, so the paths it sees are as short in a checkout 100 characters deep as in
+// one at the root.
+TEST(Rig, ProgramsMeetTheCheckoutOnItsOwnDrive) {
+  char self[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+  EXPECT_STREQ(self, "S:\\out\\build-x64\\tests\\rig_test.exe");
+  EXPECT_EQ(testkit::Env("SUITE_INSTALL"), "S:\\out\\install");
+  EXPECT_EQ(testkit::Env("SUITE_SOURCE"), "S:\\");
+  EXPECT_EQ(testkit::TestOut(), "S:\\out\\build-x64\\testout\\rig_test");
+}
+
 TEST(Rig, TwainManagerAndSoundDevicesAreWhereTheSuiteLooks) {
   char windows[MAX_PATH];
   GetWindowsDirectoryA(windows, MAX_PATH);

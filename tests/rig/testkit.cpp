@@ -366,6 +366,11 @@ void Process::Kill() {
   }
 }
 
+void Process::Detach() {
+  if (process_) CloseHandle(process_);
+  process_ = nullptr;
+}
+
 bool Process::Running() const {
   return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
 }

@@ -95,6 +95,8 @@ class Process {
   // Waits for the end; false on time-out. `exitCode` gets the code.
   bool WaitForExit(DWORD timeoutMs, DWORD* exitCode = nullptr);
   void Kill();
+  // Lets the program run on after this object has gone.
+  void Detach();
   DWORD Pid() const { return pid_; }
   HANDLE Handle() const { return process_; }
   bool Running() const;

@@ -223,7 +223,7 @@ TEST(VoiceFileRead, MalformedFilesAreRefusedWithTheirCodes) {
     UINT result = OpenVoiceFile(path.c_str(), MMIO_READ, &file, &format);
     if (m.open != kOpens) {
       EXPECT_EQ(file, nullptr);
-      if (m.open == kBadFormat) EXPECT_EQ(result, kVoiceCannotReadFormat);
+      if (m.open == kBadFormat) { EXPECT_EQ(result, kVoiceCannotReadFormat); }
       else EXPECT_EQ(result, (UINT)MMIOERR_CHUNKNOTFOUND);
       continue;
     }
