@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "internal.h"
@@ -415,12 +416,12 @@ bool MetaRecordPlayer::Play(HDC hdc, HANDLETABLE* table, const METARECORD* recor
   }
 
   if (!CreatesObject(function, playing)) {
-    if (DrawsOutline(function)) {
-      VisiblePen pen(hdc);
+    {
+      // An outline is drawn with the pen the device can show.
+      std::optional<VisiblePen> pen;
+      if (DrawsOutline(function)) pen.emplace(hdc);
       PlayMetaFileRecord(hdc, table, playing, objects);
-      return true;
     }
-    PlayMetaFileRecord(hdc, table, playing, objects);
     if (function == META_DELETEOBJECT && record->rdParm[0] < fresh_) freed_.insert(record->rdParm[0]);
     return true;
   }
