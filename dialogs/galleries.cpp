@@ -42,7 +42,7 @@ void SizeAndCentre(CDialog* pDlg) {
 
 // A skin picture painted at a rectangle of the dialog through a client DC.
 void PaintButton(CWnd* pDlg, const RECT& rect, int nPicture) {
-  HGLOBAL hDib = AppSkinPictures()[nPicture];
+  HGLOBAL hDib = AppSkinPicture(nPicture);
   if (hDib == nullptr) return;
   SIZE size = {0, 0};
   if (!SkinPictureSize(hDib, &size)) return;
@@ -169,7 +169,7 @@ void CImageDlg::OnImport() {
 
 void CImageDlg::OnDblClkList() { OnOK(); }
 
-void CImageDlg::OnPaint() { PaintSkinPattern(this, AppSkinPictures()[kSkinPattern]); }
+void CImageDlg::OnPaint() { PaintSkinPattern(this, AppSkinPicture(kSkinPattern)); }
 
 void CImageDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDis) {
   if (lpDis->CtlType != ODT_BUTTON) {
@@ -300,7 +300,7 @@ void CBackdropDlg::OnOK() {
   CDialog::OnOK();
 }
 
-void CBackdropDlg::OnPaint() { PaintSkinPattern(this, AppSkinPictures()[kSkinPattern]); }
+void CBackdropDlg::OnPaint() { PaintSkinPattern(this, AppSkinPicture(kSkinPattern)); }
 
 void CBackdropDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDis) {
   if (lpDis->CtlType == ODT_BUTTON) {

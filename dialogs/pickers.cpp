@@ -278,7 +278,7 @@ void CAboutIcon::OnPaint() {
   ::GetWindowRect(m_hWnd, &rcInParent);
   HWND hParent = ::GetParent(m_hWnd);
   if (hParent != nullptr) ::MapWindowPoints(nullptr, hParent, reinterpret_cast<POINT*>(&rcInParent), 2);
-  HGLOBAL hTile = m_hTile != nullptr ? m_hTile : AppSkinPictures()[kSkinPattern];
+  HGLOBAL hTile = m_hTile != nullptr ? m_hTile : AppSkinPicture(kSkinPattern);
   DibPaint(dc.m_hDC, &rcClient, hTile, &rcInParent, SkinPalette());
   ::DrawIcon(dc.m_hDC, 0, 0, hIcon);
 }

@@ -6,13 +6,12 @@
 #include "dib.h"
 
 namespace {
-const HGLOBAL kNoPictures[kSkinBitmapCount] = {};
 HPALETTE g_hSkinPalette = nullptr;
 }  // namespace
 
-const HGLOBAL* AppSkinPictures() {
+HGLOBAL AppSkinPicture(int nIndex) {
   auto* pCore = dynamic_cast<CDtpAppCore*>(AfxGetApp());
-  return pCore != nullptr ? pCore->SkinPictures() : kNoPictures;
+  return pCore != nullptr ? pCore->SkinPicture(nIndex) : nullptr;
 }
 
 HPALETTE SkinPalette() { return g_hSkinPalette; }
@@ -47,9 +46,14 @@ END_MESSAGE_MAP()
 
 CSkinDialog::CSkinDialog(UINT nIDTemplate, const SkinButton* pButtons, int nButtons, const HGLOBAL* pSkin,
                          CWnd* pParent)
-    : CDialog(nIDTemplate, pParent), m_pSkin(pSkin != nullptr ? pSkin : AppSkinPictures()), m_buttons(),
+    : CDialog(nIDTemplate, pParent), m_pSkin(pSkin), m_buttons(),
       m_nButtons(0) {
   for (int i = 0; i < nButtons && i < kMaxButtons; i++) m_buttons[m_nButtons++] = pButtons[i];
+}
+
+HGLOBAL CSkinDialog::Picture(int nIndex) const {
+  if (nIndex < 0 || nIndex >= kSkinBitmapCount) return nullptr;
+  return m_pSkin != nullptr ? m_pSkin[nIndex] : AppSkinPicture(nIndex);
 }
 
 BOOL CSkinDialog::OnInitDialog() {

@@ -18,9 +18,9 @@ enum SkinPicture {
   kSkinFont = 27, kSkinFontDown = 28,
 };
 
-// The skin pictures the application loaded at start-up (every entry NULL when
-// there is no editor application).
-const HGLOBAL* AppSkinPictures();
+// One of the application's skin pictures (a SkinPicture place), read on its
+// first use; NULL when it is missing or there is no editor application.
+HGLOBAL AppSkinPicture(int nIndex);
 // The main frame's palette, which every skinned window realises: the frame
 // hands it here when it makes it and takes it back when it goes, so that it
 // is NULL before the frame exists and after it.
@@ -49,7 +49,8 @@ struct SkinButton {
 class CSkinDialog : public CDialog {
  public:
   enum { kMaxButtons = 4 };
-  // pSkin: kSkinBitmapCount pictures, NULL for the application's.
+  // pSkin: kSkinBitmapCount pictures, NULL for the application's (each read
+  // when the dialog first shows it).
   CSkinDialog(UINT nIDTemplate, const SkinButton* pButtons, int nButtons, const HGLOBAL* pSkin = nullptr,
               CWnd* pParent = nullptr);
 
@@ -60,7 +61,7 @@ class CSkinDialog : public CDialog {
   CRect m_rcButton[kMaxButtons];
 
  protected:
-  HGLOBAL Picture(int nIndex) const { return nIndex >= 0 ? m_pSkin[nIndex] : nullptr; }
+  HGLOBAL Picture(int nIndex) const;
   void OnPaint();
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);

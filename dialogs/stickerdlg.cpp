@@ -177,12 +177,12 @@ END_MESSAGE_MAP()
 
 CStickerOpt* CSkinPage::Sheet() const { return dynamic_cast<CStickerOpt*>(GetSheet()); }
 
-void CSkinPage::OnPaint() { PaintSkinPattern(this, AppSkinPictures()[kSkinPattern]); }
+void CSkinPage::OnPaint() { PaintSkinPattern(this, AppSkinPicture(kSkinPattern)); }
 
 HBRUSH CSkinPage::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   char szClass[32] = "";
   if (pWnd != nullptr) ::GetClassNameA(pWnd->m_hWnd, szClass, sizeof(szClass));
-  if (AppSkinPictures()[kSkinPattern] != nullptr && (strcmp(szClass, "Button") == 0 || strcmp(szClass, "Static") == 0)) {
+  if (AppSkinPicture(kSkinPattern) != nullptr && (strcmp(szClass, "Button") == 0 || strcmp(szClass, "Static") == 0)) {
     pDC->SetBkMode(TRANSPARENT);
     return (HBRUSH)::GetStockObject(NULL_BRUSH);
   }

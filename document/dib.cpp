@@ -174,20 +174,78 @@ int DibPaint(HDC hdc, const RECT* dest, HGLOBAL hDib, const RECT* src, HPALETTE 
                        srcHeight, dib.Bits(), dib.Info(), DIB_RGB_COLORS, SRCCOPY);
 }
 
+namespace {
+
+// The picture converted once into a memory bitmap of the target's format, for
+// a target where copying it gives the same pixels as painting the picture: a
+// true-colour screen or memory bitmap at one logical unit a pixel. Painting
+// converts the whole picture on every call, which for a small tile over a
+// large window costs many times the copy.
+class ConvertedTile {
+ public:
+  ConvertedTile(HDC target, const LockedDib& dib, LONG w, LONG h, bool wanted) {
+    if (!wanted || GetDeviceCaps(target, TECHNOLOGY) != DT_RASDISPLAY ||
+        GetDeviceCaps(target, BITSPIXEL) * GetDeviceCaps(target, PLANES) <= 8 ||
+        GetMapMode(target) != MM_TEXT || GetGraphicsMode(target) != GM_COMPATIBLE)
+      return;
+    dc_ = CreateCompatibleDC(target);
+    bitmap_ = dc_ ? CreateCompatibleBitmap(target, w, h) : nullptr;
+    if (!bitmap_) return;
+    old_ = SelectObject(dc_, bitmap_);
+    ok_ = SetDIBitsToDevice(dc_, 0, 0, w, h, 0, 0, 0, h, dib.Bits(), dib.Info(), DIB_RGB_COLORS) != 0;
+  }
+  ~ConvertedTile() {
+    if (old_) SelectObject(dc_, old_);
+    if (bitmap_) DeleteObject(bitmap_);
+    if (dc_) DeleteDC(dc_);
+  }
+  ConvertedTile(const ConvertedTile&) = delete;
+  ConvertedTile& operator=(const ConvertedTile&) = delete;
+
+  bool Ok() const { return ok_; }
+  HDC Dc() const { return dc_; }
+
+ private:
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  bool ok_ = false;
+};
+
+}  // namespace
+
 int DibTile(HDC hdc, const RECT* area, HGLOBAL hDib, HPALETTE hPal) {
   if (!hDib || !area) return 0;
   LockedDib dib(hDib);
   if (!dib.Ok()) return 0;
   PaintSetup setup(hdc, hPal);
-  LONG w = dib.Layout().width, h = dib.Rows();
+  const LONG w = dib.Layout().width, h = dib.Rows();
+  // Tiles outside the clipping are left out: they would not show.
+  RECT clip;
+  if (GetClipBox(hdc, &clip) == ERROR) clip = {0, 0, area->right, area->bottom};
+  const bool copies = (int64_t)(area->right / w) * (area->bottom / h) > 1;
+  ConvertedTile converted(hdc, dib, w, h, copies);
   int result = 0;
+  bool painted = false, clipped = false;
   for (LONG x = 0; x < area->right; x += w) {
     LONG right = x + w < area->right ? x + w : area->right;
+    if (right <= clip.left || x >= clip.right) {
+      clipped = true;
+      continue;
+    }
     for (LONG y = 0; y < area->bottom; y += h) {
       LONG bottom = y + h < area->bottom ? y + h : area->bottom;
-      result = StretchDIBits(hdc, x, y, right - x, bottom - y, 0, 0, w, h, dib.Bits(), dib.Info(),
-                             DIB_RGB_COLORS, SRCCOPY);
+      if (bottom <= clip.top || y >= clip.bottom) {
+        clipped = true;
+        continue;
+      }
+      painted = true;
+      if (converted.Ok() && right - x == w && bottom - y == h)
+        result = BitBlt(hdc, x, y, w, h, converted.Dc(), 0, 0, SRCCOPY) ? h : 0;
+      else
+        result = StretchDIBits(hdc, x, y, right - x, bottom - y, 0, 0, w, h, dib.Bits(), dib.Info(),
+                               DIB_RGB_COLORS, SRCCOPY);
     }
   }
-  return result;
+  return painted || !clipped ? result : 1;
 }

@@ -40,6 +40,7 @@ LONG DibHeight(const void* header);
 // checks; otherwise the GDI result.
 int DibPaint(HDC hdc, const RECT* dest, HGLOBAL hDib, const RECT* src, HPALETTE hPal);
 // Tiles the whole bitmap from (0, 0) over `area` up to its right and bottom;
-// the last column and row are squeezed into what is left. The result of the
-// last GDI call, 0 for a NULL or bad handle.
+// the last column and row are squeezed into what is left. Tiles outside the
+// DC's clipping are left out. The result of the last GDI call (nonzero when
+// the clipping left out every tile), 0 for a NULL or bad handle.
 int DibTile(HDC hdc, const RECT* area, HGLOBAL hDib, HPALETTE hPal);

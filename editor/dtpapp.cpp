@@ -287,7 +287,7 @@ int CDtpApp::ExitInstance() {
 }
 
 void CDtpApp::OnAppAbout() {
-  CAboutDlg about(SkinPictures());
+  CAboutDlg about;
   about.DoModal();
 }
 

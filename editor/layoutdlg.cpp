@@ -234,7 +234,7 @@ void CLayoutDlg::OnDestroy() {
   m_categoryButtons.clear();
 }
 
-void CLayoutDlg::OnPaint() { PaintSkinPattern(this, AppSkinPictures()[kSkinPattern]); }
+void CLayoutDlg::OnPaint() { PaintSkinPattern(this, AppSkinPicture(kSkinPattern)); }
 
 BOOL CLayoutDlg::OnQueryNewPalette() { return SkinQueryNewPalette(this); }
 
@@ -258,7 +258,7 @@ void CLayoutDlg::DrawPictureButton(LPDRAWITEMSTRUCT lpDis) {
   if (nID == IDOK || nID == IDCANCEL) {
     place = kLayoutGalleryControls[nID == IDOK ? 1 : 2].rect;
     int normal = nID == IDOK ? kSkinOk : kSkinCancel;
-    hPicture = AppSkinPictures()[pressed ? normal + 1 : normal];
+    hPicture = AppSkinPicture(pressed ? normal + 1 : normal);
   } else if (m_nKind == kDocCalendar && nID >= (UINT)kFirstCategoryButton &&
              nID < (UINT)(kFirstCategoryButton + kCategoryButtonPlaces)) {
     place = kLayoutCategoryRects[nID - kFirstCategoryButton];

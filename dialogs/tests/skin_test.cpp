@@ -227,10 +227,8 @@ TEST(DialogSkin, MissingOrBrokenPicturesLeaveTheirPartOut) {
 }
 
 TEST(DialogSkin, WithoutAnEditorApplicationThereAreNoPicturesOrPalette) {
-  const HGLOBAL* pictures = AppSkinPictures();
-  ASSERT_NE(pictures, nullptr);
-  EXPECT_EQ(pictures[kSkinPattern], nullptr);
-  EXPECT_EQ(pictures[kSkinOk], nullptr);
+  EXPECT_EQ(AppSkinPicture(kSkinPattern), nullptr);
+  EXPECT_EQ(AppSkinPicture(kSkinOk), nullptr);
   EXPECT_EQ(SkinPalette(), nullptr);
   EXPECT_FALSE(SkinQueryNewPalette(CWnd::FromHandle(::GetDesktopWindow())));
 }

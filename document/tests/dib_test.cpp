@@ -140,6 +140,102 @@ TEST(Dib, TilesFromTheOriginAndSqueezesTheLastTile) {
   GlobalFree(dib);
 }
 
+// A DIB of varied pixels: 8 bits with a 256-colour table or 24 bits, stored
+// bottom-up or top-down.
+HGLOBAL MakeVariedDib(LONG width, LONG height, WORD bits, bool topDown) {
+  const DWORD colours = bits == 8 ? 256 : 0;
+  const size_t stride = (((size_t)width * bits + 31) / 32) * 4;
+  std::vector<BYTE> block = InfoDib(40, width, topDown ? -height : height, bits, BI_RGB, colours,
+                                    colours * 4 + stride * height);
+  for (DWORD i = 0; i < colours; i++) PutDword(block, 40 + i * 4, (i * 37 % 256) | (i * 11 % 256) << 8 | i << 16);
+  BYTE* pixels = &block[40 + colours * 4];
+  for (LONG y = 0; y < height; y++)
+    for (LONG x = 0; x < width; x++) {
+      BYTE* px = pixels + y * stride + x * (bits / 8);
+      if (bits == 8) {
+        px[0] = (BYTE)(x * 7 + y * 13);
+      } else {
+        px[0] = (BYTE)(x * 9);
+        px[1] = (BYTE)(y * 5);
+        px[2] = (BYTE)((x ^ y) * 3);
+      }
+    }
+  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, block.size());
+  memcpy(GlobalLock(handle), block.data(), block.size());
+  GlobalUnlock(handle);
+  return handle;
+}
+
+// The tiles as the system's DIB painter gives them one call a tile: what the
+// tiler must show, however it gets there.
+void PaintEachTile(HDC hdc, const RECT& area, HGLOBAL hDib) {
+  auto* info = static_cast<BITMAPINFO*>(GlobalLock(hDib));
+  const BITMAPINFOHEADER& head = info->bmiHeader;
+  const LONG w = head.biWidth, h = head.biHeight < 0 ? -head.biHeight : head.biHeight;
+  const BYTE* bits = reinterpret_cast<const BYTE*>(info) + head.biSize + head.biClrUsed * 4;
+  int oldMode = SetStretchBltMode(hdc, COLORONCOLOR);
+  for (LONG x = 0; x < area.right; x += w)
+    for (LONG y = 0; y < area.bottom; y += h)
+      StretchDIBits(hdc, x, y, (x + w < area.right ? x + w : area.right) - x,
+                    (y + h < area.bottom ? y + h : area.bottom) - y, 0, 0, w, h, bits, info, DIB_RGB_COLORS,
+                    SRCCOPY);
+  SetStretchBltMode(hdc, oldMode);
+  GlobalUnlock(hDib);
+}
+
+TEST(Dib, TilesShowWhatPaintingEachTileShows) {
+  ASSERT_GT(GetDeviceCaps(Canvas(1, 1).dc(), BITSPIXEL), 8);  // the canvas is a true-colour target
+  struct Case {
+    LONG width, height;
+    WORD bits;
+    bool topDown;
+    RECT area;
+    POINT scroll;  // the viewport origin, as a scrolled view sets it
+  };
+  const Case cases[] = {
+      {32, 32, 24, false, {0, 0, 200, 150}, {0, 0}},    // whole tiles and squeezed edges
+      {33, 17, 8, false, {0, 0, 200, 150}, {0, 0}},     // odd sizes, a colour table
+      {20, 30, 24, true, {0, 0, 160, 150}, {0, 0}},     // top-down, whole tiles only
+      {64, 64, 24, false, {0, 0, 300, 260}, {-70, -45}}, // scrolled past the first tiles
+      {16, 16, 8, true, {0, 0, 40, 20}, {5, 3}},        // one whole tile and edges
+      {50, 40, 24, false, {0, 0, 30, 30}, {0, 0}},      // smaller than one tile: squeezed only
+  };
+  for (const Case& c : cases) {
+    HGLOBAL dib = MakeVariedDib(c.width, c.height, c.bits, c.topDown);
+    Canvas tiled(200, 150), reference(200, 150);
+    SetViewportOrgEx(tiled.dc(), c.scroll.x, c.scroll.y, nullptr);
+    SetViewportOrgEx(reference.dc(), c.scroll.x, c.scroll.y, nullptr);
+    EXPECT_NE(DibTile(tiled.dc(), &c.area, dib, nullptr), 0);
+    PaintEachTile(reference.dc(), c.area, dib);
+    EXPECT_TRUE(tiled.Pixels() == reference.Pixels()) << c.width << "x" << c.height << " " << c.bits << " bits";
+    GlobalFree(dib);
+  }
+}
+
+TEST(Dib, TilesOutsideTheClippingAreLeftOut) {
+  HGLOBAL dib = MakeVariedDib(32, 32, 24, false);
+  RECT area = {0, 0, 200, 150};
+  Canvas tiled(200, 150), reference(200, 150);
+  PaintEachTile(reference.dc(), area, dib);
+  HRGN clip = CreateRectRgn(40, 50, 110, 90);
+  SelectClipRgn(tiled.dc(), clip);
+  EXPECT_NE(DibTile(tiled.dc(), &area, dib, nullptr), 0);
+  for (int y = 0; y < 150; y += 3)
+    for (int x = 0; x < 200; x += 3) {
+      bool inside = x >= 40 && x < 110 && y >= 50 && y < 90;
+      ASSERT_EQ(tiled.At(x, y), inside ? reference.At(x, y) : kWhite) << x << "," << y;
+    }
+  // Nothing of the area shows: nothing is painted, and that is no failure.
+  SetRectRgn(clip, 300, 300, 310, 310);
+  SelectClipRgn(tiled.dc(), clip);
+  tiled.Fill(kWhite);
+  EXPECT_NE(DibTile(tiled.dc(), &area, dib, nullptr), 0);
+  SelectClipRgn(tiled.dc(), nullptr);
+  EXPECT_EQ(tiled.At(60, 60), kWhite);
+  DeleteObject(clip);
+  GlobalFree(dib);
+}
+
 TEST(Dib, BadBlocksPaintNothing) {
   Canvas surface(4, 4);
   RECT rect = {0, 0, 4, 4};

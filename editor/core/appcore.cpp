@@ -67,8 +67,11 @@ HGLOBAL LoadLibBitmap(LPCSTR lpszName, LPCSTR lpszCategory) {
 
 CDtpAppCore::CDtpAppCore()
     : m_bDesignMode(0), m_pConfig(nullptr), m_bSavePreview(0), m_fPageFactor(1.0f), m_nMode(kModeNone),
-      m_bReuseCurrentDoc(0), m_bStarted(FALSE), m_bSkinLoaded(FALSE) {
-  for (HGLOBAL& skin : m_hSkin) skin = nullptr;
+      m_bReuseCurrentDoc(0), m_bStarted(FALSE) {
+  for (int i = 0; i < kSkinBitmapCount; i++) {
+    m_hSkin[i] = nullptr;
+    m_bSkinRead[i] = FALSE;
+  }
 }
 
 CDtpAppCore::~CDtpAppCore() { ShutDown(); }
@@ -85,7 +88,6 @@ BOOL CDtpAppCore::ActivateRunningCopy() {
 void CDtpAppCore::StartUp(LPCSTR lpszModulePath, const ProfileStore& profile) {
   m_profile = profile;
   g_strProgDir = ProgramFolderFromModule(lpszModulePath);
-  m_bSkinLoaded = FALSE;
 
   DtpSettings settings = ReadDtpSettings(profile, g_strProgDir);
   m_strConfigPath = settings.configPath;
@@ -104,14 +106,15 @@ void CDtpAppCore::StartUp(LPCSTR lpszModulePath, const ProfileStore& profile) {
   m_bStarted = TRUE;
 }
 
-const HGLOBAL* CDtpAppCore::SkinPictures() {
-  // Only the dialogs show these pictures: reading the thirty-one files at
-  // start-up delayed the main window's first paint for nothing.
-  if (m_bStarted && !m_bSkinLoaded) {
-    for (int i = 0; i < kSkinBitmapCount; i++) m_hSkin[i] = LoadLibBitmap(kSkinBitmapNames[i], nullptr);
-    m_bSkinLoaded = TRUE;
+HGLOBAL CDtpAppCore::SkinPicture(int nIndex) {
+  // Each picture is read when a window first shows it: reading all of them
+  // at once delayed the layout gallery's first paint by the ones it never shows.
+  if (nIndex < 0 || nIndex >= kSkinBitmapCount) return nullptr;
+  if (m_bStarted && !m_bSkinRead[nIndex]) {
+    m_hSkin[nIndex] = LoadLibBitmap(kSkinBitmapNames[nIndex], nullptr);
+    m_bSkinRead[nIndex] = TRUE;
   }
-  return m_hSkin;
+  return m_hSkin[nIndex];
 }
 
 void CDtpAppCore::ShutDown() {
@@ -124,9 +127,10 @@ void CDtpAppCore::ShutDown() {
   }
   delete m_pConfig;  // saves the configuration file when it was changed
   m_pConfig = nullptr;
-  for (HGLOBAL& skin : m_hSkin) {
-    if (skin != nullptr) GlobalFree(skin);
-    skin = nullptr;
+  for (int i = 0; i < kSkinBitmapCount; i++) {
+    if (m_hSkin[i] != nullptr) GlobalFree(m_hSkin[i]);
+    m_hSkin[i] = nullptr;
+    m_bSkinRead[i] = FALSE;
   }
 }
 

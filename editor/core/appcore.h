@@ -87,9 +87,10 @@ class CDtpAppCore {
   CString m_strProjectsDir;
   int m_bSavePreview;
   float m_fPageFactor;
-  // The skin pictures, read at the first call after start-up (NULL where a
-  // picture is missing; all NULL before start-up and after shutdown).
-  const HGLOBAL* SkinPictures();
+  // One skin picture, read at its first call after start-up (NULL where the
+  // picture is missing or nIndex is out of range, before start-up and after
+  // shutdown).
+  HGLOBAL SkinPicture(int nIndex);
   HGLOBAL m_hSkin[kSkinBitmapCount];
   CString m_strListImage;
   int m_nMode;
@@ -98,5 +99,5 @@ class CDtpAppCore {
  private:
   ProfileStore m_profile;
   BOOL m_bStarted;
-  BOOL m_bSkinLoaded;
+  BOOL m_bSkinRead[kSkinBitmapCount];
 };

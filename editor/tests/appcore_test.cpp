@@ -71,10 +71,15 @@ TEST(AppCore, StartsWithDefaultsAndWritesTwoSettingsAtExit) {
     EXPECT_STREQ(app.m_strConfigPath, (p + "cardmain.CFG").c_str());
     EXPECT_STREQ(app.m_strImportDir, p.c_str());
     EXPECT_FLOAT_EQ(app.m_fPageFactor, 1.0f);
-    // The skin pictures wait for the first dialog that shows them.
-    EXPECT_EQ(app.m_hSkin[0], nullptr);
-    const HGLOBAL* skin = app.SkinPictures();
-    for (int i = 0; i < kSkinBitmapCount; i++) EXPECT_NE(skin[i], nullptr) << kSkinBitmapNames[i];
+    // Each skin picture waits for the first window that shows it.
+    for (HGLOBAL skin : app.m_hSkin) EXPECT_EQ(skin, nullptr);
+    HGLOBAL ok = app.SkinPicture(1);
+    ASSERT_NE(ok, nullptr);
+    for (int i = 0; i < kSkinBitmapCount; i++) EXPECT_EQ(app.m_hSkin[i] != nullptr, i == 1) << kSkinBitmapNames[i];
+    EXPECT_EQ(app.SkinPicture(1), ok);  // read once
+    for (int i = 0; i < kSkinBitmapCount; i++) EXPECT_NE(app.SkinPicture(i), nullptr) << kSkinBitmapNames[i];
+    EXPECT_EQ(app.SkinPicture(-1), nullptr);
+    EXPECT_EQ(app.SkinPicture(kSkinBitmapCount), nullptr);
     // The configuration file was read at once.
     EXPECT_STREQ(app.GetConfigString("ctgy", "CTGY_001"), "Backdrops");
     CString keys = app.GetConfigKeys("CTGY");
@@ -116,7 +121,7 @@ TEST(AppCore, MissingPicturesAndConfigurationAreNoError) {
   Harness h("bare");
   CDtpAppCore app;
   app.StartUp(h.module.c_str(), h.profile);
-  for (int i = 0; i < kSkinBitmapCount; i++) EXPECT_EQ(app.SkinPictures()[i], nullptr);
+  for (int i = 0; i < kSkinBitmapCount; i++) EXPECT_EQ(app.SkinPicture(i), nullptr);
   EXPECT_TRUE(app.GetConfigString("CTGY", "CTGY_001").IsEmpty());
   app.ShutDown();
   // An unchanged configuration is not written.

@@ -1,0 +1,53 @@
+// A dialog box's template built in memory: a DLGTEMPLATE with the dialog
+// font, then its items, each on a DWORD boundary and of a standard class.
+#pragma once
+#include <windows.h>
+
+#include <string.h>
+
+class DialogTemplate {
+ public:
+  DialogTemplate(DWORD style, const char* title, short cx, short cy, WORD items) {
+    DLGTEMPLATE head = {};
+    head.style = style | DS_SETFONT;
+    head.cdit = items;
+    head.cx = cx;
+    head.cy = cy;
+    Put(&head, sizeof head);
+    Word(0);  // no menu
+    Word(0);  // the standard class
+    Text(title);
+    Word(8);
+    Text("MS Shell Dlg");
+  }
+  void Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD atom, const char* text) {
+    used_ = (used_ + 3) & ~static_cast<size_t>(3);
+    DLGITEMTEMPLATE item = {};
+    item.style = style | WS_CHILD | WS_VISIBLE;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    item.id = id;
+    Put(&item, sizeof item);
+    Word(0xFFFF);
+    Word(atom);
+    Text(text);
+    Word(0);  // no creation data
+  }
+  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(bytes_); }
+
+ private:
+  void Put(const void* data, size_t size) {
+    memcpy(bytes_ + used_, data, size);
+    used_ += size;
+  }
+  void Word(WORD w) { Put(&w, sizeof w); }
+  void Text(const char* text) {
+    do Word(static_cast<WORD>(static_cast<unsigned char>(*text)));
+    while (*text++ != '\0');
+  }
+
+  alignas(4) BYTE bytes_[1024] = {};
+  size_t used_ = 0;
+};
