@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "dialog_template.h"
+#include "peer_kit.h"
 
 namespace {
 
@@ -18,13 +18,9 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       SendDlgItemMessageA(window, 1, TB_AUTOSIZE, 0, 0);
       SendDlgItemMessageA(window, 2, WM_SIZE, 0, 0);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-      EndPaint(window, &paint);
+    case WM_PAINT:
+      FillUpdate(window, GRAY_BRUSH);
       return 0;
-    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -37,14 +33,9 @@ INT_PTR CALLBACK CurtainProc(HWND curtain, UINT message, WPARAM, LPARAM) {
     MoveWindow(curtain, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), FALSE);
     return FALSE;
   }
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(curtain, &paint);
-    FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    EndPaint(curtain, &paint);
-    return TRUE;
-  }
-  return FALSE;
+  if (message != WM_PAINT) return FALSE;
+  FillUpdate(curtain, BLACK_BRUSH);
+  return TRUE;
 }
 
 INT_PTR CALLBACK ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -52,11 +43,7 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     for (int i = 0; i < 12; i++) SendDlgItemMessageA(dialog, 100, LB_ADDSTRING, 0, (LPARAM) "Layout");
     return TRUE;
   }
-  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-    EndDialog(dialog, LOWORD(wParam));
-    return TRUE;
-  }
-  return FALSE;
+  return EndOnOkOrCancel(dialog, message, wParam);
 }
 
 }  // namespace

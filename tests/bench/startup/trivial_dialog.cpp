@@ -3,17 +3,13 @@
 // from a template in memory), waiting for the user in the dialog's own loop.
 #include <windows.h>
 
-#include "dialog_template.h"
+#include "peer_kit.h"
 
 namespace {
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) return TRUE;
-  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-    EndDialog(dialog, LOWORD(wParam));
-    return TRUE;
-  }
-  return FALSE;
+  return EndOnOkOrCancel(dialog, message, wParam);
 }
 
 }  // namespace

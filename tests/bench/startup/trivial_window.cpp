@@ -2,17 +2,15 @@
 // opens one window of the default size and paints it.
 #include <windows.h>
 
+#include "peer_kit.h"
+
 namespace {
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      EndPaint(window, &paint);
+    case WM_PAINT:
+      FillUpdate(window, WHITE_BRUSH);
       return 0;
-    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

@@ -1,10 +1,13 @@
-// A dialog box's template built in memory: a DLGTEMPLATE with the dialog
-// font, then its items, each on a DWORD boundary and of a standard class.
+// What the start-up rows' peers share: a dialog box's template built in
+// memory, a paint that fills what is to be painted, the end of a dialog on
+// OK or Cancel.
 #pragma once
 #include <windows.h>
 
 #include <string.h>
 
+// A DLGTEMPLATE with the dialog font, then its items, each on a DWORD
+// boundary and of a standard class.
 class DialogTemplate {
  public:
   DialogTemplate(DWORD style, const char* title, short cx, short cy, WORD items) {
@@ -51,3 +54,18 @@ class DialogTemplate {
   alignas(4) BYTE bytes_[1024] = {};
   size_t used_ = 0;
 };
+
+// Paints the window's update region with a stock brush.
+inline void FillUpdate(HWND window, int stockBrush) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(stockBrush)));
+  EndPaint(window, &paint);
+}
+
+// Ends a modal dialog on OK or Cancel; whether the message was that.
+inline bool EndOnOkOrCancel(HWND dialog, UINT message, WPARAM wParam) {
+  if (message != WM_COMMAND || (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL)) return false;
+  EndDialog(dialog, LOWORD(wParam));
+  return true;
+}
