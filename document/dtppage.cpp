@@ -1,6 +1,5 @@
 #include "dtppage.h"
 
-
 IMPLEMENT_SERIAL(CDtpPage, CObject, 0)
 
 namespace {

@@ -27,7 +27,9 @@ CDtpApp::CDtpApp() = default;
 
 BOOL CDtpApp::InitInstance() {
   if (ActivateRunningCopy()) return FALSE;  // the command line is not passed on
-  // The printer's driver loads while the windows are made.
+  // The layout printer's context is made on a worker from the start and kept
+  // for every layout after. Under Wine the driver loads holding the loader's
+  // lock, which the windows' resources wait for, so this gains the start little.
   AfxPrepareLayoutPrinterDC();
   // The first window is the frame maximised (the new-document flow maximises
   // it anyway): shown once at its size rather than first at the default one.
